@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The main job: set up, build, and measure FILE (or a generated example) with the offline host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh build
+if [ ! -x build/bin/orvalen3 ]; then
+  echo "the offline host is not built yet" >&2
+  exit 2
+fi
+file=${1:-}
+if [ -z "$file" ]; then
+  file=build/example.wav
+  # Stereo 1 kHz tone, 20 s, near -23 LUFS.
+  sox -n -r 48000 -c 2 -b 24 "$file" synth 20 sine 1000 vol -23.0 dB
+fi
+shift || true
+exec build/bin/orvalen3 measure "$file" "$@"

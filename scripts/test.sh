@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The whole test suite: install, build, run the tests; then the sanitizer builds.
+# ORVALEN3_QUICK=1 runs only the plain build's tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== plain build"
+bash scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "${ORVALEN3_QUICK:-0}" = 1 ]; then exit 0; fi
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+bash scripts/build.sh build-asan -DORVALEN3_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DORVALEN3_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE slow
+
+echo "== ThreadSanitizer (concurrency tests)"
+bash scripts/build.sh build-tsan -DORVALEN3_SANITIZE=thread -DORVALEN3_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Concurren'
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzzers"
+  bash scripts/fuzz.sh
+fi
