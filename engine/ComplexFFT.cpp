@@ -18,7 +18,8 @@ struct Twiddle
 // w = cos(2 pi / span) - i sin(2 pi / span) for span = 2^b, b = 0..10; computed once.
 const std::array<Twiddle, kMaxLog2 + 1>& TwiddleTable()
 {
-  static const std::array<Twiddle, kMaxLog2 + 1> table = [] {
+  static const std::array<Twiddle, kMaxLog2 + 1> table = []
+  {
     std::array<Twiddle, kMaxLog2 + 1> t{};
     for (unsigned b = 0; b <= kMaxLog2; ++b)
     {

@@ -15,7 +15,7 @@ namespace
 constexpr std::uint32_t kMagic = 0x44494147; // "DIAG"
 constexpr std::size_t kAlign = alignof(std::max_align_t);
 constexpr float kInputScale = 32768.0f;
-constexpr int kPrimingBlocks = -24;  // the first decision needs 32 resampler blocks (2.048 s)
+constexpr int kPrimingBlocks = -24;   // the first decision needs 32 resampler blocks (2.048 s)
 constexpr int kBlocksPerDecision = 8; // 8 x 1024 samples at 16 kHz = 512 ms
 
 struct Header
@@ -63,7 +63,8 @@ bool MakeLayout(int sampleRate, unsigned maxBlock, Layout& l)
   l.ringCapacity = 2 * std::max(l.blockInput, maxBlock);
 
   std::size_t at = RoundUp(sizeof(Header));
-  auto take = [&at](std::size_t bytes) {
+  auto take = [&at](std::size_t bytes)
+  {
     const std::size_t start = at;
     at += RoundUp(bytes);
     return start;

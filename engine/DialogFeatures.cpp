@@ -9,18 +9,16 @@
 
 namespace
 {
-template <std::size_t N>
-std::array<float, N> MakeHamming()
+template <std::size_t N> std::array<float, N> MakeHamming()
 {
   std::array<float, N> w{};
   for (std::size_t n = 0; n < N; ++n)
-    w[n] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(n) + 0.5) /
-                                                     static_cast<double>(N)));
+    w[n] = static_cast<float>(
+        0.54 - 0.46 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(n) + 0.5) / static_cast<double>(N)));
   return w;
 }
 
-template <std::size_t N>
-float Sum(const float (&v)[N])
+template <std::size_t N> float Sum(const float (&v)[N])
 {
   float s = 0.0f;
   for (float x : v)

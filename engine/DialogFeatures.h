@@ -84,5 +84,5 @@ float SpectralFluxFeatureLogMean(const SpectralFluxFeature* s);
 
 void ZeroCrossingFeatureInit(ZeroCrossingFeature* s);
 void ZeroCrossingFeatureFrame(ZeroCrossingFeature* s, const float* x); // 256 samples
-float ZeroCrossingMedianRatio(ZeroCrossingFeature* s); // uses the sort buffer
+float ZeroCrossingMedianRatio(ZeroCrossingFeature* s);                 // uses the sort buffer
 float ZeroCrossingSkewness(const ZeroCrossingFeature* s);

@@ -29,7 +29,8 @@ std::vector<float> DesignLowPass(const RationalResampler::Design& d)
     const double t = static_cast<double>(k) - centre;
     const double r = t / centre;
     const double window = std::cyl_bessel_i(0.0, kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
-    const double sinc = (t == 0.0) ? 2.0 * d.cutoff : std::sin(2.0 * std::numbers::pi * d.cutoff * t) / (std::numbers::pi * t);
+    const double sinc =
+        (t == 0.0) ? 2.0 * d.cutoff : std::sin(2.0 * std::numbers::pi * d.cutoff * t) / (std::numbers::pi * t);
     h[k] = static_cast<float>(gain * sinc * window);
   }
   return h;
@@ -47,7 +48,8 @@ const RationalResampler::Design* RationalResampler::FindDesign(int inputRate)
 const float* RationalResampler::Coefficients(const Design& design)
 {
   // Generated once for all rates; the tables are read-only afterwards.
-  static const std::array<std::vector<float>, kDesignCount> tables = [] {
+  static const std::array<std::vector<float>, kDesignCount> tables = []
+  {
     std::array<std::vector<float>, kDesignCount> t;
     for (std::size_t i = 0; i < kDesignCount; ++i)
       t[i] = DesignLowPass(kDesigns[i]);

@@ -57,7 +57,8 @@ std::vector<std::complex<double>> DFT(const std::vector<double>& x, std::size_t 
   {
     std::complex<double> acc = 0.0;
     for (std::size_t m = 0; m < n; ++m)
-      acc += x[m] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((m * k) % n) / static_cast<double>(n));
+      acc +=
+          x[m] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((m * k) % n) / static_cast<double>(n));
     out[k] = acc;
   }
   return out;
@@ -189,27 +190,27 @@ TEST(DialogFeatures, EnergyRhythmMatchesDirectAutocorrelationOverFourSeconds)
   // A rhythm of 26 frames lies just below the first lag searched (30); 47 lies inside.
   for (double period : {47.0, 26.0})
   {
-  SCOPED_TRACE(period);
-  auto s = std::make_unique<EnergyRhythmFeature>();
-  EnergyRhythmFeatureInit(s.get());
-  const auto frames = ModulatedNoise(32 * 12, 256, 5, period);
-  std::vector<double> energies;
-  int evaluations = 0;
-  for (std::size_t f = 0; f < frames.size(); ++f)
-  {
-    EnergyRhythmFeatureFrame(s.get(), frames[f].data());
-    energies.push_back(MeanSquare(frames[f]));
-    if ((f + 1) % 32 != 0)
-      continue;
-    std::vector<double> seq = Tail(energies, 256); // history then ring, oldest first
-    const double mean = std::accumulate(seq.begin(), seq.end(), 0.0) / 256.0;
-    for (double& v : seq)
-      v -= mean;
-    const double expected = PeakRatio(Autocorrelation(seq, 255), 30);
-    EXPECT_NEAR(EnergyRhythmFeaturePeak(s.get()), expected, 2e-3) << "evaluation " << evaluations;
-    ++evaluations;
-  }
-  EXPECT_EQ(evaluations, 12);
+    SCOPED_TRACE(period);
+    auto s = std::make_unique<EnergyRhythmFeature>();
+    EnergyRhythmFeatureInit(s.get());
+    const auto frames = ModulatedNoise(32 * 12, 256, 5, period);
+    std::vector<double> energies;
+    int evaluations = 0;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+      EnergyRhythmFeatureFrame(s.get(), frames[f].data());
+      energies.push_back(MeanSquare(frames[f]));
+      if ((f + 1) % 32 != 0)
+        continue;
+      std::vector<double> seq = Tail(energies, 256); // history then ring, oldest first
+      const double mean = std::accumulate(seq.begin(), seq.end(), 0.0) / 256.0;
+      for (double& v : seq)
+        v -= mean;
+      const double expected = PeakRatio(Autocorrelation(seq, 255), 30);
+      EXPECT_NEAR(EnergyRhythmFeaturePeak(s.get()), expected, 2e-3) << "evaluation " << evaluations;
+      ++evaluations;
+    }
+    EXPECT_EQ(evaluations, 12);
   }
 }
 
@@ -244,33 +245,33 @@ TEST(DialogFeatures, VarianceRhythmMatchesSmoothedDirectAutocorrelation)
   // A rhythm of 8 frames lies below the first lag searched (10); 23 lies inside.
   for (double period : {23.0, 8.0})
   {
-  SCOPED_TRACE(period);
-  auto s = std::make_unique<VarianceRhythmFeature>();
-  VarianceRhythmFeatureInit(s.get());
-  const auto frames = ModulatedNoise(32 * 8, 256, 6, period);
-  std::vector<double> variances;
-  std::vector<double> a(128, 0.0), b(128, 0.0);
-  for (std::size_t f = 0; f < frames.size(); ++f)
-  {
-    VarianceRhythmFeatureFrame(s.get(), frames[f].data());
-    variances.push_back(Variance(frames[f]));
-    if ((f + 1) % 32 != 0)
-      continue;
-    std::vector<double> seq = Tail(variances, 128);
-    const double scale = std::accumulate(seq.begin(), seq.end(), 0.0) / 128.0;
-    for (double& v : seq)
-      v /= scale;
-    const double u = std::accumulate(seq.begin(), seq.end(), 0.0) / 128.0;
-    for (double& v : seq)
-      v -= u;
-    const auto r = Autocorrelation(seq, 127);
-    std::vector<double> smoothed(128);
-    for (std::size_t lag = 0; lag < 128; ++lag)
-      smoothed[lag] = r[lag] + 0.5 * a[lag] + 0.25 * b[lag];
-    b = a;
-    a = r;
-    EXPECT_NEAR(VarianceRhythmFeaturePeak(s.get()), PeakRatio(smoothed, 10), 2e-3) << "frame " << f;
-  }
+    SCOPED_TRACE(period);
+    auto s = std::make_unique<VarianceRhythmFeature>();
+    VarianceRhythmFeatureInit(s.get());
+    const auto frames = ModulatedNoise(32 * 8, 256, 6, period);
+    std::vector<double> variances;
+    std::vector<double> a(128, 0.0), b(128, 0.0);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+      VarianceRhythmFeatureFrame(s.get(), frames[f].data());
+      variances.push_back(Variance(frames[f]));
+      if ((f + 1) % 32 != 0)
+        continue;
+      std::vector<double> seq = Tail(variances, 128);
+      const double scale = std::accumulate(seq.begin(), seq.end(), 0.0) / 128.0;
+      for (double& v : seq)
+        v /= scale;
+      const double u = std::accumulate(seq.begin(), seq.end(), 0.0) / 128.0;
+      for (double& v : seq)
+        v -= u;
+      const auto r = Autocorrelation(seq, 127);
+      std::vector<double> smoothed(128);
+      for (std::size_t lag = 0; lag < 128; ++lag)
+        smoothed[lag] = r[lag] + 0.5 * a[lag] + 0.25 * b[lag];
+      b = a;
+      a = r;
+      EXPECT_NEAR(VarianceRhythmFeaturePeak(s.get()), PeakRatio(smoothed, 10), 2e-3) << "frame " << f;
+    }
   }
 }
 
