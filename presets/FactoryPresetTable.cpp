@@ -37,9 +37,7 @@ enum : int {
   kUnitModeIdx = 42, kRefOffsetIdx = 43, kWFilterModeIdx = 44, kLCFreq = 45, kLCSlope = 46,
   kHCFreq = 47, kHCSlope = 48, kRangeMode = 49, kPeakMode = 50, kFirstAlert = 52,
   kILMinLevel = 53, kSLMinLevel = 59, kILMaxLevel = 65, kSLMaxLevel = 71,
-  kLMMax = 97, kLMSplit1 = 98, kLMMin = 102, kLMScale = 103, kLMColor1 = 104,
-  kPkMax = 110, kPkSplit1 = 111, kPkSplit2 = 112, kPkSplit3 = 113, kPkSplit4 = 114, kPkMin = 115,
-  kPkScale = 116, kPkColor1 = 117, kReadoutArea = 124, kFirstReadoutColor = 126,
+  kLMMax = 97, kPkMax = 110, kReadoutArea = 124, kFirstReadoutColor = 126,
 };
 
 }  // namespace
@@ -124,19 +122,17 @@ std::vector<PresetPair> FactoryPresetPairs(const FactoryPreset& p) {
   add(kMLWindow, p.mMLWindow);
   add(kRangeMode, p.mRangeMode);
   add(kPeakMode, 1);
-  add(kLMMax, p.mLMMax);
-  for (int i = 0; i < 4; ++i) add(kLMSplit1 + i, p.mLMSplits[i]);
-  add(kLMMin, p.mLMMin);
-  add(kLMScale, p.mLMScale);
-  for (int i = 0; i < 6; ++i) add(kLMColor1 + i, (*p.mLMColors)[i]);
-  add(kPkMax, p.mPkMax);
-  add(kPkSplit1, p.mPkSplit1);
-  add(kPkSplit2, -6.0);
-  add(kPkSplit3, p.mPkSplit3);
-  add(kPkSplit4, -30.0);
-  add(kPkMin, -60.0);
-  add(kPkScale, 0);
-  for (int i = 0; i < 6; ++i) add(kPkColor1 + i, (*p.mPkColors)[i]);
+  // A meter scale: max level, four split levels, min level, scale labels, colour ladder.
+  auto addMeter = [&add](int first, double max, std::array<double, 4> splits, double min, int scale,
+                         const ColorLadder& colors) {
+    add(first, max);
+    for (int i = 0; i < 4; ++i) add(first + 1 + i, splits[i]);
+    add(first + 5, min);
+    add(first + 6, scale);
+    for (int i = 0; i < 6; ++i) add(first + 7 + i, colors[i]);
+  };
+  addMeter(kLMMax, p.mLMMax, p.mLMSplits, p.mLMMin, p.mLMScale, *p.mLMColors);
+  addMeter(kPkMax, p.mPkMax, {p.mPkSplit1, -6.0, p.mPkSplit3, -30.0}, -60.0, 0, *p.mPkColors);
   if (p.mKind != FactoryPresetKind::kFull || !p.mFull) return pairs;
 
   const FullPresetExtras& f = *p.mFull;
