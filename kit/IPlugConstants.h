@@ -31,12 +31,6 @@ enum ERoute
   kOutput = 1
 };
 
-// Host identification: -1 until the binding names the host, 0 for a host nobody knows;
-// plug-ins give numbers from 1 upwards to the hosts they recognise.
-using EHost = int;
-constexpr EHost kHostUninit = -1;
-constexpr EHost kHostUnknown = 0;
-
 constexpr double kDefaultSampleRate = 44100.0;
 // The idle tick a binding runs on the main thread.
 constexpr int kIdleTimerMs = 20;

@@ -80,7 +80,7 @@ int IPluginBase::GetHostVersion(bool decimal) const
   return ((v >> 16) & 0xFFFF) * 10000 + ((v >> 8) & 0xFF) * 100 + (v & 0xFF);
 }
 
-EHost IPluginBase::LookUpHost(const char*) const { return kHostUnknown; }
+int IPluginBase::LookUpHost(const char*) const { return 0; }
 
 bool IPluginBase::SerializeState(IByteChunk& chunk) { return SerializeParams(chunk); }
 

@@ -33,13 +33,14 @@ public:
   bool HasUI() const { return mHasUI; }
   bool DoesStateChunks() const { return mConfig.plugDoesChunks; }
 
-  // Host identification. The binding calls SetHost once it knows the host's name.
+  // Host identification, as the plug-in's host table numbers it: -1 until the binding calls
+  // SetHost with the host's name, 0 for a host the table does not know.
   void SetHost(const char* name, int version);
-  EHost GetHost() const { return mHost.load(std::memory_order_relaxed); }
+  int GetHost() const { return mHost.load(std::memory_order_relaxed); }
   const char* GetHostStr() const { return mHostName.c_str(); }
   int GetHostVersion(bool decimal) const;
-  // The plug-in's host table; the kit knows no host.
-  virtual EHost LookUpHost(const char* name) const;
+  // The plug-in's host table; the kit knows no host and answers 0.
+  virtual int LookUpHost(const char* name) const;
 
   // State. The defaults store and restore every parameter value.
   virtual bool SerializeState(IByteChunk& chunk);
@@ -75,7 +76,7 @@ private:
   std::string mPluginName;
   std::string mProductName;
   std::string mMfrName;
-  std::atomic<EHost> mHost{kHostUninit};
+  std::atomic<int> mHost{-1};
   std::string mHostName;
   int mHostVersion = 0;
 };

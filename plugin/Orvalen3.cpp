@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kit/MakePlug.h"
+#include "plugin/HostTable.h"
 
 namespace
 {
@@ -74,6 +75,8 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
 }
 
 Orvalen3::~Orvalen3() = default;
+
+int Orvalen3::LookUpHost(const char* name) const { return ::LookUpHost(name); }
 
 std::unique_ptr<IPlug> MakePlug(const InstanceInfo& info)
 {

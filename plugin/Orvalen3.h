@@ -26,6 +26,8 @@ public:
   void InitParams();
   // The parameter kept outside the host's list under action number idx, or null.
   IParam* GetExtraParam(int idx) const { return mExtraParams.Get(idx - mExtraParamBase); }
+  // The host table.
+  int LookUpHost(const char* name) const override;
   // Channels the build takes on each side: 8 as AAX, else 10.
   int ChannelLimit() const { return MaxNChannels(kInput); }
 

@@ -40,7 +40,7 @@ public:
   }
   void OnIdle() override { ++idles; }
   void OnReset() override { resets.emplace_back(GetSampleRate(), GetBlockSize()); }
-  EHost LookUpHost(const char* name) const override { return std::string(name) == "Known" ? 7 : kHostUnknown; }
+  int LookUpHost(const char* name) const override { return std::string(name) == "Known" ? 7 : 0; }
   void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override
   {
     tempo = GetTempo();
@@ -208,13 +208,13 @@ TEST(HeadlessHost, HostIdentityAndFormat)
 {
   HeadlessHost host(TestFactory(), kAPIAAX);
   auto& plug = host.PlugAs<TestPlug>();
-  EXPECT_EQ(plug.GetHost(), kHostUninit);
+  EXPECT_EQ(plug.GetHost(), -1);
   host.SetHost("Known", 0x00010203);
   EXPECT_EQ(plug.GetHost(), 7);
   EXPECT_STREQ(plug.GetHostStr(), "Known");
   EXPECT_EQ(plug.GetHostVersion(true), 10203);
   host.SetHost(nullptr);
-  EXPECT_EQ(plug.GetHost(), kHostUnknown);
+  EXPECT_EQ(plug.GetHost(), 0);
   EXPECT_STREQ(plug.GetAPIStr(), "AAX");
   EXPECT_EQ(plug.GetPluginVersion(true), 20304);
   WDL_String v;

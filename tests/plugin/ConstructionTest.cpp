@@ -5,6 +5,7 @@
 
 #include "TempDataHome.h"
 #include "kit/HeadlessHost.h"
+#include "plugin/HostTable.h"
 #include "plugin/Orvalen3.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,8 @@ TEST_F(Construction, ConfigurationAndInitialState)
   EXPECT_FALSE(c.plugDoesMidiIn || c.plugDoesMidiOut || c.plugDoesMPE || c.plugHostResize);
 
   EXPECT_EQ(plug.GetHost(), kHostUninit);
+  host.SetHost("Ableton Live 11 Suite");
+  EXPECT_EQ(plug.GetHost(), kHostAbletonLive);
   EXPECT_EQ(plug.GetLatency(), 0);
   EXPECT_EQ(plug.mDSPSampleRate.load(), 44100.0);
   EXPECT_EQ(plug.mDSPBlockSize.load(), 0);
