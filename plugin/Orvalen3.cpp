@@ -65,6 +65,7 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mDSPBlockSize = GetBlockSize();
 
   InitDefaults();
+  InitDSP();
   InitParams();
 
   // A default preset may have changed the editor size; the mirrors follow the parameters.

@@ -78,6 +78,8 @@ void Orvalen3::ReportLatency(int latency)
 
 bool Orvalen3::LogIsEmpty() const { return mLogRecordCount == 0; }
 
+long long Orvalen3::LiveLogSize() const { return mLogRecordCount; }
+
 void Orvalen3::ClearLiveLog() { mLogRecordCount = 0; }
 
 void Orvalen3::ClearLogs() { ClearLiveLog(); }

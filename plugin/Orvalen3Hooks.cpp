@@ -34,7 +34,7 @@ void Orvalen3::OnReset()
 void Orvalen3::OnActivate(bool active)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  if (GetHost() == AudioPathHost::kWavelab && active && mSync == 1)
+  if (GetHost() == kHostWavelab && active && mSync == 1)
     ResetMeasurement();
 }
 
@@ -48,8 +48,8 @@ void Orvalen3::OnUIClose() { mUIOpen = false; }
 
 void Orvalen3::OnIdle()
 {
-  const EHost host = GetHost();
-  if (host != kHostUninit && host != AudioPathHost::kProtools && mPDCLatency != GetLatency())
+  const int host = GetHost();
+  if (host != kHostUninit && host != kHostProtools && mPDCLatency != GetLatency())
     SetLatency(mPDCLatency);
 
   // While "WriteAutomationData" is off the request stays raised.

@@ -56,9 +56,9 @@ void Orvalen3::SetOutputParam(int paramIdx, double value)
   const IParam* param = GetParam(paramIdx);
   if (!param)
     return;
-  const EHost host = GetHost();
-  const bool gesture = host == AudioPathHost::kCakewalk || host == AudioPathHost::kLogicPro ||
-                       host == AudioPathHost::kGarageband || host == AudioPathHost::kBitwigStudio;
+  const int host = GetHost();
+  const bool gesture = host == kHostCakewalk || host == kHostLogicPro ||
+                       host == kHostGarageband || host == kHostBitwigStudio;
   if (gesture)
     BeginInformHostOfParamChange(paramIdx);
   SetParameterValue(paramIdx, param->ToNormalized(value), false);

@@ -230,11 +230,11 @@ void Orvalen3::ParamChangeTail()
   const int latency = DSPLatencyRule();
   mDSPLatency = latency;
   mPDCLatency = latency;
-  const EHost host = GetHost();
-  const bool immediate = host == AudioPathHost::kFLStudio || host == AudioPathHost::kLogicPro ||
-                         host == AudioPathHost::kGarageband || host == AudioPathHost::kStudioOne ||
-                         host == AudioPathHost::kWaveform || host == AudioPathHost::kSadie ||
-                         (host == AudioPathHost::kAbletonLive && GetAPI() == kAPIVST2);
+  const int host = GetHost();
+  const bool immediate = host == kHostFLStudio || host == kHostLogicPro ||
+                         host == kHostGarageband || host == kHostStudioOne ||
+                         host == kHostWaveform || host == kHostSadie ||
+                         (host == kHostAbletonLive && GetAPI() == kAPIVST2);
   if (immediate && latency != GetLatency())
     ReportLatency(latency);
 }

@@ -17,7 +17,7 @@ const ChannelConfig& ConfigEntry(int idx)
 void Orvalen3::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  if (GetHost() == AudioPathHost::kProtools && mPDCLatency != GetLatency())
+  if (GetHost() == kHostProtools && mPDCLatency != GetLatency())
     SetLatency(mPDCLatency);
   const int nInputs = NChannelsConnected(kInput);
   const int nOutputs = NChannelsConnected(kOutput);
