@@ -1,0 +1,56 @@
+#pragma once
+#include "engine/LoudnessRangeHistogram.h"
+#include "engine/RingDelay.h"
+
+#include <cstdint>
+#include <vector>
+
+// Dialogue gating of the integrated loudness and the dialogue loudness range: every 100 ms
+// block of the detector input is judged, and the blocks judged dialogue enter a one-hour window
+// of (latency-compensated) momentary powers.
+//
+// The speech detector is not part of this class yet: until it exists Init leaves the gate
+// disabled, and DetectBlock reports "no decision". Wiring it in means allocating and priming it
+// in Init, sizing the two delays from its latency, and answering DetectBlock from it.
+class DialogGate
+{
+public:
+  static constexpr int32_t kDelayCapacity = 128;
+
+  // Throws std::bad_alloc.
+  DialogGate();
+
+  // Sets the gate up for the rate; the gate stays disabled at unsupported rates.
+  void Init(int32_t maxBlocks, double sampleRate, int32_t blockLength);
+  // Clears the window and the counts; the delays keep their contents.
+  void Reset();
+
+  // One complete 100 ms block of detector input. Returns the new dialogue presence (0 or 1).
+  int32_t ProcessBlock(const float* input, double momentaryMean, double shortTermMean,
+                       LoudnessRangeHistogram& dialogRange);
+
+  // Dialogue mean as a loudness level (L form, no offset added back).
+  double GetLoudness(bool round) const;
+  // True once any dialogue block is in the window, also after the window has wrapped.
+  bool HasData() const { return wrapped != 0 || windowIndex > 0; }
+  double Ratio() const { return blockCount > 0 ? static_cast<double>(dialogueCount) / blockCount : 0.0; }
+
+  double runningSum = 0.0;
+  std::vector<double> window;
+  int32_t capacity = 0;
+  int32_t windowIndex = 0;
+  int32_t wrapped = 0;
+  double dialogueMean = 0.0;
+  int32_t detectorBlockLength = 0;
+  bool enabled = false;
+  int32_t blockCount = 0;
+  int32_t dialogueCount = 0;
+  RingDelay momentaryDelay;
+  RingDelay shortTermDelay;
+
+private:
+  // 1 dialogue, 0 no dialogue, -1 no decision yet.
+  int32_t DetectBlock(const float* input);
+
+  double mSampleRate = 0.0;
+};
