@@ -246,20 +246,8 @@ void TruePeakLimiter::Process(const Frame& in, int channelCount)
   else if (mPeakMode == kPeakModeSample)
     p = samplePeak;
 
-  const double g = DelayedGain(mChannels[0].ComputeGain(p));
-  mAppliedGain = g;
-  for (int i = 0; i < kChannels; ++i)
-  {
-    const size_t c = static_cast<size_t>(i);
-    if (i >= processed)
-    {
-      mOutput[c] = in[c];
-      continue;
-    }
-    LimiterChannel& ch = mChannels[c];
-    const double s = mAlign[c].Process(ch.Lookahead().Process(x[c]));
-    mOutput[c] = ch.Pad().Process(s * g);
-  }
+  mAppliedGain = DelayedGain(mChannels[0].ComputeGain(p));
+  RunDelays(in, x, processed, mAppliedGain);
 }
 
 void TruePeakLimiter::ProcessDelayOnly(const Frame& in, int channelCount)
@@ -271,6 +259,15 @@ void TruePeakLimiter::ProcessDelayOnly(const Frame& in, int channelCount)
   }
   TakeRequests();
   const int processed = ProcessedChannels(channelCount);
+  Frame x = in;
+  for (int i = 0; i < processed; ++i)
+    x[static_cast<size_t>(i)] = Finite(x[static_cast<size_t>(i)]);
+  // A gain of exactly 1 leaves every sample as it is.
+  RunDelays(in, x, processed, 1.0);
+}
+
+void TruePeakLimiter::RunDelays(const Frame& in, const Frame& x, int processed, double gain)
+{
   for (int i = 0; i < kChannels; ++i)
   {
     const size_t c = static_cast<size_t>(i);
@@ -280,6 +277,7 @@ void TruePeakLimiter::ProcessDelayOnly(const Frame& in, int channelCount)
       continue;
     }
     LimiterChannel& ch = mChannels[c];
-    mOutput[c] = ch.Pad().Process(mAlign[c].Process(ch.Lookahead().Process(Finite(in[c]))));
+    const double s = mAlign[c].Process(ch.Lookahead().Process(x[c]));
+    mOutput[c] = ch.Pad().Process(s * gain);
   }
 }

@@ -105,12 +105,12 @@ std::vector<NamedSignal> AdversarialSignals(double rate)
   all.push_back(noise);
 
   // Isolated impulses 1.5 to 10 times over the ceiling, both signs, either channel.
-  NamedSignal impulses{"isolated impulses", {Signal(len, 0.0), Signal(len, 0.0)}};
+  NamedSignal impulses{"isolated impulses", {Signal(len, 0.0), Signal(len, 0.0)}}; // 16 of them in 21300 samples
   const double factors[] = {1.5, 2.0, 4.0, 10.0};
-  size_t at = 1000;
+  size_t at = 500;
   for (double f : factors)
     for (int sign : {1, -1})
-      for (size_t c = 0; c < 2; ++c, at += 2000)
+      for (size_t c = 0; c < 2; ++c, at += 1300)
         impulses.channels[c][at] = sign * f * kCeiling;
   all.push_back(impulses);
 
@@ -163,7 +163,7 @@ TEST(TruePeakLimiter, ImpulseComesOutExactlyOneLatencyLaterFromTheFirstBlock)
     }
 }
 
-TEST(TruePeakLimiter, LatencyHoldsForAnImpulseOverTheCeiling)
+TEST(TruePeakLimiter, ImpulseOverTheCeilingIsDelayedAndFullyLimited)
 {
   for (int mode : {0, 1})
   {
@@ -175,6 +175,8 @@ TEST(TruePeakLimiter, LatencyHoldsForAnImpulseOverTheCeiling)
     const auto peakAt = std::max_element(out[0].begin(), out[0].end(),
                                          [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_EQ(peakAt - out[0].begin(), 10 + kLatency) << "mode " << mode;
+    // The whole reduction is in place when a lone peak reaches the gain stage.
+    EXPECT_LE(std::fabs(*peakAt), kCeiling * (1 + 1e-12)) << "mode " << mode;
   }
 }
 
