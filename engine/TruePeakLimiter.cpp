@@ -218,23 +218,33 @@ double TruePeakLimiter::DelayedSamplePeak(double a)
   return mSamplePeakHistory[static_cast<size_t>(read)];
 }
 
-void TruePeakLimiter::Process(const Frame& in, int channelCount)
+bool TruePeakLimiter::BeginFrame(const Frame& in, int channelCount, Frame& x, int& processed)
 {
   if (!mInitialised)
   {
     mOutput = in;
-    return;
+    return false;
   }
   TakeRequests();
-  const int processed = ProcessedChannels(channelCount);
+  processed = ProcessedChannels(channelCount);
+  x = in;
+  for (int i = 0; i < processed; ++i)
+    x[static_cast<size_t>(i)] = Finite(x[static_cast<size_t>(i)]);
+  return true;
+}
 
-  Frame x = in;
+void TruePeakLimiter::Process(const Frame& in, int channelCount)
+{
+  Frame x;
+  int processed = 0;
+  if (!BeginFrame(in, channelCount, x, processed))
+    return;
+
   double truePeak = 0.0;
   double samplePeak = 0.0;
   for (int i = 0; i < processed; ++i)
   {
     const size_t c = static_cast<size_t>(i);
-    x[c] = Finite(x[c]);
     samplePeak = std::max(samplePeak, std::fabs(x[c]));
     if (mPeakMode == kPeakModeTrue)
       truePeak = std::max(truePeak, mDetectors[c].Process(x[c]));
@@ -252,18 +262,10 @@ void TruePeakLimiter::Process(const Frame& in, int channelCount)
 
 void TruePeakLimiter::ProcessDelayOnly(const Frame& in, int channelCount)
 {
-  if (!mInitialised)
-  {
-    mOutput = in;
-    return;
-  }
-  TakeRequests();
-  const int processed = ProcessedChannels(channelCount);
-  Frame x = in;
-  for (int i = 0; i < processed; ++i)
-    x[static_cast<size_t>(i)] = Finite(x[static_cast<size_t>(i)]);
-  // A gain of exactly 1 leaves every sample as it is.
-  RunDelays(in, x, processed, 1.0);
+  Frame x;
+  int processed = 0;
+  if (BeginFrame(in, channelCount, x, processed))
+    RunDelays(in, x, processed, 1.0); // a gain of exactly 1 leaves every sample as it is
 }
 
 void TruePeakLimiter::RunDelays(const Frame& in, const Frame& x, int processed, double gain)

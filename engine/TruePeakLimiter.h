@@ -72,6 +72,7 @@ private:
   void ResetState();
   double DelayedGain(double g);
   double DelayedSamplePeak(double a);
+  bool BeginFrame(const Frame& in, int channelCount, Frame& x, int& processed);
   void RunDelays(const Frame& in, const Frame& x, int processed, double gain);
 
   std::array<TruePeakDetector, kChannels> mDetectors{};
