@@ -75,14 +75,7 @@ bool IPlugVST2::MakeInstance()
   info.mAPI = kAPIVST2;
   info.mHostCallbacks = this;
   info.mFormatHostData = reinterpret_cast<void*>(mHost);
-  try
-  {
-    mPlug = MakePlug(info);
-  }
-  catch (...)
-  {
-    mPlug.reset();
-  }
+  mPlug = TryMakePlug(info);
   if (!mPlug)
     return false;
   mPlug->EnsureDefaultPreset();

@@ -128,14 +128,7 @@ bool IPlugVST3::MakeInstance()
   InstanceInfo info;
   info.mAPI = kAPIVST3;
   info.mHostCallbacks = this;
-  try
-  {
-    mPlug = MakePlug(info);
-  }
-  catch (...)
-  {
-    mPlug.reset();
-  }
+  mPlug = TryMakePlug(info);
   if (!mPlug)
     return false;
   for (int dir = 0; dir < 2; ++dir)

@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
     ArrangementCase{u"Test Rig", {0x30}, {0x3}, vst3::kResultTrue, u"Input 1 (1-2)", u"Output 1 (1-2)"},
     ArrangementCase{u"Ardour", {0x3}, {0x3}, vst3::kResultTrue, u"Input 1 (1-10)", u"Output 1 (1-10)"},
     ArrangementCase{u"Mixbus32C", {0x3}, {0x3}, vst3::kResultTrue, u"Input 1 (1-10)", u"Output 1 (1-10)"},
-    ArrangementCase{u"Ardour", {0x3F}, {0x3}, vst3::kResultFalse, u"Input 1 (1-10)", u"Output 1 (1-10)"}));
+    ArrangementCase{u"Ardour", {0x3F}, {0x3}, vst3::kResultFalse, u"Input 1 (1-10)", u"Output 1 (1-10)"}),
+  [](const testing::TestParamInfo<ArrangementCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(VST3SpeakerArrangement, ByChannelCount)
 {
