@@ -21,3 +21,17 @@ void IEditorDelegate::OnUIOpen()
 void IEditorDelegate::OnUIClose() {}
 
 void IEditorDelegate::SendParameterValueFromDelegate(int, double, bool) {}
+
+void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange)
+{
+  IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  param->SetNormalized(normalizedValue);
+  if (callOnParamChange)
+    OnParamChange(paramIdx, kUI, -1);
+}
+
+void IEditorDelegate::BeginInformHostOfParamChangeFromUI(int) {}
+
+void IEditorDelegate::EndInformHostOfParamChangeFromUI(int) {}

@@ -25,6 +25,12 @@ public:
   virtual void OnUIClose();
   // Shows a value in the controls bound to the parameter; nothing without an editor.
   virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
+  // A control changed a parameter: the value is set and, with callOnParamChange,
+  // OnParamChange(paramIdx, kUI) follows. The plug-in base also tells the host.
+  virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange);
+  // A control's drag begins or ends; the plug-in base brackets the host's automation with it.
+  virtual void BeginInformHostOfParamChangeFromUI(int paramIdx);
+  virtual void EndInformHostOfParamChangeFromUI(int paramIdx);
 
 protected:
   WDL_PtrList<IParam> mParams;

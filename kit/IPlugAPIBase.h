@@ -19,7 +19,9 @@ public:
   // callOnParamChange, OnParamChange(idx, kUI) follows.
   void SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange);
   // A control's change: the same as SetParameterValue.
-  void SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange);
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange) override;
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
 
   void InformHostOfParamChange(int paramIdx, double normalizedValue);
   void BeginInformHostOfParamChange(int paramIdx);

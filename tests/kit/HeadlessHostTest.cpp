@@ -75,13 +75,18 @@ TEST(HeadlessHost, ParameterValueFromThePlugInInformsTheHost)
   plug.SetParameterValue(0, 0.75, false);
   plug.EndInformHostOfParamChange(0);
   EXPECT_TRUE(plug.changes.empty()); // third argument false: no OnParamChange
-  plug.SendParameterValueFromUI(1, 1.0, true);
+  // Through the editor's face, as a control does.
+  IEditorDelegate& delegate = plug;
+  delegate.BeginInformHostOfParamChangeFromUI(1);
+  delegate.SendParameterValueFromUI(1, 1.0, true);
+  delegate.EndInformHostOfParamChangeFromUI(1);
   plug.InformHostOfPresetChange();
   plug.SetLatency(127);
 
   const std::vector<HostEvent> expected = {
     {HostEvent::kBeginGesture, 0, 0.0}, {HostEvent::kParamChange, 0, 0.75}, {HostEvent::kEndGesture, 0, 0.0},
-    {HostEvent::kParamChange, 1, 1.0},  {HostEvent::kPresetChange, -1, 0.0}, {HostEvent::kLatency, -1, 127.0}};
+    {HostEvent::kBeginGesture, 1, 0.0}, {HostEvent::kParamChange, 1, 1.0},   {HostEvent::kEndGesture, 1, 0.0},
+    {HostEvent::kPresetChange, -1, 0.0}, {HostEvent::kLatency, -1, 127.0}};
   EXPECT_EQ(host.Events(), expected);
   EXPECT_EQ(host.GetParam(0), 5.0);
   EXPECT_EQ(host.GetParamDisplay(1), "C");
@@ -268,4 +273,21 @@ TEST(ChannelIO, ParsingAndMatching)
   EXPECT_TRUE(plug.IsChannelConnected(kOutput, 3));
   EXPECT_FALSE(plug.IsChannelConnected(kOutput, 4));
   EXPECT_FALSE(plug.IsChannelConnected(kInput, -1));
+}
+
+TEST(EditorDelegate, ControlChangesWithoutAPlugInBase)
+{
+  struct Delegate : IEditorDelegate
+  {
+    Delegate() : IEditorDelegate(1) { GetParam(0)->InitInt("N", 0, 0, 10); }
+    void OnParamChange(int idx, EParamSource source, int) override { calls.emplace_back(idx, source); }
+    std::vector<std::pair<int, EParamSource>> calls;
+  } d;
+  d.SendParameterValueFromUI(0, 0.5, false);
+  EXPECT_EQ(d.GetParam(0)->Value(), 5.0);
+  EXPECT_TRUE(d.calls.empty());
+  d.SendParameterValueFromUI(0, 1.0, true);
+  d.SendParameterValueFromUI(3, 1.0, true); // not a parameter: nothing
+  ASSERT_EQ(d.calls.size(), 1u);
+  EXPECT_EQ(d.calls[0], std::make_pair(0, kUI));
 }
