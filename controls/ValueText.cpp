@@ -1,0 +1,36 @@
+#include "controls/ValueText.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "kit/IParam.h"
+#include "kit/WDL_String.h"
+
+namespace
+{
+std::string Format(double v, bool plus)
+{
+  if (!std::isfinite(v))
+    return "---";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1lf", v);
+  std::string s = buf;
+  if (s == "-0.0" || s == "0.0")
+    return "0.0";
+  return plus && v > 0 ? "+" + s : s;
+}
+} // namespace
+
+std::string SignedValueText(double v) { return Format(v, true); }
+std::string ValueText(double v) { return Format(v, false); }
+
+std::string ParamDisplayText(const IParam& p, bool withUnit)
+{
+  WDL_String s;
+  p.GetDisplay(s, true);
+  std::string text = s.Get();
+  const std::string label = p.GetLabel();
+  if (withUnit && !label.empty())
+    text += " " + label;
+  return text;
+}
