@@ -1,0 +1,15 @@
+#pragma once
+// Preset names pass through the ANSI code page on their way into and out of files.
+// On Linux the ANSI code page is UTF-8, so both conversions keep the bytes as they are.
+#include <string>
+#include <string_view>
+
+namespace orvalen3 {
+
+inline std::string UTF8ToACP(std::string_view utf8) { return std::string(utf8); }
+inline std::string ACPToUTF8(std::string_view acp) { return std::string(acp); }
+
+// The longest prefix of text of at most maxBytes bytes that does not split a UTF-8 character.
+std::string_view TruncateUtf8(std::string_view text, size_t maxBytes);
+
+}  // namespace orvalen3

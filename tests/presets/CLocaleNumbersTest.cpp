@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "presets/CLocaleNumbers.h"
+#include "presets/CodePage.h"
+
+using namespace orvalen3;
+
+TEST(CLocaleNumbers, FormatsLikePrintfFixed) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{1.0, "1.000000"},       {-23.0, "-23.000000"}, {2.0, "2.000000"},
+               {0.0, "0.000000"},       {-0.0, "-0.000000"},   {16726061.0, "16726061.000000"},
+               {0.1, "0.100000"},       {-35.9, "-35.900000"}, {1e-7, "0.000000"},
+               {9.999e-8, "0.000000"},  {144.0, "144.000000"}, {2.5e-6, "0.000003"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatFixed6(c.v), c.text) << c.v;
+}
+
+TEST(CLocaleNumbers, IgnoresTheUserLocale) {
+  const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"};
+  const char* set = nullptr;
+  for (const char* l : locales)
+    if ((set = std::setlocale(LC_ALL, l))) break;
+  double v = 0;
+  EXPECT_EQ(FormatFixed6(-23.5), "-23.500000");
+  EXPECT_TRUE(ParseCDouble("-23.5", v));
+  EXPECT_EQ(v, -23.5);
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(CLocaleNumbers, ParsesAPrefixLikeScanf) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double v;
+  } cases[] = {{"1.000000", true, 1.0},  {"-23.000000", true, -23.0}, {"  7", true, 7.0},
+               {"+5.5", true, 5.5},      {"12abc", true, 12.0},       {"1e2", true, 100.0},
+               {"-0.2", true, -0.2},     {"", false, 0},              {"abc", false, 0},
+               {"nan", false, 0},        {"inf", false, 0},           {"-inf", false, 0},
+               {"1e999", false, 0},      {"+-1", false, 0},           {"--1", false, 0},
+               {"-", false, 0},          {"0x10", true, 0.0}};
+  for (const Case& c : cases) {
+    double v = -999;
+    EXPECT_EQ(ParseCDouble(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.text;
+    }
+  }
+}
+
+TEST(CLocaleNumbers, IntegerStart) {
+  EXPECT_TRUE(StartsWithCInt("01\n"));
+  EXPECT_TRUE(StartsWithCInt("7"));
+  EXPECT_TRUE(StartsWithCInt(" -1"));
+  EXPECT_FALSE(StartsWithCInt("x1"));
+  EXPECT_FALSE(StartsWithCInt("\n"));
+  EXPECT_FALSE(StartsWithCInt("-x"));
+}
+
+TEST(CodePage, TruncatesAtACharacterBoundary) {
+  EXPECT_EQ(TruncateUtf8("abc", 255), "abc");
+  EXPECT_EQ(TruncateUtf8("abcdef", 3), "abc");
+  // "é" is two bytes, "€" three, "😀" four.
+  EXPECT_EQ(TruncateUtf8("a\xC3\xA9", 2), "a");
+  EXPECT_EQ(TruncateUtf8("a\xC3\xA9", 3), "a\xC3\xA9");
+  EXPECT_EQ(TruncateUtf8("\xE2\x82\xAC\xE2\x82\xAC", 4), "\xE2\x82\xAC");
+  EXPECT_EQ(TruncateUtf8("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC");
+  EXPECT_EQ(TruncateUtf8("x\xF0\x9F\x98\x80", 4), "x");
+  std::string longName(300, 'n');
+  EXPECT_EQ(TruncateUtf8(longName, 255).size(), 255u);
+  std::string euros;
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
+  EXPECT_EQ(TruncateUtf8(euros, 255).size(), 255u);  // 85 whole characters
+  EXPECT_EQ(TruncateUtf8(euros, 254).size(), 252u);
+}
