@@ -146,7 +146,8 @@ void ICornerResizerControl::OnResize()
   if (!GetUI())
     return;
   const float w = float(GetUI()->Width()), h = float(GetUI()->Height());
-  SetTargetAndDrawRECTs(IRECT(w - mSize, h - mSize, w, h));
+  mRECT = mTargetRECT = IRECT(w - mSize, h - mSize, w, h); // not SetRECT: that calls OnResize again
+  mDirty = true;
 }
 
 void ICornerResizerControl::Draw(IGraphics& g)
