@@ -5,6 +5,7 @@
 
 #include "kit/IParam.h"
 #include "kit/WDL_String.h"
+#include "kit/graphics/Utf8.h"
 
 namespace
 {
@@ -33,4 +34,16 @@ std::string ParamDisplayText(const IParam& p, bool withUnit)
   if (withUnit && !label.empty())
     text += " " + label;
   return text;
+}
+
+std::string ShortenMiddle(const std::string& text, int maxLength)
+{
+  const std::size_t len = utf8::Length(text);
+  if (maxLength <= 6 || len < std::size_t(maxLength))
+    return text;
+  const std::size_t half = std::size_t(maxLength) / 2;
+  const std::string result = utf8::Head(text, half) + utf8::Tail(text, std::size_t(maxLength) - half);
+  if (utf8::Length(result) <= half - 2 + 5)
+    return result;
+  return utf8::Head(result, half - 2) + " ... " + result.substr(utf8::Offset(result, half + 3));
 }

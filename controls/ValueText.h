@@ -11,3 +11,7 @@ std::string ValueText(double v);
 class IParam;
 // The parameter's display text for its current value, with " " + unit label appended on request.
 std::string ParamDisplayText(const IParam& p, bool withUnit = false);
+
+// Keeps the head and tail of a long name with " ... " between them, counting characters (UTF-8 code
+// points, never cutting one): texts of maxLength characters or more become maxLength characters.
+std::string ShortenMiddle(const std::string& text, int maxLength);
