@@ -12,10 +12,11 @@ inline double MeterFraction(double relative, double min, double range)
   return std::clamp((relative - min) / range, 0.0, 1.0);
 }
 
-// y of a fraction within (top, bottom), truncated to whole pixels and clamped.
+// y of a fraction within (top, bottom), truncated to whole pixels and clamped. The small allowance keeps
+// an exact pixel (308 x 60/66 = 280) from losing one to rounding of the fraction.
 inline float MeterY(float top, float bottom, double f)
 {
-  const double y = bottom - std::trunc((bottom - top) * f);
+  const double y = bottom - std::trunc((bottom - top) * f + 1e-9);
   return float(std::clamp<double>(y, top, bottom));
 }
 
