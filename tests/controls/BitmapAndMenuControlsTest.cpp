@@ -5,6 +5,7 @@
 #include "controls/IVPopupMenuVT.h"
 #include "controls/ValueText.h"
 #include "graphics_support/GraphicsTestSupport.h"
+#include "kit/graphics/Utf8.h"
 #include "resources/EmbeddedResources.h"
 
 namespace

@@ -43,7 +43,10 @@ TEST(VectorControls, LookBodyWithAndWithoutPathSupport)
     const auto calls = ui.DrawOnly(*p);
     EXPECT_EQ(Ops(calls), c.ops);
     EXPECT_EQ(calls[c.paths ? 2 : 0].color, IColor(255, 1, 2, 3));
-    if (c.frame) EXPECT_EQ(calls.back().thickness, 2.f);
+    if (c.frame)
+    {
+      EXPECT_EQ(calls.back().thickness, 2.f);
+    }
   }
 }
 

@@ -28,6 +28,13 @@ public:
   void Draw(IGraphics& g) override { g.FillRect(COLOR_BLACK, mRECT); }
   std::string log;
 };
+
+class TestSwitch : public ISwitchControlBase
+{
+public:
+  using ISwitchControlBase::ISwitchControlBase;
+  void Draw(IGraphics&) override {}
+};
 } // namespace
 
 TEST(GraphicsRouting, ReleaseGoesToPressedControlAndDragFollowsCapture)
@@ -154,7 +161,7 @@ TEST(GraphicsRouting, BoundSwitchSendsValueToDelegate)
   TestDelegate d(4);
   d.GetParam(2)->InitBool("Switch", false);
   RecordingUI ui(&d);
-  ui.Attach<ISwitchControlBase>(IRECT(0, 0, 10, 10), 2, 2);
+  ui.Attach<TestSwitch>(IRECT(0, 0, 10, 10), 2, 2);
   ui.g.OnMouseDown(1, 1, IMouseMod());
   ASSERT_EQ(d.fromUI.size(), 1u);
   EXPECT_EQ(d.fromUI[0], std::make_pair(2, 1.0));
