@@ -1,0 +1,325 @@
+#include "engine/LoudnessEngine.h"
+
+#include "engine/LoudnessLevels.h"
+#include "engine/SampleRateRange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+LoudnessEngine::LoudnessEngine() = default;
+
+bool LoudnessEngine::Init(double sampleRate, double shortTermMs, double momentaryMs,
+                          int32_t gatingMode, int32_t measurementMode)
+{
+  mReady = false;
+  if (!IsSupportedSampleRate(sampleRate) || std::isnan(shortTermMs) || std::isnan(momentaryMs))
+    return false;
+
+  mSampleRate = sampleRate;
+  mMeasurementMode = measurementMode;
+  mGatingMode = gatingMode;
+  switch (gatingMode) {
+  case kGatingG8:
+    mAbsGate = -70.0;
+    mRelGate = -8.0;
+    break;
+  case kGatingG10:
+  case kGatingDial:
+    mAbsGate = -70.0;
+    mRelGate = -10.0;
+    break;
+  default:
+    mAbsGate = -144.0;
+    mRelGate = -144.0;
+    break;
+  }
+  mMomentaryLengthMs = std::clamp(momentaryMs, kMinWindowMs, kMaxWindowMs);
+  mShortTermLengthMs = std::clamp(shortTermMs, kMinWindowMs, kMaxWindowMs);
+
+  try {
+    InitParts(sampleRate);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  mReady = true;
+  Reset();
+  return true;
+}
+
+void LoudnessEngine::InitParts(double fs)
+{
+  mMomentary.Init(mMomentaryLengthMs, fs);
+  mLeqMFollower = PeakFollower{0.0, std::pow(10.0, -1.0 / (fs * 0.000075)), 0.0, 0.0};
+  mShortTerm.Init(mShortTermLengthMs, fs);
+
+  mDialogBlockLength = static_cast<int32_t>(fs * 0.1);
+  std::vector<float>(static_cast<size_t>(mDialogBlockLength), 0.0f).swap(mDialogInput);
+  mDialogInputPosition = 0;
+  mDialogBlockComplete = false;
+
+  mIntegrator.Init(GatedIntegrator::kBlocksPerHour, mAbsGate, mRelGate);
+  mDialogGate.Init(GatedIntegrator::kBlocksPerHour, fs, mDialogBlockLength);
+  mRange.Init(GatedIntegrator::kBlocksPerHour, -70.0, -20.0, 10.0, 95.0);
+  mDialogRange.Init(GatedIntegrator::kBlocksPerHour, -70.0, -144.0, 10.0, 95.0);
+
+  mPLR = -144.0;
+  mPeakTracker.Init(static_cast<int32_t>(mShortTermLengthMs * 0.001 * fs));
+  const double psrCoefficient = std::pow(10.0, -1.0 / (0.001 * fs));
+  mPeakFollower = PeakFollower{psrCoefficient, psrCoefficient, 0.0, 0.0};
+
+  for (auto& d : mTruePeak) d.Init(fs);
+  for (auto& b : mBallistics) b.Init(1.0, 3.0, fs);
+}
+
+void LoudnessEngine::Reset()
+{
+  mCurrentSample = 0.0;
+  mSamplePeakMax = 0.0;
+  mSamplePeak = 0.0;
+  for (auto& d : mTruePeak) d.Reset();
+  for (auto& b : mBallistics) b.Reset();
+
+  mShortTerm.Reset();
+  mMomentary.Reset();
+
+  std::fill(mDialogInput.begin(), mDialogInput.end(), 0.0f);
+  mDialogInputPosition = 0;
+  mDialogBlockComplete = false;
+
+  mIntegrator.Reset();
+  mDialogGate.Reset();
+  mRange.Reset();
+  mDialogRange.Reset();
+
+  mPLR = -144.0;
+  mPSR = 0.0;
+  mPSRMin = 0.0;
+  mPeakTracker.Reset();
+  mPeakFollower.Clear();
+  mDialogPresence = 0;
+  mLeqMFollower.Clear();
+}
+
+void LoudnessEngine::ClearIntervalPeaks()
+{
+  mSamplePeak = 0.0;
+  for (auto& d : mTruePeak) d.intervalMaximum = 0.0;
+}
+
+void LoudnessEngine::ProcessPeaks(Frame v, const ChannelConfig& config, int32_t peakMode)
+{
+  if (!mReady) return;
+  double a = 0.0;
+  if (peakMode != 0) {
+    for (int i = 0; i < kMaxChannels; ++i)
+      if (config.enable[i]) mTruePeak[i].Process(v[i]);
+    mPeakTracker.Add(AmplitudeDb(MaxChannelTruePeak()));
+    for (int i = 0; i < kMaxChannels; ++i)
+      if (config.enable[i]) a = std::max(a, std::fabs(v[i]));
+    mCurrentSample = a;
+    if (a > mSamplePeakMax) mSamplePeakMax = a;
+    if (a > mSamplePeak) mSamplePeak = a;
+    for (int i = 0; i < kMaxChannels; ++i)
+      if (config.enable[i]) mBallistics[i].Process(mTruePeak[i].currentValue);
+  } else {
+    for (int i = 0; i < kMaxChannels; ++i)
+      if (config.enable[i]) a = std::max(a, std::fabs(v[i]));
+    mCurrentSample = a;
+    if (a > mSamplePeakMax) mSamplePeakMax = a;
+    if (a > mSamplePeak) mSamplePeak = a;
+    mPeakTracker.Add(AmplitudeDb(a));
+    for (int i = 0; i < kMaxChannels; ++i)
+      if (config.enable[i]) mBallistics[i].Process(std::fabs(v[i]));
+  }
+}
+
+void LoudnessEngine::ProcessLoudness(Frame v, const ChannelConfig& config, int32_t peakMode,
+                                     bool measuring, double dialogueSample, bool leqM)
+{
+  if (!mReady) return;
+  double p = 0.0;
+  int n = 0;
+  for (int i = 0; i < kMaxChannels; ++i) {
+    if (config.enable[i]) {
+      p += v[i] * v[i];
+      ++n;
+    }
+  }
+  if (n > 0) {
+    if (mMeasurementMode == kMeasureAES17)
+      p = 2.0 * p / n;
+    else if (mMeasurementMode == kMeasureAvg)
+      p = p / n;
+  }
+
+  if (!measuring) return; // every step below is gated by the measuring state
+
+  switch (mGatingMode) {
+  case kGatingOff:
+  case kGatingG8:
+  case kGatingG10:
+    mMomentary.Process(p);
+    mShortTerm.Process(p);
+    if (mMomentary.tick) {
+      double b = mMomentary.mean;
+      if (leqM) b = mLeqMFollower.Process(b);
+      mIntegrator.AddBlock(b);
+    }
+    if (mShortTerm.full && mShortTerm.tick) mRange.Add(mShortTerm.mean);
+    if (mMomentary.full && mMomentary.tick) UpdatePLR(Round1(mIntegrator.integratedLoudness), peakMode);
+    if (mShortTerm.tick) UpdatePSR();
+    break;
+
+  case kGatingDial:
+    mMomentary.Process(p);
+    mShortTerm.Process(p);
+    mDialogInput[mDialogInputPosition] = static_cast<float>(dialogueSample);
+    if (++mDialogInputPosition >= mDialogBlockLength) {
+      mDialogInputPosition = 0;
+      mDialogBlockComplete = true;
+    } else {
+      mDialogBlockComplete = false;
+    }
+    if (mMomentary.tick) mIntegrator.AddBlock(mMomentary.mean);
+    if (mDialogBlockComplete)
+      mDialogPresence = mDialogGate.ProcessBlock(mDialogInput.data(), mMomentary.mean,
+                                                 mShortTerm.mean, mDialogRange);
+    if (mShortTerm.full && mShortTerm.tick) mRange.Add(mShortTerm.mean);
+    if (mMomentary.full && mDialogGate.HasData()) UpdatePLR(mDialogGate.GetLoudness(true), peakMode);
+    if (mShortTerm.tick) UpdatePSR();
+    break;
+
+  default:
+    break;
+  }
+}
+
+void LoudnessEngine::UpdatePLR(double integrated, int32_t peakMode)
+{
+  const double peak = peakMode == 1 ? GetTruePeakMax(true) : GetSamplePeakMax(true);
+  mPLR = integrated < -141.0 ? 0.0 : std::max(peak - integrated, 0.0);
+}
+
+double LoudnessEngine::ReadWindowPeak()
+{
+  const double level = mPeakTracker.GetMaxDb(false);
+  return level > -144.0 ? std::exp(level * 0.11512925464970228) : 0.0;
+}
+
+void LoudnessEngine::UpdatePSR()
+{
+  const double s = LoudnessLevel(mShortTerm.mean);
+  const double y = mPeakFollower.Process(ReadWindowPeak());
+  double peak = -144.0;
+  if (std::fabs(y) > kAmplitudeFloor) {
+    const double y2 = mPeakFollower.Process(ReadWindowPeak());
+    peak = std::log(y2) * 8.685889638065037;
+  }
+  mPSR = peak - s - 0.691;
+  mPSRMin = mShortTerm.full ? std::min(mPSRMin, mPSR) : mPSR;
+}
+
+double LoudnessEngine::GetIntegratedLoudness(bool) const
+{
+  switch (mGatingMode) {
+  case kGatingOff:
+  case kGatingG8:
+  case kGatingG10:
+    return ShownLoudness(mIntegrator.integratedLoudness);
+  case kGatingDial:
+    return ShownLoudness(LoudnessLevel(mDialogGate.dialogueMean));
+  default:
+    return -144.0;
+  }
+}
+
+double LoudnessEngine::GetProgramIntegratedLoudness() const
+{
+  return ShownLoudness(mIntegrator.integratedLoudness);
+}
+
+double LoudnessEngine::GetProgramLoudnessRange() const { return Round1(mRange.LRA); }
+
+double LoudnessEngine::GetMomentary() const { return ShownLoudness(LoudnessLevel(mMomentary.mean)); }
+double LoudnessEngine::GetMomentaryMax() const { return ShownLoudness(LoudnessLevel(mMomentary.max)); }
+double LoudnessEngine::GetShortTerm() const { return ShownLoudness(LoudnessLevel(mShortTerm.mean)); }
+double LoudnessEngine::GetShortTermMax() const { return ShownLoudness(LoudnessLevel(mShortTerm.max)); }
+
+double LoudnessEngine::GetLoudnessRange() const
+{
+  if (mGatingMode >= kGatingOff && mGatingMode <= kGatingG10) return Round1(mRange.LRA);
+  if (mGatingMode == kGatingDial) return Round1(mDialogRange.LRA);
+  return 0.0;
+}
+
+double LoudnessEngine::GetRangeLow() const
+{
+  if (mGatingMode >= kGatingOff && mGatingMode <= kGatingG10) return Round1(mRange.low);
+  if (mGatingMode == kGatingDial) return Round1(mDialogRange.low);
+  return -144.0;
+}
+
+double LoudnessEngine::GetRangeHigh() const
+{
+  if (mGatingMode >= kGatingOff && mGatingMode <= kGatingG10) return Round1(mRange.high);
+  if (mGatingMode == kGatingDial) return Round1(mDialogRange.high);
+  return -144.0;
+}
+
+double LoudnessEngine::GetDialogRatio() const { return mDialogGate.Ratio(); }
+
+bool LoudnessEngine::HasIntegratedData() const
+{
+  if (mGatingMode >= kGatingOff && mGatingMode <= kGatingG10) return mIntegrator.HasData();
+  if (mGatingMode == kGatingDial) return mDialogGate.HasData();
+  return false;
+}
+
+bool LoudnessEngine::HasRangeData() const
+{
+  if (mGatingMode >= kGatingOff && mGatingMode <= kGatingG10) return mRange.HasData();
+  if (mGatingMode == kGatingDial) return mDialogRange.HasData();
+  return false;
+}
+
+double LoudnessEngine::GetSamplePeakMax(bool round) const
+{
+  const double db = AmplitudeDb(mSamplePeakMax);
+  return round ? Round1(db) : db;
+}
+
+double LoudnessEngine::GetTruePeak(bool round) const
+{
+  double m = 0.0;
+  for (const auto& d : mTruePeak) m = std::max(m, d.intervalMaximum);
+  const double db = AmplitudeDb(m);
+  return round ? Round1(db) : db;
+}
+
+double LoudnessEngine::GetTruePeakMax(bool round) const
+{
+  double m = 0.0;
+  for (const auto& d : mTruePeak) m = std::max(m, d.maximum);
+  const double db = AmplitudeDb(m);
+  return round ? Round1(db) : db;
+}
+
+double LoudnessEngine::MaxChannelTruePeak() const
+{
+  double m = 0.0;
+  for (const auto& d : mTruePeak) m = std::max(m, d.currentValue);
+  return m;
+}
+
+double LoudnessEngine::GetChannelMeterDb(int channel) const
+{
+  if (channel < 0 || channel >= kMaxChannels) return -144.0;
+  return Round1(AmplitudeDb(mBallistics[channel].meterValue));
+}
+
+void LoudnessEngine::ResetChannelMax(int channel)
+{
+  if (channel < 0 || channel >= kMaxChannels) return;
+  mBallistics[channel].heldMaximum = 0.0;
+}

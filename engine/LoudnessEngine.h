@@ -1,0 +1,119 @@
+#pragma once
+#include "engine/ChannelConfig.h"
+#include "engine/DialogGate.h"
+#include "engine/GatedIntegrator.h"
+#include "engine/LoudnessRangeHistogram.h"
+#include "engine/MeanSquareWindow.h"
+#include "engine/PeakBallistics.h"
+#include "engine/PeakFollower.h"
+#include "engine/TruePeakDetector.h"
+#include "engine/WindowPeakTracker.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The measurement of one instance: momentary and short-term windows, gated integrated loudness,
+// loudness range, PLR, PSR, sample and true peak, per-channel meters and the dialogue gating.
+// Fed per sample on the audio thread; everything else reads it through the getters.
+class LoudnessEngine
+{
+public:
+  using Frame = std::span<const double, kMaxChannels>;
+
+  enum EGatingMode : int32_t { kGatingOff = 0, kGatingG8 = 1, kGatingG10 = 2, kGatingDial = 3 };
+  enum EMeasurementMode : int32_t { kMeasureSum = 0, kMeasureAES17 = 1, kMeasureAvg = 2 };
+
+  static constexpr double kMinWindowMs = 10.0;
+  static constexpr double kMaxWindowMs = 60000.0;
+
+  LoudnessEngine();
+
+  // Builds every part for the rate and ends with Reset. Returns false, leaving the engine
+  // inert (processing does nothing, getters read no data), when the sample rate is not
+  // supported, a window length is not a number, or memory cannot be had.
+  bool Init(double sampleRate, double shortTermMs, double momentaryMs, int32_t gatingMode,
+            int32_t measurementMode);
+  void Reset();
+  bool IsReady() const { return mReady; }
+
+  // Per sample, the pre-weighting values of the ten channel slots.
+  void ProcessPeaks(Frame v, const ChannelConfig& config, int32_t peakMode);
+  // Per sample, the weighted and channel-weighted values of the ten channel slots.
+  void ProcessLoudness(Frame v, const ChannelConfig& config, int32_t peakMode, bool measuring,
+                       double dialogueSample, bool leqM);
+
+  // The 100 ms log step: the interval peaks start again.
+  void ClearIntervalPeaks();
+
+  double GetIntegratedLoudness(bool round = true) const;
+  double GetMomentary() const;
+  double GetMomentaryMax() const;
+  double GetShortTerm() const;
+  double GetShortTermMax() const;
+  double GetLoudnessRange() const;
+  double GetRangeLow() const;
+  double GetRangeHigh() const;
+  double GetDialogRatio() const;
+  bool HasIntegratedData() const;
+  bool HasRangeData() const;
+  // Programme figures whatever the gating mode (the Dial mode's companions).
+  double GetProgramIntegratedLoudness() const;
+  double GetProgramLoudnessRange() const;
+
+  double GetSamplePeakMax(bool round) const;
+  double GetTruePeak(bool round) const;
+  double GetTruePeakMax(bool round) const;
+  double MaxChannelTruePeak() const;
+  double GetChannelMeterDb(int channel) const;
+  void ResetChannelMax(int channel);
+
+  int32_t GatingMode() const { return mGatingMode; }
+  int32_t MeasurementMode() const { return mMeasurementMode; }
+  double SampleRate() const { return mSampleRate; }
+
+  // Read directly by the plug-in (readouts, meters, log records).
+  int32_t mMeasurementMode = kMeasureSum;
+  int32_t mGatingMode = kGatingOff;
+  double mMomentaryLengthMs = 400.0;
+  double mShortTermLengthMs = 3000.0;
+  double mAbsGate = -144.0;
+  double mRelGate = -144.0;
+
+  double mCurrentSample = 0.0;
+  double mSamplePeakMax = 0.0;
+  double mSamplePeak = 0.0;
+  std::array<TruePeakDetector, kMaxChannels> mTruePeak;
+
+  MeanSquareWindow mShortTerm;
+  MeanSquareWindow mMomentary;
+
+  // Dialogue input: the 100 ms block handed to the dialogue gate.
+  std::vector<float> mDialogInput;
+  int32_t mDialogBlockLength = 0;
+  int32_t mDialogInputPosition = 0;
+  bool mDialogBlockComplete = false;
+
+  GatedIntegrator mIntegrator;
+  DialogGate mDialogGate;
+  LoudnessRangeHistogram mRange;
+  LoudnessRangeHistogram mDialogRange;
+  int32_t mDialogPresence = 0;
+  double mPLR = -144.0;
+  WindowPeakTracker mPeakTracker;
+  PeakFollower mPeakFollower;
+  double mPSR = 0.0;
+  double mPSRMin = 0.0;
+  std::array<PeakBallistics, kMaxChannels> mBallistics;
+  PeakFollower mLeqMFollower;
+
+private:
+  void InitParts(double sampleRate);
+  void UpdatePLR(double integrated, int32_t peakMode);
+  void UpdatePSR();
+  double ReadWindowPeak();
+
+  double mSampleRate = 0.0;
+  bool mReady = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Loudness range on a 0.1 dB histogram over the last `capacity` short-term values.
+// Levels are plain 10*log10 values (no -0.691 offset).
+class LoudnessRangeHistogram
+{
+public:
+  static constexpr int32_t kBinCount = 1001;
+
+  // Throws std::bad_alloc.
+  void Init(int32_t capacity, double absoluteGate, double relativeGate, double lowPercentile,
+            double highPercentile);
+  void Reset();
+  void Add(double meanSquare);
+
+  bool HasData() const { return wrapped || position > 0; }
+
+  int32_t position = 0;
+  int32_t capacity = 0;
+  int32_t binCount = kBinCount;
+  bool wrapped = false;
+  double absoluteGate = -70.0;
+  double relativeGate = -20.0;
+  double lowPercentile = 10.0;
+  double highPercentile = 95.0;
+  double LRA = -144.0;
+  double powerSum = 0.0;
+  double absoluteGatedLevel = -144.0;
+  double relativeThreshold = -144.0;
+  double low = -144.0;
+  double high = -144.0;
+
+private:
+  double BinLevel(int32_t bin) const { return bin / 10.0 + absoluteGate; }
+  double BinPower(int32_t bin) const;
+  // Level of the k-th value (0-based) of the ascending list of gated values.
+  double GatedValue(int32_t k) const;
+
+  std::vector<int32_t> mBins;      // ring of stored bin indices
+  std::vector<int32_t> mHistogram; // counts per bin
+};

@@ -1,0 +1,26 @@
+#include "engine/MeanSquareWindow.h"
+
+#include <algorithm>
+
+void MeanSquareWindow::Init(double ms, double sampleRate)
+{
+  // The engine bounds ms and the rate; a window is still never shorter than one sample.
+  length = std::max<int32_t>(1, static_cast<int32_t>(ms * 0.001 * sampleRate));
+  mHopLength = std::max<int32_t>(1, static_cast<int32_t>(sampleRate * 0.1));
+  std::vector<double>(static_cast<size_t>(length), 0.0).swap(mRing);
+  Reset();
+}
+
+void MeanSquareWindow::Reset()
+{
+  std::fill(mRing.begin(), mRing.end(), 0.0);
+  mPosition = 0;
+  mSum = 0.0;
+  mLeaving = 0.0;
+  mean = 0.0;
+  max = 0.0;
+  full = 0;
+  tick = 0;
+  mHasData = 0;
+  mHopCounter = 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+// Per-channel meter ballistics: instant attack, hold, then exponential fall.
+class PeakBallistics
+{
+public:
+  void Init(double fallSeconds, double holdSeconds, double sampleRate);
+  void Reset();
+  void Process(double x);
+
+  double followerAttack = 0.0;
+  double followerFall = 0.0;
+  double followerState = 0.0;
+  double followerMaximum = 0.0;
+  double meterAttack = 0.0;
+  double meterFall = 0.0;
+  int32_t holdLength = 0;
+  int32_t holdCounter = 0;
+  double meterValue = 0.0;
+  int32_t phase = 0; // 0 at rest, 1 holding, 4 falling
+  double heldMaximum = 0.0;
+};

@@ -1,0 +1,91 @@
+#pragma once
+#include "engine/Biquad.h"
+
+#include <cstdint>
+
+// Frequency weighting of one channel: a fixed chain of sections and a calibration gain.
+class WeightingFilter
+{
+public:
+  enum EMode : int32_t
+  {
+    kOff = 0,
+    kLeqK = 1,
+    kLeqA = 2,
+    kLeqB = 3,
+    kLeqC = 4,
+    kLeqM = 5,
+    kLeqA3 = 6,
+    kCustom = 7,
+  };
+
+  // Designs the sections of the mode. Refuses (returns false, changes nothing) a sample rate
+  // outside the supported range or a non-finite custom corner.
+  bool Init(int32_t mode, double sampleRate, double lcFreq, int32_t lcSlope, double hcFreq,
+            int32_t hcSlope);
+  // Clears the state of every section; the design stays.
+  void Reset();
+
+  double Process(double v)
+  {
+    switch (mMode) {
+    case kLeqK:
+      return mKHighShelf.Process(mKHighPass.Process(v)) * mGain;
+    case kLeqA:
+    case kLeqA3:
+      v = mS[0].Process(v);
+      v = mS[1].Process(v);
+      v = mS[2].Process(v);
+      v = mS[3].Process(v);
+      v = mS[4].Process(v);
+      return mS[5].Process(v) * mGain;
+    case kLeqB:
+      v = mS[1].Process(v);
+      v = mS[3].Process(v);
+      v = mS[4].Process(v);
+      return mS[5].Process(v) * mGain;
+    case kLeqC:
+      v = mS[0].Process(v);
+      v = mS[1].Process(v);
+      v = mS[3].Process(v);
+      v = mS[4].Process(v);
+      return mS[5].Process(v) * mGain;
+    case kLeqM:
+      v = mS[1].Process(v);
+      v = mS[2].Process(v);
+      v = mS[3].Process(v);
+      v = mS[4].Process(v);
+      v = mS[5].Process(v);
+      return mS[6].Process(v) * mGain;
+    case kCustom:
+      v = mC[0].Process(v);
+      if (mSecondLowCut) v = mC[1].Process(v);
+      v = mC[2].Process(v);
+      if (mSecondHighCut) v = mC[3].Process(v);
+      return v * mGain;
+    default:
+      return v;
+    }
+  }
+
+  int32_t Mode() const { return mMode; }
+  double CalibrationDb() const { return mCalibrationDb; }
+
+  // Read by tests and by anyone checking the design.
+  const KBiquad& KHighShelf() const { return mKHighShelf; }
+  const KBiquad& KHighPass() const { return mKHighPass; }
+
+private:
+  void DesignHighFrequencySet(double fs);
+  void SetCalibration(double dB);
+
+  KBiquad mKHighShelf;
+  KBiquad mKHighPass;
+  Biquad mS[7];
+  Biquad mC[4];
+  int32_t mMode = kOff;
+  double mCalibrationDb = 0.0;
+  double mGain = 1.0;
+  int32_t mSecondLowCut = 0;
+  int32_t mSecondHighCut = 0;
+};
