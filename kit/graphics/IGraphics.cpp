@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/IEditorDelegate.h"
 #include "kit/IParam.h"
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControlBases.h"
@@ -185,7 +186,12 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
   const int idx = GetMouseControlIdx(x, y);
   mMouseCaptureIdx = idx;
   if (IControl* c = GetControl(idx))
+  {
+    // A press on a bound control opens the host's gesture; the release closes it.
+    if (mDelegate && c->GetParam())
+      mDelegate->BeginInformHostOfParamChangeFromUI(c->GetParamIdx());
     c->OnMouseDown(x, y, mod);
+  }
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
@@ -195,7 +201,11 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
   mMouseCaptureIdx = -1;
   mResizingInProcess = false;
   if (IControl* c = GetControl(idx))
+  {
     c->OnMouseUp(x, y, mod);
+    if (mDelegate && c->GetParam())
+      mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
+  }
 }
 
 void IGraphics::DragResize(float x, float y)

@@ -35,7 +35,11 @@ public:
     fromDelegate.emplace_back(idx, normalized ? value : GetParam(idx)->ToNormalized(value));
   }
 
+  void BeginInformHostOfParamChangeFromUI(int idx) override { gestures.push_back(idx); }
+  void EndInformHostOfParamChangeFromUI(int idx) override { gestures.push_back(-1 - idx); }
+
   std::vector<std::pair<int, EParamSource>> changes;
+  std::vector<int> gestures; // idx on begin, -1 - idx on end
   std::vector<std::pair<int, double>> fromUI;
   std::vector<std::pair<int, double>> fromDelegate;
 };

@@ -166,6 +166,8 @@ TEST(GraphicsRouting, BoundSwitchSendsValueToDelegate)
   ASSERT_EQ(d.fromUI.size(), 1u);
   EXPECT_EQ(d.fromUI[0], std::make_pair(2, 1.0));
   EXPECT_EQ(d.changes.back(), std::make_pair(2, kUI));
+  ui.g.OnMouseUp(50, 50, IMouseMod());
+  EXPECT_EQ(d.gestures, (std::vector<int>{2, -3})); // the press and release bracket the host's gesture
 }
 
 TEST(GraphicsRouting, OneFrameBitmapSwitchTogglesWithoutDividingByZero)
