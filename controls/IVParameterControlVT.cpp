@@ -60,14 +60,7 @@ void IVParameterControlVT::OnMouseDrag(float, float, float dX, float dY, const I
 {
   if (mod.A)
     return;
-  const double gearing = mod.C ? mGearing * 10.0 : mGearing;
-  const IRECT r = GetKnobDragBounds();
-  if (mDirection == EDirection::Vertical && r.H() > 0)
-    mMouseDragValue += dY / double(r.T - r.B) / gearing;
-  else if (mDirection == EDirection::Horizontal && r.W() > 0)
-    mMouseDragValue += dX / double(r.R - r.L) / gearing;
-  mMouseDragValue = std::clamp(mMouseDragValue, 0.0, 1.0);
-
+  AccumulateDrag(dX, dY, mod);
   double v = mMouseDragValue;
   if (const IParam* p = GetParam(); p && p->GetStepped() && p->GetStep() > 0 && p->GetRange() > 0)
   {

@@ -49,7 +49,7 @@ void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&)
   SetDirty(true);
 }
 
-void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod)
+void IKnobControlBase::AccumulateDrag(float dX, float dY, const IMouseMod& mod)
 {
   const double gearing = mod.C ? mGearing * 10.0 : mGearing;
   const IRECT r = GetKnobDragBounds();
@@ -58,6 +58,11 @@ void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMous
   else if (mDirection == EDirection::Horizontal && r.W() > 0)
     mMouseDragValue += dX / double(r.R - r.L) / gearing;
   mMouseDragValue = std::clamp(mMouseDragValue, 0.0, 1.0);
+}
+
+void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod)
+{
+  AccumulateDrag(dX, dY, mod);
   SetValue(mMouseDragValue);
   SetDirty(true);
 }

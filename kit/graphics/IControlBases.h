@@ -31,6 +31,9 @@ public:
   virtual IRECT GetKnobDragBounds() { return mRECT; }
 
 protected:
+  // Moves mMouseDragValue by a drag across the drag bounds (Ctrl: ten times finer), clamped to 0..1.
+  void AccumulateDrag(float dX, float dY, const IMouseMod& mod);
+
   EDirection mDirection;
   double mGearing;
   bool mMouseDown = false;
