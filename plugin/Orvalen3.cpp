@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kit/MakePlug.h"
+#include "presets/PresetParamTable.h"
 #include "plugin/HostTable.h"
 
 namespace
@@ -57,6 +58,13 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mPlug = this;
   InitPaths();
 
+  mPresetStore.mAppendToFactoryList = true;
+  mPresetStore.mParamTable = kPresetParamTable;
+  mParamFilter = kPresetParamTable;
+  mUseParamFilter = true;
+  mAltPluginNames = kAltPluginNames;
+  mUseAltPluginNames = true;
+
   if (ReadPluginIniInt("GUI", "HasUI", 1) == 0)
     mHasUI = false;
 
@@ -66,6 +74,13 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
 
   InitDefaults();
   InitParams();
+
+  // A default preset file's values replace the defaults; every mirror then follows them.
+  if (LoadDefaultPreset(*this, mFormatDataPath, false, false, nullptr))
+  {
+    CopyParamsToMirrors();
+    OnParamReset(kPresetRecall);
+  }
 
   // A default preset may have changed the editor size; the mirrors follow the parameters.
   mGUIScale = GetParam(kGUIScale)->Value();

@@ -6,15 +6,20 @@
 // InitParams); processing, parameter changes, state and editor code add their own files.
 // Data members are public: the mixins, the editor and the tests read them directly.
 #include <atomic>
+#include <span>
 
 #include "kit/IPlug.h"
 #include "kit/WDL_Mutex.h"
 #include "kit/WDL_PtrList.h"
+#include "engine/LogRecordList.h"
 #include "plugin/IExtPDCHandler.h"
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
+#include "presets/IPresetStore.h"
+#include "presets/IXMLParameters.h"
+#include "presets/IXMLPreset.h"
 
-class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler
+class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters
 {
 public:
   explicit Orvalen3(const InstanceInfo& info);
@@ -30,6 +35,32 @@ public:
   int LookUpHost(const char* name) const override;
   // Channels the build takes on each side: 8 as AAX, else 10.
   int ChannelLimit() const { return MaxNChannels(kInput); }
+
+  // --- State and presets (presets/Orvalen3State.cpp, presets/Orvalen3Presets.cpp)
+  bool SerializeState(IByteChunk& chunk) override;
+  // The position after the form, or 0 when the chunk was not restored (nothing changed then).
+  int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  bool SerializePresetState(IByteChunk& chunk) override;
+  bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
+  int ReadStateChunk(const IByteChunk& chunk, int startPos);
+  // "Init" and the fifty factory presets; host slot 0 takes "Init".
+  void CreateFactoryPresets();
+  // As the preset menu does: through host slot 0; filtered applies only kPresetParamTable.
+  bool ApplyPreset(const IPreset& preset, bool filtered);
+  // A factory or user preset by name, or null.
+  const IPreset* FindPreset(const char* name) const;
+  void MakePresetFromXMLFile(IPreset* preset, const WDL_String& path, bool filtered);
+  // Rebuilds the user preset list from the preset files in the data folder.
+  void ScanUserPresets();
+  // Every settings mirror takes its parameter's current value.
+  void CopyParamsToMirrors();
+  IPresetStore mPresetStore;
+  // Replaces both logs with the records of a state chunk (224 bytes each).
+  void RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+
+  // --- Measurement logs: the live log and the stored copy (the graph's memory curve)
+  LogRecordList mLogRecords;
+  LogRecordList mStoredLogRecords;
 
   // --- Set-up and timing
   WDL_Mutex mProcessLock;
