@@ -73,6 +73,7 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mDSPBlockSize = GetBlockSize();
 
   InitDefaults();
+  InitDSP();
   InitParams();
 
   // A default preset file's values replace the defaults; every mirror then follows them.
