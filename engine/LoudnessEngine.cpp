@@ -232,23 +232,14 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
 
   for (int32_t offset = 0; offset < frames; offset += kChunk) {
     const int32_t len = std::min(kChunk, frames - offset);
+    // Each slot's filter runs through the block on its own: the same steps in the same order.
+    const double* src[kMaxChannels];
     for (int k = 0; k < n; ++k) {
       const int i = mEnabled[k];
-      double* dst = mBlockInput[k];
-      if (input[i])
-        std::memcpy(dst, input[i] + offset, sizeof(double) * static_cast<size_t>(len));
-      else
-        std::fill(dst, dst + len, 0.0);
-      if (peakMode != 0) mTruePeak[i].ComputeBlock(dst, len, mBlockTruePeak[k]);
-      // Each slot's filter runs through the block on its own: the same steps in the same order.
-      WeightingFilter& f = filters[i];
-      double* w = mBlockWeighted[k];
-      if (channelWeights) {
-        const double g = channelWeights[i];
-        for (int32_t s = 0; s < len; ++s) w[s] = f.Process(dst[s]) * g;
-      } else {
-        for (int32_t s = 0; s < len; ++s) w[s] = f.Process(dst[s]);
-      }
+      src[k] = input[i] ? input[i] + offset : mSilence;
+      if (peakMode != 0) mTruePeak[i].ComputeBlock(src[k], len, mBlockTruePeak[k]);
+      // Without a channel weight the factor 1 changes nothing.
+      filters[i].ProcessBlock(src[k], mBlockWeighted[k], len, channelWeights ? channelWeights[i] : 1.0);
     }
 
     for (int32_t s = 0; s < len; ++s) {
@@ -257,7 +248,7 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
         double t = mIdleTruePeak;
         for (int k = 0; k < n; ++k) {
           t = Larger(mTruePeak[mEnabled[k]].Accept(mBlockTruePeak[k][s]), t);
-          a = Larger(std::fabs(mBlockInput[k][s]), a);
+          a = Larger(std::fabs(src[k][s]), a);
         }
         mPeakTracker.Add(AmplitudeDb(t));
         mCurrentSample = a;
@@ -265,12 +256,12 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
         mSamplePeak = Larger(a, mSamplePeak);
         for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(mBlockTruePeak[k][s]);
       } else {
-        for (int k = 0; k < n; ++k) a = Larger(std::fabs(mBlockInput[k][s]), a);
+        for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
         mCurrentSample = a;
         mSamplePeakMax = Larger(a, mSamplePeakMax);
         mSamplePeak = Larger(a, mSamplePeak);
         mPeakTracker.Add(AmplitudeDb(a));
-        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(mBlockInput[k][s]));
+        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
       }
 
       if (!measuring) continue;
@@ -287,7 +278,7 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
       }
       double d = 0.0;
       if (dial && n > 0) {
-        for (int k = 0; k < n; ++k) d += mBlockInput[k][s];
+        for (int k = 0; k < n; ++k) d += src[k][s];
         d = d / n;
       }
       FeedPower(p, peakMode, d, leqM);

@@ -142,7 +142,7 @@ private:
   double mIdleTruePeak = 0.0;
 
   static constexpr int32_t kChunk = TruePeakDetector::kMaxBlock;
-  double mBlockInput[kMaxChannels][kChunk] = {};
+  double mSilence[kChunk] = {};
   double mBlockTruePeak[kMaxChannels][kChunk] = {};
   double mBlockWeighted[kMaxChannels][kChunk] = {};
 };
