@@ -30,6 +30,9 @@ int Init(void* state, std::size_t size, int sampleRate, unsigned maxBlock);
 // A block that was never initialised (or was released) returns -1 and is not touched.
 int Process(void* state, const float* samples, unsigned count);
 
+// A byte copy of an initialised block, copied back into that same block, returns it to the copied
+// state (the block refers to itself by address, so a copy placed elsewhere is not a valid state).
+
 // Marks the block as no longer initialised; the caller frees the memory.
 void Release(void* state);
 

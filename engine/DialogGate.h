@@ -2,16 +2,18 @@
 #include "engine/LoudnessRangeHistogram.h"
 #include "engine/RingDelay.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Dialogue gating of the integrated loudness and the dialogue loudness range: every 100 ms
 // block of the detector input is judged, and the blocks judged dialogue enter a one-hour window
 // of (latency-compensated) momentary powers.
 //
-// The speech detector is not part of this class yet: until it exists Init leaves the gate
-// disabled, and DetectBlock reports "no decision". Wiring it in means allocating and priming it
-// in Init, sizing the two delays from its latency, and answering DetectBlock from it.
+// Init allocates the speech detector (engine/DialogDetector.h), primes it with silence to learn
+// its latency and sizes the two delays from it. A detector that cannot be created or primed leaves
+// the gate disabled, and Problem() says why.
 class DialogGate
 {
 public:
@@ -19,10 +21,14 @@ public:
 
   // Throws std::bad_alloc.
   DialogGate();
+  ~DialogGate();
+  DialogGate(const DialogGate&) = delete;
+  DialogGate& operator=(const DialogGate&) = delete;
 
   // Sets the gate up for the rate; the gate stays disabled at unsupported rates.
   void Init(int32_t maxBlocks, double sampleRate, int32_t blockLength);
-  // Clears the window and the counts; the delays keep their contents.
+  // Clears the window and the counts, the delays and the detector (back to its primed state),
+  // so nothing measured before the reset reaches the dialogue figures after it.
   void Reset();
 
   // One complete 100 ms block of detector input. Returns the new dialogue presence (0 or 1).
@@ -34,6 +40,9 @@ public:
   // True once any dialogue block is in the window, also after the window has wrapped.
   bool HasData() const { return wrapped != 0 || windowIndex > 0; }
   double Ratio() const { return blockCount > 0 ? static_cast<double>(dialogueCount) / blockCount : 0.0; }
+  bool HasDetector() const { return mDetector != nullptr; }
+  // Why the gate is disabled at a supported rate; nullptr when it is not.
+  const char* Problem() const { return mProblem; }
 
   double runningSum = 0.0;
   std::vector<double> window;
@@ -52,5 +61,12 @@ private:
   // 1 dialogue, 0 no dialogue, -1 no decision yet.
   int32_t DetectBlock(const float* input);
 
+  void ReleaseDetector();
+
   double mSampleRate = 0.0;
+  // Detector state block and a byte copy of it taken right after priming (the reset state).
+  std::unique_ptr<std::max_align_t[]> mDetector;
+  std::unique_ptr<std::max_align_t[]> mPrimedDetector;
+  std::size_t mDetectorSize = 0;
+  const char* mProblem = nullptr;
 };

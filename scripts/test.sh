@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite: install, build, run the tests; then the sanitizer builds.
-# ORVALEN3_QUICK=1 runs only the plain build's tests.
+# ORVALEN3_QUICK=1 runs only the plain build's tests; ORVALEN3_JOBS limits parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ORVALEN3_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "== plain build"
 bash scripts/build.sh build

@@ -221,6 +221,7 @@ TEST(LoudnessEngineDial, WithoutDetectorProgrammeFiguresStillWork)
 {
   HarnessSettings s;
   s.gatingMode = LoudnessEngine::kGatingDial;
+  s.sampleRate = 96000.0; // the speech detector has no filter for this rate
   EngineHarness h(s);
   ASSERT_TRUE(h.ok);
   h.Tone(5.0, -23.0);

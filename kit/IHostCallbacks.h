@@ -1,0 +1,13 @@
+#pragma once
+// What a plug-in tells its host. Each format binding implements this once and hands it to
+// the plug-in in the InstanceInfo; the plug-in base forwards through it.
+class IHostCallbacks
+{
+public:
+  virtual ~IHostCallbacks() = default;
+  virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
+  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
+  virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+  virtual void InformHostOfPresetChange() = 0;
+  virtual void InformHostOfLatencyChange(int latency) = 0;
+};

@@ -1,0 +1,18 @@
+#include "kit/IPlug.h"
+
+#include "kit/IHostCallbacks.h"
+
+IPlug::IPlug(const InstanceInfo& info, const Config& config)
+  : IPlugAPIBase(info, config)
+  , IPlugProcessor(config, info.mAPI)
+{
+}
+
+IPlug::~IPlug() = default;
+
+void IPlug::SetLatency(int latency)
+{
+  IPlugProcessor::SetLatency(latency);
+  if (IHostCallbacks* host = GetHostCallbacks())
+    host->InformHostOfLatencyChange(latency);
+}

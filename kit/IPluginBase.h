@@ -1,0 +1,84 @@
+#pragma once
+// The format-neutral face of a plug-in: identity, host type, state and preset slots.
+#include <atomic>
+#include <string>
+
+#include "kit/Config.h"
+#include "kit/IByteChunk.h"
+#include "kit/IEditorDelegate.h"
+#include "kit/IPreset.h"
+#include "kit/WDL_String.h"
+
+class IPluginBase : public IEditorDelegate
+{
+public:
+  IPluginBase(const Config& config, EAPI api);
+  ~IPluginBase() override;
+
+  const char* GetPluginName() const { return mPluginName.c_str(); }
+  const char* GetProductName() const { return mProductName.c_str(); }
+  const char* GetMfrName() const { return mMfrName.c_str(); }
+  // decimal: major * 10000 + minor * 100 + bugfix; else the packed form of the config.
+  int GetPluginVersion(bool decimal) const;
+  void GetPluginVersionStr(WDL_String& str) const;
+  int GetUniqueID() const { return mConfig.uniqueID; }
+  int GetMfrID() const { return mConfig.mfrID; }
+  // Numbers and switches of the config; its texts are read through the getters above.
+  const Config& GetConfig() const { return mConfig; }
+
+  EAPI GetAPI() const { return mAPI; }
+  // "VST2", "VST3" or "AAX".
+  const char* GetAPIStr() const;
+  const char* GetArchStr() const;
+  bool HasUI() const { return mHasUI; }
+  bool DoesStateChunks() const { return mConfig.plugDoesChunks; }
+
+  // Host identification, as the plug-in's host table numbers it: -1 until the binding calls
+  // SetHost with the host's name, 0 for a host the table does not know.
+  void SetHost(const char* name, int version);
+  int GetHost() const { return mHost.load(std::memory_order_relaxed); }
+  const char* GetHostStr() const { return mHostName.c_str(); }
+  int GetHostVersion(bool decimal) const;
+  // The plug-in's host table; the kit knows no host and answers 0.
+  virtual int LookUpHost(const char* name) const;
+
+  // State. The defaults store and restore every parameter value.
+  virtual bool SerializeState(IByteChunk& chunk);
+  // Returns the position after the state, or a value <= 0 on failure.
+  virtual int UnserializeState(const IByteChunk& chunk, int startPos);
+  // What a host preset slot stores; the default is the whole state.
+  virtual bool SerializePresetState(IByteChunk& chunk) { return SerializeState(chunk); }
+  bool SerializeParams(IByteChunk& chunk) const;
+  int UnserializeParams(const IByteChunk& chunk, int startPos);
+  // OnParamChange for every parameter in index order.
+  void OnParamReset(EParamSource source);
+
+  // Host preset slots.
+  int NPresets() const { return mPresets.GetSize(); }
+  IPreset* GetPreset(int idx) const { return mPresets.Get(idx); }
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  // "" for an index that is not a slot.
+  const char* GetPresetName(int idx) const;
+  // The current slot takes the current state and, when given, the name.
+  void ModifyCurrentPreset(const char* name = nullptr);
+  // Restores a filled slot through UnserializeState; true when it reported success.
+  bool RestorePreset(int idx);
+  bool RestorePreset(const char* name);
+  // Every unfilled slot is named "Empty" and takes the current state.
+  void EnsureDefaultPreset();
+
+protected:
+  bool mHasUI;
+  WDL_PtrList<IPreset> mPresets;
+  int mCurrentPresetIdx = 0;
+
+private:
+  Config mConfig;
+  EAPI mAPI;
+  std::string mPluginName;
+  std::string mProductName;
+  std::string mMfrName;
+  std::atomic<int> mHost{-1};
+  std::string mHostName;
+  int mHostVersion = 0;
+};

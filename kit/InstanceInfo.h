@@ -1,0 +1,13 @@
+#pragma once
+// What a binding passes to MakePlug: which interface it presents, how the plug-in reaches
+// the host, and the format's own host data (the VST2 host callback, for example).
+#include "kit/IPlugConstants.h"
+
+class IHostCallbacks;
+
+struct InstanceInfo
+{
+  EAPI mAPI = kAPIVST3;
+  IHostCallbacks* mHostCallbacks = nullptr; // null: nothing is reported
+  void* mFormatHostData = nullptr;
+};

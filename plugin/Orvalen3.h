@@ -1,0 +1,219 @@
+#pragma once
+// The plug-in class: one object per instance, owner of all instance state.
+//
+// Methods are split over files by concern so that each area can grow on its own:
+// Orvalen3.cpp (construction, destruction, MakePlug), Orvalen3Params.cpp (InitDefaults,
+// InitParams); processing, parameter changes, state and editor code add their own files.
+// Data members are public: the mixins, the editor and the tests read them directly.
+#include <atomic>
+
+#include "kit/IPlug.h"
+#include "kit/WDL_Mutex.h"
+#include "kit/WDL_PtrList.h"
+#include "plugin/IExtPDCHandler.h"
+#include "plugin/IMPlugPaths.h"
+#include "plugin/Orvalen3Params.h"
+#include "presets/IPresetStore.h"
+#include "presets/IXMLParameters.h"
+#include "presets/IXMLPreset.h"
+
+class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters
+{
+public:
+  explicit Orvalen3(const InstanceInfo& info);
+  ~Orvalen3() override;
+
+  // Settings mirrors and label tables to their defaults.
+  void InitDefaults();
+  // The host parameters from the table with the mirrors as defaults, then the extra ones.
+  void InitParams();
+  // The parameter kept outside the host's list under action number idx, or null.
+  IParam* GetExtraParam(int idx) const { return mExtraParams.Get(idx - mExtraParamBase); }
+  // The host table.
+  int LookUpHost(const char* name) const override;
+  // Channels the build takes on each side: 8 as AAX, else 10.
+  int ChannelLimit() const { return MaxNChannels(kInput); }
+
+  // --- State and presets (presets/Orvalen3State.cpp, presets/Orvalen3Presets.cpp)
+  bool SerializeState(IByteChunk& chunk) override;
+  // The position after the form, or 0 when the chunk was not restored (nothing changed then).
+  int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  bool SerializePresetState(IByteChunk& chunk) override;
+  bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
+  int ReadStateChunk(const IByteChunk& chunk, int startPos);
+  // "Init" and the fifty factory presets; host slot 0 takes "Init".
+  void CreateFactoryPresets();
+  // As the preset menu does: through host slot 0; filtered applies only kPresetParamTable.
+  bool ApplyPreset(const IPreset& preset, bool filtered);
+  // A factory or user preset by name, or null.
+  const IPreset* FindPreset(const char* name) const;
+  void MakePresetFromXMLFile(IPreset* preset, const WDL_String& path, bool filtered);
+  // Rebuilds the user preset list from the preset files in the data folder.
+  void ScanUserPresets();
+  // Every settings mirror takes its parameter's current value.
+  void CopyParamsToMirrors();
+  IPresetStore mPresetStore;
+
+  // --- Set-up and timing
+  WDL_Mutex mProcessLock;
+  std::atomic<double> mDSPSampleRate{0.0};
+  std::atomic<int> mDSPBlockSize{0};
+  std::atomic<int> mDSPLatency{0};
+  double mGUIFrameRate = 60.0;
+
+  // --- Request flags: raised on any thread, cleared and served by OnIdle
+  std::atomic<bool> mReadoutsDue{false};
+  std::atomic<bool> mGraphDue{false};
+  std::atomic<bool> mOutputParamsDue{false};
+  std::atomic<bool> mAutoExportDue{false};
+  std::atomic<bool> mGraphResetDue{false};
+  std::atomic<bool> mEditorResizePending{false};
+  std::atomic<bool> mAboutRequested{false};
+  std::atomic<bool> mUpdateCheckRequested{false};
+  std::atomic<bool> mTransportRunning{false};
+  std::atomic<bool> mMeasuring{false};
+
+  // --- Editor bookkeeping
+  bool mUIOpen = false;
+  bool mLayoutDone = false;
+  bool mControlsCreated = false;
+
+  // --- Parameters outside the host's list ("Fixed GUI Scale"), addressed from mExtraParamBase
+  WDL_PtrList<IParam> mExtraParams;
+  int mExtraParamBase = -1;
+
+  // --- Label tables (InitDefaults)
+  const char* mUnitLabels[5] = {};
+  const char* mUnitLabelsAlt[5] = {};
+  const char* mTruePeakLabel = "";
+  const char* mPeakLabels[2] = {};
+  const char* mRangeLabels[3] = {};
+  const char* mRangeDialLabels[3] = {};
+
+  // --- Settings mirror: one member per steering parameter, named after its enum name
+  // (kGate_mode gives mGateMode). Written by parameter handling, read on every thread.
+  std::atomic<double> mGUIScale{0.0};
+  std::atomic<int> mGUIWidth{0};
+  std::atomic<int> mGUIHeight{0};
+  std::atomic<int> mTooltips{0};
+  std::atomic<int> mGUILayout{0};
+  std::atomic<int> mDisplayMode{0};
+  std::atomic<int> mSetup{0};
+  std::atomic<int> mSetupPage{0};
+  std::atomic<int> mSync{0};
+  std::atomic<int> mMeterReset{0};
+  std::atomic<int> mPlay{0};
+  std::atomic<int> mWriteAutomationData{0};
+  std::atomic<double> mPreGain{0.0};
+  std::atomic<int> mMatchIL{0};
+  std::atomic<int> mMatchSL{0};
+  std::atomic<int> mMatchML{0};
+  std::atomic<double> mLoudnessTarget{0.0};
+  std::atomic<double> mPeakLimit{0.0};
+  std::atomic<int> mEnableLimiter{0};
+  std::atomic<int> mGateMode{0};
+  std::atomic<double> mSLIntWindow{0.0};
+  std::atomic<double> mMLIntWindow{0.0};
+  std::atomic<int> mChannelConfig{0};
+  std::atomic<int> mChannelRouting{0};
+  std::atomic<int> mUnitMode{0};
+  std::atomic<double> mRefOffset{0.0};
+  std::atomic<int> mWFilterMode{0};
+  std::atomic<double> mWFilterLCFreq{0.0};
+  std::atomic<int> mWFilterLCSlope{0};
+  std::atomic<double> mWFilterHCFreq{0.0};
+  std::atomic<int> mWFilterHCSlope{0};
+  std::atomic<int> mLRangeMode{0};
+  std::atomic<int> mTruePeakMode{0};
+  std::atomic<int> mTimerMode{0};
+  std::atomic<double> mMaxValLm{0.0};
+  std::atomic<double> mMeterSplitLmVal1{0.0};
+  std::atomic<double> mMeterSplitLmVal2{0.0};
+  std::atomic<double> mMeterSplitLmVal3{0.0};
+  std::atomic<double> mMeterSplitLmVal4{0.0};
+  std::atomic<double> mMinValLm{0.0};
+  std::atomic<int> mScaleLabelModeLm{0};
+  std::atomic<int> mColorMeterPeakLEDLmc{0};
+  std::atomic<int> mColorMeterSplit1Lmc{0};
+  std::atomic<int> mColorMeterSplit2Lmc{0};
+  std::atomic<int> mColorMeterSplit3Lmc{0};
+  std::atomic<int> mColorMeterSplit4Lmc{0};
+  std::atomic<int> mColorMeterSplit5Lmc{0};
+  std::atomic<double> mMaxValPk{0.0};
+  std::atomic<double> mMeterSplitPkVal1{0.0};
+  std::atomic<double> mMeterSplitPkVal2{0.0};
+  std::atomic<double> mMeterSplitPkVal3{0.0};
+  std::atomic<double> mMeterSplitPkVal4{0.0};
+  std::atomic<double> mMinValPk{0.0};
+  std::atomic<int> mScaleLabelModePk{0};
+  std::atomic<int> mColorMeterPeakLEDPkc{0};
+  std::atomic<int> mColorMeterSplit1Pkc{0};
+  std::atomic<int> mColorMeterSplit2Pkc{0};
+  std::atomic<int> mColorMeterSplit3Pkc{0};
+  std::atomic<int> mColorMeterSplit4Pkc{0};
+  std::atomic<int> mColorMeterSplit5Pkc{0};
+  std::atomic<int> mColorBGReadoutc{0};
+  std::atomic<int> mColorBGILc{0};
+  std::atomic<int> mColorLabelILc{0};
+  std::atomic<int> mColorBGIILc{0};
+  std::atomic<int> mColorTextILc{0};
+  std::atomic<int> mColorBGSLc{0};
+  std::atomic<int> mColorLabelSLc{0};
+  std::atomic<int> mColorBGISLc{0};
+  std::atomic<int> mColorTextSLc{0};
+  std::atomic<int> mColorBGMLc{0};
+  std::atomic<int> mColorLabelMLc{0};
+  std::atomic<int> mColorBGIMLc{0};
+  std::atomic<int> mColorTextMLc{0};
+  std::atomic<int> mColorBGTimec{0};
+  std::atomic<int> mColorLabelTimec{0};
+  std::atomic<int> mColorBGITimec{0};
+  std::atomic<int> mColorTextTimec{0};
+  std::atomic<int> mColorBGRangec{0};
+  std::atomic<int> mColorLabelRangec{0};
+  std::atomic<int> mColorBGIRangec{0};
+  std::atomic<int> mColorTextRangec{0};
+  std::atomic<int> mColorBGPeakc{0};
+  std::atomic<int> mColorLabelPeakc{0};
+  std::atomic<int> mColorBGIPeakc{0};
+  std::atomic<int> mColorTextPeakc{0};
+  std::atomic<int> mExportDecimalFormat{0};
+  std::atomic<int> mExportCSVSeparator{0};
+  std::atomic<int> mAutoExportLogCSV{0};
+  std::atomic<int> mCSVExportIL{0};
+  std::atomic<int> mCSVExportSL{0};
+  std::atomic<int> mCSVExportML{0};
+  std::atomic<int> mCSVExportLRA{0};
+  std::atomic<int> mCSVExportPxR{0};
+  std::atomic<int> mCSVExportTP{0};
+  std::atomic<int> mCSVExportPK{0};
+  std::atomic<int> mCSVExportSLMAX{0};
+  std::atomic<int> mCSVExportMLMAX{0};
+  std::atomic<int> mCSVExportLRALOW{0};
+  std::atomic<int> mCSVExportLRAHIG{0};
+  std::atomic<int> mCSVExportTPMAX{0};
+  std::atomic<int> mCSVExportPKMAX{0};
+  std::atomic<int> mCSVExportAlertLM{0};
+  std::atomic<int> mCSVExportAlertLRA{0};
+  std::atomic<int> mCSVExportTPOVER{0};
+  std::atomic<int> mCSVExportPKOVER{0};
+  std::atomic<int> mCSVExportMARKED{0};
+  std::atomic<int> mCSVExportDIALPRESENT{0};
+  std::atomic<int> mGraphTimescale{0};
+  std::atomic<int> mGraphScroll{0};
+  std::atomic<int> mGraphIL{0};
+  std::atomic<int> mGraphSL{0};
+  std::atomic<int> mGraphML{0};
+  std::atomic<int> mGraphLRA{0};
+  std::atomic<int> mGraphAlertLM{0};
+  std::atomic<int> mGraphAlertPeak{0};
+  std::atomic<int> mGraphLoudnessTarget{0};
+  std::atomic<int> mGraphAlertRange{0};
+  std::atomic<int> mGraphDialogPresence{0};
+  std::atomic<int> mGraphStore{0};
+  std::atomic<int> mDistributionDisplayMode{0};
+  std::atomic<int> mGraphPLR{0};
+  std::atomic<int> mGraphPSR{0};
+  std::atomic<int> mOnlineUpdateCheck{0};
+  std::atomic<int> mMeasurementMode{0};
+};
