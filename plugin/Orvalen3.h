@@ -6,10 +6,12 @@
 // InitParams); processing, parameter changes, state and editor code add their own files.
 // Data members are public: the mixins, the editor and the tests read them directly.
 #include <atomic>
+#include <span>
 
 #include "kit/IPlug.h"
 #include "kit/WDL_Mutex.h"
 #include "kit/WDL_PtrList.h"
+#include "engine/LogRecordList.h"
 #include "plugin/IExtPDCHandler.h"
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
@@ -53,6 +55,12 @@ public:
   // Every settings mirror takes its parameter's current value.
   void CopyParamsToMirrors();
   IPresetStore mPresetStore;
+  // Replaces both logs with the records of a state chunk (224 bytes each).
+  void RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+
+  // --- Measurement logs: the live log and the stored copy (the graph's memory curve)
+  LogRecordList mLogRecords;
+  LogRecordList mStoredLogRecords;
 
   // --- Set-up and timing
   WDL_Mutex mProcessLock;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "engine/LogRecordList.h"
 #include "kit/HeadlessHost.h"
 #include "plugin/Orvalen3.h"
 #include "plugin/TempDataHome.h"
@@ -70,7 +72,64 @@ std::string XmlOf(const std::string& form) {
   return form.substr(32, static_cast<size_t>(n));
 }
 
+LogRecord Record(int i) {
+  LogRecord r;
+  r.mGatingMode = i % 4;
+  r.mIL = -23.0 - i * 0.1;
+  r.mTruePeakMax = -1.5;
+  r.mTenths = i % 10;
+  r.mYear = 2026;
+  r.mMarked = static_cast<uint8_t>(i & 1);
+  r.mAlertDialogMin = 1;
+  r.mHasRange = 1;
+  return r;
+}
+
+void Fill(LogRecordList& list, int n, int seed) {
+  list.Clear();
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(list.AddCopy(Record(seed + i)));
+}
+
+void ExpectLog(LogRecordList& list, int n, int seed) {
+  auto reader = list.Read();
+  ASSERT_EQ(reader.Count(), n);
+  for (int i = 0; i < n; ++i) {
+    const LogRecord expected = Record(seed + i);
+    EXPECT_EQ(std::memcmp(&reader[i], &expected, sizeof(LogRecord)), 0) << i;
+  }
+}
+
 }  // namespace
+
+TEST_F(StateChunk, RoundTripsBothLogs) {
+  // Logs of one to three records are kept too.
+  for (auto [live, stored] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{3, 2}, std::pair{4, 1}, std::pair{250, 37}}) {
+    HeadlessHost a;
+    auto& pa = a.PlugAs<Orvalen3>();
+    Fill(pa.mLogRecords, live, 1);
+    Fill(pa.mStoredLogRecords, stored, 1000);
+    IByteChunk chunk;
+    ASSERT_TRUE(a.SaveState(chunk));
+    HeadlessHost b;
+    auto& pb = b.PlugAs<Orvalen3>();
+    Fill(pb.mLogRecords, 5, 77);  // replaced by the restore
+    Fill(pb.mStoredLogRecords, 5, 78);
+    ASSERT_TRUE(b.RestoreState(chunk));
+    ExpectLog(pb.mLogRecords, live, 1);
+    ExpectLog(pb.mStoredLogRecords, stored, 1000);
+  }
+}
+
+TEST_F(StateChunk, PresetLoadsLeaveTheLogsAlone) {
+  HeadlessHost a;
+  auto& plug = a.PlugAs<Orvalen3>();
+  Fill(plug.mLogRecords, 6, 3);
+  Fill(plug.mStoredLogRecords, 2, 9);
+  ASSERT_TRUE(plug.ApplyPreset(*plug.FindPreset("YouTube"), true));
+  // The slot's chunk carries no logs, so nothing was copied or replaced.
+  EXPECT_EQ(plug.GetPreset(0)->mChunk.Size(), plug.FindPreset("YouTube")->mChunk.Size());
+  ExpectLog(plug.mStoredLogRecords, 2, 9);
+}
 
 TEST_F(StateChunk, RoundTripsEveryParameter) {
   HeadlessHost a;
@@ -111,15 +170,22 @@ TEST_F(StateChunk, ParametersOnlyStateHasAnEmptyTail) {
   std::memcpy(&formSize, bytes.data() + 4, 4);
   EXPECT_EQ(static_cast<size_t>(formSize) + 8, bytes.size());
   EXPECT_EQ(formSize % 2, 0);
+  // Both logs empty: a log section of size 12 with two zero counts ends the form.
+  const std::string tail = bytes.substr(bytes.size() - 20);
+  EXPECT_EQ(tail.substr(0, 4), "VRE0");
+  EXPECT_EQ(tail.substr(4), std::string("\x0c\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0", 16));
 }
 
 // A chunk that fails changes no parameter and is reported as a failure.
 TEST_F(StateChunk, FailuresChangeNothing) {
   HeadlessHost src;
   ChangeSome(src);
+  Fill(src.PlugAs<Orvalen3>().mLogRecords, 2, 40);
   IByteChunk good;
   ASSERT_TRUE(src.SaveState(good));
   const std::string form = BytesOf(good);
+  const size_t logTag = form.rfind("VRE0");
+  ASSERT_NE(logTag, std::string::npos);
   const std::string xml = XmlOf(form);
 
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -163,15 +229,23 @@ TEST_F(StateChunk, FailuresChangeNothing) {
       {"another element after ten Params", FormAround(tenThenOther)},
       {"not XML", FormAround("this is not XML")},
       {"deep nesting", FormAround(std::string(5000, '<'))},
+      {"log section version 2", form.substr(0, logTag + 8) + std::string("\x02\0\0\0", 4) + form.substr(logTag + 12)},
+      {"live count beyond the records",
+       form.substr(0, logTag + 12) + std::string("\x03\0\0\0", 4) + form.substr(logTag + 16)},
+      {"negative live count",
+       form.substr(0, logTag + 12) + std::string("\xff\xff\xff\xff", 4) + form.substr(logTag + 16)},
+      {"records cut", form.substr(0, form.size() - 100)},
   };
   for (const auto& c : cases) {
     HeadlessHost b(MakeCounting);
     auto& plug = b.PlugAs<CountingOrvalen3>();
+    Fill(plug.mLogRecords, 3, 60);
     const auto before = Values(b);
     plug.mRecalls = 0;
     EXPECT_FALSE(b.RestoreState(ChunkOf(c.bytes))) << c.what;
     EXPECT_EQ(Values(b), before) << c.what;
     EXPECT_EQ(plug.mRecalls, 0) << c.what;
+    ExpectLog(plug.mLogRecords, 3, 60);
   }
 }
 
