@@ -1,4 +1,5 @@
 // Sample peak, true peak and the channel meter ballistics.
+#include "EngineHarness.h"
 #include "engine/ChannelConfig.h"
 #include "engine/LoudnessEngine.h"
 #include "engine/LoudnessLevels.h"
@@ -12,14 +13,6 @@
 #include <numeric>
 
 namespace {
-
-std::array<double, kMaxChannels> Frame(double a, double b = 0.0)
-{
-  std::array<double, kMaxChannels> f{};
-  f[0] = a;
-  f[1] = b;
-  return f;
-}
 
 TEST(TruePeakDetector, TablesAndOversamplingByRate)
 {
