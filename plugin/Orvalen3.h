@@ -24,6 +24,8 @@ class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public
 {
 public:
   explicit Orvalen3(const InstanceInfo& info);
+  // The configuration handed to the kit in the build of that interface.
+  static Config MakeConfig(EAPI api);
   ~Orvalen3() override;
 
   // Settings mirrors and label tables to their defaults.
