@@ -12,8 +12,9 @@ namespace
 constexpr const char* kChannelIO = "1-1 2-2 3-3 4-4 5-5 6-6 7-7 8-8 9-9 10-10";
 // AAX stems stop at 7.1.
 constexpr const char* kChannelIOAAX = "1-1 2-2 3-3 4-4 5-5 6-6 7-7 8-8";
+} // namespace
 
-Config MakeConfig(EAPI api)
+Config Orvalen3::MakeConfig(EAPI api)
 {
   Config c;
   c.nParams = kNumParams;
@@ -42,7 +43,6 @@ Config MakeConfig(EAPI api)
   c.bundleID = "";
   return c;
 }
-} // namespace
 
 Orvalen3::Orvalen3(const InstanceInfo& info)
   : IPlug(info, MakeConfig(info.mAPI))
@@ -73,6 +73,7 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mDSPBlockSize = GetBlockSize();
 
   InitDefaults();
+  InitDSP();
   InitParams();
 
   // A default preset file's values replace the defaults; every mirror then follows them.

@@ -15,6 +15,7 @@
 #include "plugin/IExtPDCHandler.h"
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
+#include "plugin/AudioPath.h"
 #include "presets/IPresetStore.h"
 #include "presets/IXMLParameters.h"
 #include "presets/IXMLPreset.h"
@@ -23,6 +24,8 @@ class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public
 {
 public:
   explicit Orvalen3(const InstanceInfo& info);
+  // The configuration handed to the kit in the build of that interface.
+  static Config MakeConfig(EAPI api);
   ~Orvalen3() override;
 
   // Settings mirrors and label tables to their defaults.
@@ -224,4 +227,100 @@ public:
   std::atomic<int> mGraphPSR{0};
   std::atomic<int> mOnlineUpdateCheck{0};
   std::atomic<int> mMeasurementMode{0};
+
+  // --- Audio path: block processing, DSP set-up, host hooks, output parameters
+  // (Orvalen3Process.cpp, Orvalen3DSP.cpp, Orvalen3Hooks.cpp, Orvalen3Output.cpp)
+  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
+  void ProcessMeasurement(sample** inputs, sample** outputs, int nFrames, int nInputs, int nOutputs);
+  void OnReset() override;
+  void OnActivate(bool active) override;
+  void OnIdle() override;
+  void OnUIOpen() override;
+  void OnUIClose() override;
+  void InitDSP();
+  void ResetMeasurement();
+  // The latency the DSP chain adds with the current settings.
+  int DSPLatencyRule() const;
+  void ReportLatency(int latency);
+  void PublishOutputParams();
+  void SetOutputParam(int paramIdx, double value);
+
+  // Parameter changes (Orvalen3ParamChange.cpp).
+  void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
+  // The plug-in's own change of a parameter: host and controls hear of it, OnParamChange does not run.
+  void SetParamIntAndNotify(int paramIdx, int value);
+  void SetParamDoubleAndNotify(int paramIdx, double value, bool normalized);
+  void HandleParamChange(int paramIdx, EParamSource source);
+  // Copies the parameter into its mirror; true when the mirror changed.
+  bool StoreMirror(int paramIdx);
+  void ReinitUnderLock();
+  void ResetUnderLock();
+  void Match(int paramIdx, EParamSource source);
+  // Re-reads the alert group of a Mode, Level or Period parameter; true when the editor wants a refresh.
+  bool ReReadAlertGroup(int paramIdx);
+  void ConfigureLimiter(bool reset);
+  void ParamChangeTail();
+  // Swaps in a set-up engine (caller holds mProcessLock); the old one is freed at the next idle tick.
+  void InstallEngine(std::unique_ptr<LoudnessEngine> engine);
+  void FreeRetiredEngine();
+  void ResetLimiterDetectors();
+  void ClearAlertStates();
+
+  // Editor and export work that the idle tick serves; placeholders until those land
+  // (Orvalen3IdleWork.cpp). Virtual so tests can watch the order of the idle steps.
+  virtual void RefreshEditor();
+  virtual void AutoExportMeasurement();
+  virtual void ResizeEditor();
+  virtual void ShowAboutBox();
+  virtual void OpenUpdateCheckPage();
+  virtual void UpdateReadouts(bool measuring);
+  virtual void UpdateMeterControls();
+  virtual void MarkGraphDirty();
+  virtual void ResetGraphView();
+  virtual void UpdateGraphSettings();
+  virtual void EnableTooltips(bool enable);
+  // Editor actions above the host parameters.
+  virtual void HandleEditorAction(int action);
+  virtual bool PopupMenuShowing() const;
+  // The active byte of alert record idx (0 or 1).
+  int AlertActive(int idx) const;
+
+  // What one block reads from the settings, taken once per block.
+  struct ProcessSettings
+  {
+    bool play = false;
+    bool limiter = false;
+    bool dial = false;
+    bool leqM = false;
+    double gain = 1.0;
+    const ChannelConfig* config = nullptr;
+    int peakMode = 0;
+    int nEnabled = 0;
+    const double* weights = nullptr; // channel weights of the routing row, or none
+  };
+  ProcessSettings CurrentProcessSettings() const;
+  void ProcessSamples(sample** inputs, sample** outputs, int offset, int nFrames, int nInputs, int nOutputs,
+                      const ProcessSettings& settings, bool measuring);
+  void LimitFrame(double* frame, int nEnabled);
+  bool LogIsEmpty() const;
+  // Records in the live log.
+  long long LiveLogSize() const;
+  void ClearLiveLog();
+  // Both logs, as the DSP set-up does.
+  void ClearLogs();
+  // The 100 ms step: alerts, one log record, the interval peaks start again.
+  void RunLogStep(int frameOffset);
+
+  std::unique_ptr<LoudnessEngine> mEngine;
+  std::unique_ptr<LoudnessEngine> mRetiredEngine;
+  std::array<WeightingFilter, kMaxChannels> mWeightingFilters;
+  SampleClock mClock;
+  SampleClock mHostClock;
+  RefreshTick mReadoutTick, mGraphTick, mOutputTick, mLogTick;
+  // Served by the idle tick: work asked for on the audio thread that must not run there.
+  std::atomic<bool> mRefreshEditorDue{false};
+  std::atomic<bool> mGraphScrollDue{false};
+  long long mLogRecordCount = 0;
+  // The limiter's constant look-ahead: the latency while it is on.
+  static constexpr int kLimiterLatency = 127;
 };
