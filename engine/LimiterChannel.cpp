@@ -5,7 +5,11 @@
 
 double LimiterChannel::DbToLinear(double db)
 {
-  return db <= -144.0 ? 0.0 : std::pow(10.0, db / 20.0);
+  // -144 dB and below (and a NaN) are 0; the top is bounded so no setting
+  // becomes infinite.
+  if (!(db > -144.0))
+    return 0.0;
+  return std::pow(10.0, std::min(db, 144.0) / 20.0);
 }
 
 void LimiterChannel::Init(double sampleRate, int maxLookahead, int minFactor, int factor)
@@ -29,11 +33,12 @@ bool LimiterChannel::Configure(double gainDb, double thresholdDb, double ceiling
                                int factor)
 {
   // The buffers hold the maximum delay; a longer request would run past them.
-  const int n = std::clamp(2 * lookaheadCount * factor, 2, mMaxDelay - mMaxDelay % 2);
+  const long long wanted = 2LL * std::max(lookaheadCount, 1) * std::max(factor, 1);
+  const int n = static_cast<int>(std::min<long long>(wanted, mMaxDelay - mMaxDelay % 2));
   mInputGain = DbToLinear(gainDb);
   mThreshold = DbToLinear(thresholdDb);
   mCeiling = DbToLinear(ceilingDb);
-  mReleaseMs = std::max(releaseMs, 0.001);
+  mReleaseMs = releaseMs > 0.001 ? std::min(releaseMs, 1e7) : 0.001;
   mReleaseCoef = std::pow(2.0, -1.0 / (mReleaseMs * mSampleRate / 1000.0));
   mD1.SetTargetLength(std::min(mD1.Capacity(), n - 1));
   mD3.SetTargetLength(std::min(mD3.Capacity(), mMaxDelay - (n - 1)));

@@ -19,7 +19,10 @@ void LookaheadDelay::Init(int capacity, int fadeLength)
 
 void LookaheadDelay::SetTargetLength(int length)
 {
-  mTarget = std::clamp(length, 0, mCapacity);
+  const int target = std::clamp(length, 0, mCapacity);
+  if (target != mTarget)
+    mSteady = false;
+  mTarget = target;
 }
 
 void LookaheadDelay::SnapToTarget()
@@ -36,6 +39,7 @@ void LookaheadDelay::Clear()
 
 void LookaheadDelay::ResetTaps()
 {
+  mSteady = false;
   mA = Tap{};
   mB = Tap{};
   mB.weight = 1.0;
@@ -47,6 +51,17 @@ void LookaheadDelay::ResetTaps()
 
 double LookaheadDelay::Process(double x)
 {
+  if (mSteady)
+  {
+    // Settled on the target with both taps on it: a plain delay until the
+    // target moves.
+    const double y = ReadAt(mTarget);
+    mBuffer[static_cast<size_t>(mWritePos)] = x;
+    if (++mWritePos == mCapacity)
+      mWritePos = 0;
+    return y;
+  }
+
   mSmoothed = mTarget * mOneMinusK + mK * mSmoothed;
   int length = static_cast<int>(mSmoothed);
   if (std::abs(length - mTarget) < 2)
@@ -58,6 +73,15 @@ double LookaheadDelay::Process(double x)
   mBuffer[static_cast<size_t>(mWritePos)] = x;
   if (++mWritePos == mCapacity)
     mWritePos = 0;
+  if (length == mTarget && mA.delay == mTarget && mB.delay == mTarget)
+  {
+    // Settle as a finished fade, so a later length change starts a clean
+    // crossfade at once from the tap in use.
+    mSteady = true;
+    (mToggle == 1 ? mB : mA).weight = 1.0;
+    (mToggle == 1 ? mA : mB).weight = 0.0;
+    mCounter = 0;
+  }
   return y;
 }
 

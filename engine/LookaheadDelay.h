@@ -51,4 +51,5 @@ private:
   int mPeriod = 0;
   int mCounter = 0;
   int mToggle = 1;
+  bool mSteady = false;
 };

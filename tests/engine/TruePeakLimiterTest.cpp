@@ -299,6 +299,21 @@ TEST(TruePeakLimiter, LowestTargetGivesSilenceNeverNaN)
   }
 }
 
+TEST(TruePeakLimiter, NonsenseSettingsStayFinite)
+{
+  const double nan = std::nan("");
+  TruePeakLimiter lim;
+  lim.Init(48000.0, 122, 1, 1);
+  lim.Configure(nan, nan, INFINITY, nan, 1 << 30, 1, 1 << 30);
+  Signal in(1000);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = std::sin(0.02 * static_cast<double>(i));
+  for (const auto& ch : RunThrough(lim, {in, in}))
+    for (double v : ch)
+      ASSERT_TRUE(std::isfinite(v));
+  EXPECT_EQ(lim.Latency(), kLatency);
+}
+
 TEST(TruePeakLimiter, NonFiniteInputNeitherPassesNorDisablesLimiting)
 {
   TruePeakLimiter lim;
