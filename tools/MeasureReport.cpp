@@ -64,7 +64,8 @@ std::string FormatReportJson(const MeasureReport& r)
     << "\"mlMaxAlert\": " << r.mlMaxAlert << ", "
     << "\"peakMaxAlert\": " << r.peakMaxAlert << ", "
     << "\"unit\": " << JsonString(r.unit) << ", "
-    << "\"referenceOffset\": " << Number(r.referenceOffset)
+    << "\"referenceOffset\": " << Number(r.referenceOffset) << ", "
+    << "\"logRecords\": " << r.logRecords
     << "}\n";
   return o.str();
 }

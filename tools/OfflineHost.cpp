@@ -218,6 +218,17 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   host.Idle();
   if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
     return false;
+  // The exports the editor's buttons write, through the same functions.
+  if (!options.csv.empty() && !plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())))
+  {
+    error = "cannot write measurement table \"" + options.csv + "\"";
+    return false;
+  }
+  if (!options.log.empty() && !plug.ExportMeasurementLog(WDL_String(options.log.c_str())))
+  {
+    error = "cannot write measurement summary \"" + options.log + "\"";
+    return false;
+  }
   // The last publication may be up to 50 ms of audio old; the host takes a final reading of
   // the whole file, as a DAW does when playback stops.
   plug.PublishOutputParams();
@@ -230,6 +241,7 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   report.channels = channels;
   report.seconds = total / file.SampleRate();
   report.referenceOffset = ref;
+  report.logRecords = plug.LiveLogSize();
   report.unit = host.GetParamDisplay(kUnitMode);
   report.peakUnit = "dBFS";
   report.integrated = Loudness(host.GetParam(kOut_IL), ref);
