@@ -4,13 +4,15 @@
 #include <utility>
 #include <vector>
 
-// Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]".
+// Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json] [--format vst2|vst3]".
 struct MeasureOptions
 {
   std::string file;
   std::vector<std::pair<std::string, std::string>> sets; // name, value text, in command-line order
   int blockSize = 512;
   bool json = false;
+  // "vst2" or "vst3": measure through that deliverable's entry point and binary interface.
+  std::string format;
 };
 
 // Largest block the offline host hands over in one call (ten seconds at 48 kHz).

@@ -11,6 +11,7 @@
 #include "kit/HeadlessHost.h"
 #include "kit/IParam.h"
 #include "plugin/Orvalen3.h"
+#include "tools/FormatHost.h"
 #include "tools/SoundFileReader.h"
 
 namespace
@@ -100,6 +101,9 @@ std::optional<double> Level(double published)
 
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
 {
+  if (!options.format.empty())
+    return RunFormatMeasurement(options, report, error);
+
   SoundFileReader file;
   if (!file.Open(options.file, error))
     return false;
@@ -169,39 +173,45 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   // the whole file, as a DAW does when playback stops.
   plug.PublishOutputParams();
 
-  const double ref = host.GetParam(kRefOffset);
-  const bool dial = static_cast<int>(host.GetParam(kGate_mode)) == 3;
   report = MeasureReport{};
   report.file = options.file;
   report.sampleRate = file.SampleRate();
   report.channels = channels;
   report.seconds = total / file.SampleRate();
+  FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
+  return true;
+}
+
+void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
+                           MeasureReport& report)
+{
+  const double ref = paramValue(kRefOffset);
+  const bool dial = static_cast<int>(paramValue(kGate_mode)) == 3;
   report.referenceOffset = ref;
-  report.unit = host.GetParamDisplay(kUnitMode);
+  report.unit = unitText;
   report.peakUnit = "dBFS";
-  report.integrated = Loudness(host.GetParam(kOut_IL), ref);
-  report.shortTerm = Loudness(host.GetParam(kOut_SL), ref);
-  report.momentary = Loudness(host.GetParam(kOut_ML), ref);
-  report.shortTermMax = Loudness(host.GetParam(kOut_SL_Max), ref);
-  report.momentaryMax = Loudness(host.GetParam(kOut_ML_Max), ref);
-  report.rangeLow = Loudness(host.GetParam(kOut_LRA_Low), ref);
-  report.rangeHigh = Loudness(host.GetParam(kOut_LRA_High), ref);
+  report.integrated = Loudness(paramValue(kOut_IL), ref);
+  report.shortTerm = Loudness(paramValue(kOut_SL), ref);
+  report.momentary = Loudness(paramValue(kOut_ML), ref);
+  report.shortTermMax = Loudness(paramValue(kOut_SL_Max), ref);
+  report.momentaryMax = Loudness(paramValue(kOut_ML_Max), ref);
+  report.rangeLow = Loudness(paramValue(kOut_LRA_Low), ref);
+  report.rangeHigh = Loudness(paramValue(kOut_LRA_High), ref);
   if (report.rangeLow && report.rangeHigh)
-    report.loudnessRange = host.GetParam(kOut_LRA);
+    report.loudnessRange = paramValue(kOut_LRA);
   if (report.integrated)
-    report.plr = host.GetParam(kOut_PLR);
+    report.plr = paramValue(kOut_PLR);
   if (report.shortTerm)
-    report.psr = host.GetParam(kOut_PSR);
-  report.peak = Level(host.GetParam(kOut_PeakTP));
-  report.peakMax = Level(host.GetParam(kOut_PeakTP_Max));
+    report.psr = paramValue(kOut_PSR);
+  report.peak = Level(paramValue(kOut_PeakTP));
+  report.peakMax = Level(paramValue(kOut_PeakTP_Max));
   if (dial)
   {
-    report.dialogPercentage = host.GetParam(kOut_Dialog_Percentage);
-    report.dialogPresence = static_cast<int>(host.GetParam(kOut_Dialog_Presence));
+    report.dialogPercentage = paramValue(kOut_Dialog_Percentage);
+    report.dialogPresence = static_cast<int>(paramValue(kOut_Dialog_Presence));
   }
-  report.ilMaxAlert = static_cast<int>(host.GetParam(kOut_IL_Max_Alert));
-  report.slMaxAlert = static_cast<int>(host.GetParam(kOut_SL_Max_Alert));
-  report.mlMaxAlert = static_cast<int>(host.GetParam(kOut_ML_Max_Alert));
-  report.peakMaxAlert = static_cast<int>(host.GetParam(kOut_PeakTP_Max_Alert));
-  return true;
+  report.ilMaxAlert = static_cast<int>(paramValue(kOut_IL_Max_Alert));
+  report.slMaxAlert = static_cast<int>(paramValue(kOut_SL_Max_Alert));
+  report.mlMaxAlert = static_cast<int>(paramValue(kOut_ML_Max_Alert));
+  report.peakMaxAlert = static_cast<int>(paramValue(kOut_PeakTP_Max_Alert));
 }

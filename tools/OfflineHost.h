@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tools/MeasureOptions.h"
@@ -10,3 +11,8 @@
 // output on, and the idle tick every 20 ms of audio.
 // Returns false with a one-line reason for bad input (file, parameter, value, channels).
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error);
+
+// Reads the results from the output parameters, as a host sees them (each value in its parameter's
+// own unit), into report.
+void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
+                           MeasureReport& report);
