@@ -11,7 +11,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "kit/IPlugConstants.h"
 #include "kit/vst2/VST2Interface.h"
 #include "plugin/Orvalen3ParamTable.h"
 #include "tools/OfflineHost.h"
@@ -196,6 +195,7 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
   time.flags = vst2::kVstTransportPlaying | vst2::kVstTempoValid | vst2::kVstPpqPosValid;
 
   const int n = options.blockSize;
+  long long played = 0;
   std::vector<std::vector<double>> in(static_cast<size_t>(channels), std::vector<double>(n, 0.0));
   // The record's every input and output gets a buffer; the ones past the file's channels stay silent.
   std::vector<std::vector<double>> pins(static_cast<size_t>(e->numInputs + e->numOutputs), std::vector<double>(n, 0.0));
@@ -205,31 +205,20 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
   for (int c = 0; c < e->numOutputs; ++c)
     outPtrs.push_back(pins[static_cast<size_t>(e->numInputs + c)].data());
 
-  const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
-  long long idleCount = 0;
-  long long total = 0;
-  for (;;)
+  const long long total = PlayFile(
+    file, in, n,
+    [&](int frames) {
+      e->processDoubleReplacing(e, inPtrs.data(), outPtrs.data(), frames);
+      played += frames;
+      time.samplePos = static_cast<double>(played);
+      time.ppqPos = played / file.SampleRate() * time.tempo / 60.0;
+    },
+    [&] { plug.Dispatch(vst2::effIdle); });
+  if (total < 0)
   {
-    const long long got = file.Read(in, n);
-    if (got < 0)
-    {
-      error = "read error in \"" + options.file + "\"";
-      return false;
-    }
-    if (got == 0)
-      break;
-    e->processDoubleReplacing(e, inPtrs.data(), outPtrs.data(), static_cast<int32_t>(got));
-    total += got;
-    time.samplePos = static_cast<double>(total);
-    time.ppqPos = total / file.SampleRate() * time.tempo / 60.0;
-    idleCount += got;
-    if (idleCount >= idlePeriod)
-    {
-      idleCount %= idlePeriod;
-      plug.Dispatch(vst2::effIdle);
-    }
+    error = "read error in \"" + options.file + "\"";
+    return false;
   }
-  plug.Dispatch(vst2::effIdle);
 
   report = MeasureReport{};
   report.file = options.file;

@@ -146,29 +146,13 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     outPtrs[c] = out[c].data();
   }
 
-  const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
-  long long idleCount = 0;
-  long long total = 0;
-  for (;;)
+  const long long total = PlayFile(
+    file, in, n, [&](int frames) { host.Process(inPtrs.data(), outPtrs.data(), frames); }, [&] { host.Idle(); });
+  if (total < 0)
   {
-    const long long got = file.Read(in, n);
-    if (got < 0)
-    {
-      error = "read error in \"" + options.file + "\"";
-      return false;
-    }
-    if (got == 0)
-      break;
-    host.Process(inPtrs.data(), outPtrs.data(), static_cast<int>(got));
-    total += got;
-    idleCount += got;
-    if (idleCount >= idlePeriod)
-    {
-      idleCount %= idlePeriod;
-      host.Idle();
-    }
+    error = "read error in \"" + options.file + "\"";
+    return false;
   }
-  host.Idle();
   // The last publication may be up to 50 ms of audio old; the host takes a final reading of
   // the whole file, as a DAW does when playback stops.
   plug.PublishOutputParams();
@@ -180,6 +164,32 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   report.seconds = total / file.SampleRate();
   FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
   return true;
+}
+
+long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, int blockSize,
+                   const std::function<void(int)>& process, const std::function<void()>& idle)
+{
+  const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
+  long long idleCount = 0;
+  long long total = 0;
+  for (;;)
+  {
+    const long long got = file.Read(in, blockSize);
+    if (got < 0)
+      return -1;
+    if (got == 0)
+      break;
+    process(static_cast<int>(got));
+    total += got;
+    idleCount += got;
+    if (idleCount >= idlePeriod)
+    {
+      idleCount %= idlePeriod;
+      idle();
+    }
+  }
+  idle();
+  return total;
 }
 
 void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
