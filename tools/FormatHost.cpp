@@ -13,6 +13,7 @@
 
 #include "kit/vst2/VST2Interface.h"
 #include "plugin/Orvalen3ParamTable.h"
+#include "presets/RegularFile.h"
 #include "tools/OfflineHost.h"
 #include "tools/SoundFileReader.h"
 
@@ -127,6 +128,38 @@ private:
   Module mModule;
 };
 
+// State files hold the plug-in's chunk as the host stores it.
+constexpr size_t kMaxStateFileBytes = size_t{512} << 20;
+
+bool RestoreStateFile(VST2Instance& plug, const std::string& path, std::string& error)
+{
+  auto bytes = orvalen3::ReadRegularFile(path, kMaxStateFileBytes);
+  if (!bytes)
+  {
+    error = "cannot read state file \"" + path + "\"";
+    return false;
+  }
+  if (bytes->empty() ||
+      plug.Dispatch(vst2::effSetChunk, 0, static_cast<intptr_t>(bytes->size()), bytes->data()) != 1)
+  {
+    error = "\"" + path + "\" is not a state of this plug-in";
+    return false;
+  }
+  return true;
+}
+
+bool SaveStateFile(VST2Instance& plug, const std::string& path, std::string& error)
+{
+  void* data = nullptr;
+  const intptr_t size = plug.Dispatch(vst2::effGetChunk, 0, 0, &data);
+  if (size <= 0 || !data || !orvalen3::WriteWholeFile(path, std::string(static_cast<const char*>(data), size)))
+  {
+    error = "cannot write state file \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
 bool ApplySetting(VST2Instance& plug, const std::string& name, const std::string& text, std::string& error)
 {
   const int idx = plug.FindParam(name);
@@ -162,6 +195,12 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
     error = "--format " + options.format + " is not available yet";
     return false;
   }
+  // Presets are chosen in the plug-in's own menu, which no binary interface reaches.
+  if (!options.preset.empty())
+  {
+    error = "--preset cannot be used with --format";
+    return false;
+  }
   SoundFileReader file;
   if (!file.Open(options.file, error))
     return false;
@@ -183,6 +222,8 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
   plug.Dispatch(vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&arrangement), &arrangement);
   plug.Dispatch(vst2::effMainsChanged, 0, 1);
 
+  if (!options.restore.empty() && !RestoreStateFile(plug, options.restore, error))
+    return false;
   if (!ApplySetting(plug, "WriteAutomationData", "On", error))
     return false;
   for (const auto& [name, value] : options.sets)
@@ -219,6 +260,8 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
     error = "read error in \"" + options.file + "\"";
     return false;
   }
+  if (!options.saveState.empty() && !SaveStateFile(plug, options.saveState, error))
+    return false;
 
   report = MeasureReport{};
   report.file = options.file;

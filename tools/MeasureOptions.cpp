@@ -19,7 +19,8 @@ bool ParseBlockSize(const std::string& text, int& out)
 
 const char* MeasureUsage()
 {
-  return "usage: orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json] [--format vst2|vst3]";
+  return "usage: orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json] [--preset NAME] "
+         "[--restore FILE] [--save-state FILE] [--format vst2|vst3]";
 }
 
 bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error)
@@ -65,6 +66,17 @@ bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opti
       if (options.format != "vst2" && options.format != "vst3")
       {
         error = "format \"" + options.format + "\" is not vst2 or vst3";
+        return false;
+      }
+    }
+    else if (a == "--preset" || a == "--restore" || a == "--save-state")
+    {
+      std::string& target = a == "--preset" ? options.preset : a == "--restore" ? options.restore : options.saveState;
+      if (!value(target))
+        return false;
+      if (target.empty())
+      {
+        error = "option " + a + " needs a value";
         return false;
       }
     }

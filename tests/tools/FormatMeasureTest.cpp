@@ -69,6 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
                   FormatCase{"vst2", 1, 96000, 2.0, {"--set", "WFilter Mode=Leq(A)"}}),
   [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.format) + "_" + std::to_string(info.index); });
 
+// A state saved through the VST2 chunk restores in the linked plug-in and back, with the same results.
+TEST(FormatMeasureState, ChunksTravelBetweenThePaths)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "in.wav";
+  const auto state = (dir.Path() / "state.bin").string();
+  WriteWav(wav, 2, 48000, Programme(2, 48000, 2.0));
+  const ToolRun save = RunTool({"measure", wav.string(), "--json", "--format", "vst2", "--set", "Reference Offset=-6",
+                                "--save-state", state});
+  ASSERT_EQ(save.exitCode, 0) << save.err;
+  const ToolRun linked = RunTool({"measure", wav.string(), "--json", "--restore", state});
+  const ToolRun loaded = RunTool({"measure", wav.string(), "--json", "--restore", state, "--format", "vst2"});
+  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_NE(linked.out.find("\"referenceOffset\": -6.0"), std::string::npos) << linked.out;
+  EXPECT_EQ(loaded.out, linked.out);
+}
+
 TEST(FormatMeasureErrors, ExitTwoWithOneLine)
 {
   TempDir dir;
@@ -79,7 +97,9 @@ TEST(FormatMeasureErrors, ExitTwoWithOneLine)
         std::vector<std::string>{"measure", wav.string(), "--format"},
         std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--set", "No Such Thing=1"},
         std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--set", "Reference Offset=500"},
-        std::vector<std::string>{"measure", (dir.Path() / "missing.wav").string(), "--format", "vst2"}})
+        std::vector<std::string>{"measure", (dir.Path() / "missing.wav").string(), "--format", "vst2"},
+        std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--preset", "Init"},
+        std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--restore", wav.string()}})
   {
     const ToolRun run = RunTool(args);
     EXPECT_EQ(run.exitCode, 2) << args[2];
