@@ -136,7 +136,7 @@ void IPluginBase::ModifyCurrentPreset(const char* name)
   if (!preset)
     return;
   preset->mChunk.Clear();
-  SerializeState(preset->mChunk);
+  SerializePresetState(preset->mChunk);
   preset->mInitialized = true;
   if (name)
     preset->SetName(name);
@@ -172,7 +172,7 @@ void IPluginBase::EnsureDefaultPreset()
       continue;
     preset->SetName("Empty");
     preset->mChunk.Clear();
-    SerializeState(preset->mChunk);
+    SerializePresetState(preset->mChunk);
     preset->mInitialized = true;
   }
 }

@@ -46,6 +46,8 @@ public:
   virtual bool SerializeState(IByteChunk& chunk);
   // Returns the position after the state, or a value <= 0 on failure.
   virtual int UnserializeState(const IByteChunk& chunk, int startPos);
+  // What a host preset slot stores; the default is the whole state.
+  virtual bool SerializePresetState(IByteChunk& chunk) { return SerializeState(chunk); }
   bool SerializeParams(IByteChunk& chunk) const;
   int UnserializeParams(const IByteChunk& chunk, int startPos);
   // OnParamChange for every parameter in index order.

@@ -6,3 +6,16 @@
 #include "kit/InstanceInfo.h"
 
 std::unique_ptr<IPlug> MakePlug(const InstanceInfo& info);
+
+// For format bindings: a construction that throws reaches the host as no instance.
+inline std::unique_ptr<IPlug> TryMakePlug(const InstanceInfo& info) noexcept
+{
+  try
+  {
+    return MakePlug(info);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}

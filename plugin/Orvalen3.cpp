@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kit/MakePlug.h"
+#include "presets/PresetParamTable.h"
 #include "plugin/HostTable.h"
 
 namespace
@@ -11,8 +12,9 @@ namespace
 constexpr const char* kChannelIO = "1-1 2-2 3-3 4-4 5-5 6-6 7-7 8-8 9-9 10-10";
 // AAX stems stop at 7.1.
 constexpr const char* kChannelIOAAX = "1-1 2-2 3-3 4-4 5-5 6-6 7-7 8-8";
+} // namespace
 
-Config MakeConfig(EAPI api)
+Config Orvalen3::MakeConfig(EAPI api)
 {
   Config c;
   c.nParams = kNumParams;
@@ -41,7 +43,6 @@ Config MakeConfig(EAPI api)
   c.bundleID = "";
   return c;
 }
-} // namespace
 
 Orvalen3::Orvalen3(const InstanceInfo& info)
   : IPlug(info, MakeConfig(info.mAPI))
@@ -57,6 +58,13 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mPlug = this;
   InitPaths();
 
+  mPresetStore.mAppendToFactoryList = true;
+  mPresetStore.mParamTable = kPresetParamTable;
+  mParamFilter = kPresetParamTable;
+  mUseParamFilter = true;
+  mAltPluginNames = kAltPluginNames;
+  mUseAltPluginNames = true;
+
   if (ReadPluginIniInt("GUI", "HasUI", 1) == 0)
     mHasUI = false;
 
@@ -65,7 +73,15 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mDSPBlockSize = GetBlockSize();
 
   InitDefaults();
+  InitDSP();
   InitParams();
+
+  // A default preset file's values replace the defaults; every mirror then follows them.
+  if (LoadDefaultPreset(*this, mFormatDataPath, false, false, nullptr))
+  {
+    CopyParamsToMirrors();
+    OnParamReset(kPresetRecall);
+  }
 
   // A default preset may have changed the editor size; the mirrors follow the parameters.
   mGUIScale = GetParam(kGUIScale)->Value();

@@ -6,18 +6,26 @@
 // InitParams); processing, parameter changes, state and editor code add their own files.
 // Data members are public: the mixins, the editor and the tests read them directly.
 #include <atomic>
+#include <span>
 
 #include "kit/IPlug.h"
 #include "kit/WDL_Mutex.h"
 #include "kit/WDL_PtrList.h"
+#include "engine/LogRecordList.h"
 #include "plugin/IExtPDCHandler.h"
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
+#include "plugin/AudioPath.h"
+#include "presets/IPresetStore.h"
+#include "presets/IXMLParameters.h"
+#include "presets/IXMLPreset.h"
 
-class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler
+class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters
 {
 public:
   explicit Orvalen3(const InstanceInfo& info);
+  // The configuration handed to the kit in the build of that interface.
+  static Config MakeConfig(EAPI api);
   ~Orvalen3() override;
 
   // Settings mirrors and label tables to their defaults.
@@ -30,6 +38,32 @@ public:
   int LookUpHost(const char* name) const override;
   // Channels the build takes on each side: 8 as AAX, else 10.
   int ChannelLimit() const { return MaxNChannels(kInput); }
+
+  // --- State and presets (presets/Orvalen3State.cpp, presets/Orvalen3Presets.cpp)
+  bool SerializeState(IByteChunk& chunk) override;
+  // The position after the form, or 0 when the chunk was not restored (nothing changed then).
+  int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  bool SerializePresetState(IByteChunk& chunk) override;
+  bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
+  int ReadStateChunk(const IByteChunk& chunk, int startPos);
+  // "Init" and the fifty factory presets; host slot 0 takes "Init".
+  void CreateFactoryPresets();
+  // As the preset menu does: through host slot 0; filtered applies only kPresetParamTable.
+  bool ApplyPreset(const IPreset& preset, bool filtered);
+  // A factory or user preset by name, or null.
+  const IPreset* FindPreset(const char* name) const;
+  void MakePresetFromXMLFile(IPreset* preset, const WDL_String& path, bool filtered);
+  // Rebuilds the user preset list from the preset files in the data folder.
+  void ScanUserPresets();
+  // Every settings mirror takes its parameter's current value.
+  void CopyParamsToMirrors();
+  IPresetStore mPresetStore;
+  // Replaces both logs with the records of a state chunk (224 bytes each).
+  void RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+
+  // --- Measurement logs: the live log and the stored copy (the graph's memory curve)
+  LogRecordList mLogRecords;
+  LogRecordList mStoredLogRecords;
 
   // --- Set-up and timing
   WDL_Mutex mProcessLock;
@@ -193,4 +227,100 @@ public:
   std::atomic<int> mGraphPSR{0};
   std::atomic<int> mOnlineUpdateCheck{0};
   std::atomic<int> mMeasurementMode{0};
+
+  // --- Audio path: block processing, DSP set-up, host hooks, output parameters
+  // (Orvalen3Process.cpp, Orvalen3DSP.cpp, Orvalen3Hooks.cpp, Orvalen3Output.cpp)
+  void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
+  void ProcessMeasurement(sample** inputs, sample** outputs, int nFrames, int nInputs, int nOutputs);
+  void OnReset() override;
+  void OnActivate(bool active) override;
+  void OnIdle() override;
+  void OnUIOpen() override;
+  void OnUIClose() override;
+  void InitDSP();
+  void ResetMeasurement();
+  // The latency the DSP chain adds with the current settings.
+  int DSPLatencyRule() const;
+  void ReportLatency(int latency);
+  void PublishOutputParams();
+  void SetOutputParam(int paramIdx, double value);
+
+  // Parameter changes (Orvalen3ParamChange.cpp).
+  void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
+  // The plug-in's own change of a parameter: host and controls hear of it, OnParamChange does not run.
+  void SetParamIntAndNotify(int paramIdx, int value);
+  void SetParamDoubleAndNotify(int paramIdx, double value, bool normalized);
+  void HandleParamChange(int paramIdx, EParamSource source);
+  // Copies the parameter into its mirror; true when the mirror changed.
+  bool StoreMirror(int paramIdx);
+  void ReinitUnderLock();
+  void ResetUnderLock();
+  void Match(int paramIdx, EParamSource source);
+  // Re-reads the alert group of a Mode, Level or Period parameter; true when the editor wants a refresh.
+  bool ReReadAlertGroup(int paramIdx);
+  void ConfigureLimiter(bool reset);
+  void ParamChangeTail();
+  // Swaps in a set-up engine (caller holds mProcessLock); the old one is freed at the next idle tick.
+  void InstallEngine(std::unique_ptr<LoudnessEngine> engine);
+  void FreeRetiredEngine();
+  void ResetLimiterDetectors();
+  void ClearAlertStates();
+
+  // Editor and export work that the idle tick serves; placeholders until those land
+  // (Orvalen3IdleWork.cpp). Virtual so tests can watch the order of the idle steps.
+  virtual void RefreshEditor();
+  virtual void AutoExportMeasurement();
+  virtual void ResizeEditor();
+  virtual void ShowAboutBox();
+  virtual void OpenUpdateCheckPage();
+  virtual void UpdateReadouts(bool measuring);
+  virtual void UpdateMeterControls();
+  virtual void MarkGraphDirty();
+  virtual void ResetGraphView();
+  virtual void UpdateGraphSettings();
+  virtual void EnableTooltips(bool enable);
+  // Editor actions above the host parameters.
+  virtual void HandleEditorAction(int action);
+  virtual bool PopupMenuShowing() const;
+  // The active byte of alert record idx (0 or 1).
+  int AlertActive(int idx) const;
+
+  // What one block reads from the settings, taken once per block.
+  struct ProcessSettings
+  {
+    bool play = false;
+    bool limiter = false;
+    bool dial = false;
+    bool leqM = false;
+    double gain = 1.0;
+    const ChannelConfig* config = nullptr;
+    int peakMode = 0;
+    int nEnabled = 0;
+    const double* weights = nullptr; // channel weights of the routing row, or none
+  };
+  ProcessSettings CurrentProcessSettings() const;
+  void ProcessSamples(sample** inputs, sample** outputs, int offset, int nFrames, int nInputs, int nOutputs,
+                      const ProcessSettings& settings, bool measuring);
+  void LimitFrame(double* frame, int nEnabled);
+  bool LogIsEmpty() const;
+  // Records in the live log.
+  long long LiveLogSize() const;
+  void ClearLiveLog();
+  // Both logs, as the DSP set-up does.
+  void ClearLogs();
+  // The 100 ms step: alerts, one log record, the interval peaks start again.
+  void RunLogStep(int frameOffset);
+
+  std::unique_ptr<LoudnessEngine> mEngine;
+  std::unique_ptr<LoudnessEngine> mRetiredEngine;
+  std::array<WeightingFilter, kMaxChannels> mWeightingFilters;
+  SampleClock mClock;
+  SampleClock mHostClock;
+  RefreshTick mReadoutTick, mGraphTick, mOutputTick, mLogTick;
+  // Served by the idle tick: work asked for on the audio thread that must not run there.
+  std::atomic<bool> mRefreshEditorDue{false};
+  std::atomic<bool> mGraphScrollDue{false};
+  long long mLogRecordCount = 0;
+  // The limiter's constant look-ahead: the latency while it is on.
+  static constexpr int kLimiterLatency = 127;
 };

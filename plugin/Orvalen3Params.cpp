@@ -65,6 +65,8 @@ void Orvalen3::InitParams()
     InitParam(*GetParam(def.idx), def, defaultVal);
   }
 
+  CreateFactoryPresets();
+
   mExtraParamBase = kActionGuiScalePreset;
   IParam* fixedScale = mExtraParams.Add(std::make_unique<IParam>());
   InitParam(*fixedScale, kFixedGuiScaleParam, kFixedGuiScaleParam.defaultVal);

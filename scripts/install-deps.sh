@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libtinyxml-dev libcairo2-dev libsndfile1-dev libebur128-dev
+  libtinyxml-dev libcairo2-dev libfreetype-dev libsndfile1-dev libebur128-dev
   clang libclang-rt-14-dev
   sox espeak-ng
   fonts-roboto-unhinted fonts-dejavu-core fonts-dseg

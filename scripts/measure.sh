@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The main job: set up, build, and measure FILE (or a generated example) with the offline host.
+# Usage: scripts/measure.sh [FILE] [more orvalen3 options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,8 +12,12 @@ fi
 file=${1:-}
 if [ -z "$file" ]; then
   file=build/example.wav
-  # Stereo 1 kHz tone, 20 s, near -23 LUFS.
+  # Stereo 1 kHz tone, 20 s, at -23 LUFS.
   sox -n -r 48000 -c 2 -b 24 "$file" synth 20 sine 1000 vol -23.0 dB
 fi
 shift || true
-exec build/bin/orvalen3 measure "$file" "$@"
+# ITU-R BS.1770 measurement: K weighting, relative gate -10 LU, 400 ms momentary, 3 s short-term.
+exec build/bin/orvalen3 measure "$file" \
+  --set "WFilter Mode=Leq(K)" --set "Gating mode=G10" \
+  --set "ML Integration Time=400" --set "SL Integration Time=3000" \
+  --set "Measurement Mode=Sum" "$@"

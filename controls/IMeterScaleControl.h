@@ -1,0 +1,45 @@
+#pragma once
+// dB scale beside the meters: tick lines over the control, labels in a 30-pixel column at its left,
+// the unit under the lowest label. Automatic steps ("Std") or one of three fixed mark tables.
+#include "kit/WDL_String.h"
+#include "kit/graphics/IControl.h"
+
+class IMeterScaleControl : public IControl
+{
+public:
+  explicit IMeterScaleControl(const IRECT& bounds);
+
+  void SetStyle(int textSize, const IColor& textColor, const IColor& markLineColor, const IColor& majorTickColor,
+                const IColor& minorTickColor, WDL_String unit);
+  void SetScale(double max, double min, double refOffset, int scaleMode);
+  void UpdateTextStyles();
+
+  void OnResize() override;
+  void Draw(IGraphics& g) override;
+
+  static constexpr double kScaleTableEBU[17] = {27, 18, 9, 6, 3, 0, -3, -6, -9, -18, -23, -27, -36, -45, -54, -63, -72};
+  static constexpr double kScaleTableBS1770[17] = {27, 18, 9, 6, 3, 0, -3, -6, -9, -18, -24, -27, -36, -45, -54, -63, -72};
+  static constexpr double kScaleTableKSystem[17] = {20, 16, 12, 8, 4, 0, -4, -8, -12, -16, -20, -24, -28, -32, -36, -40, -44};
+
+  IRECT mScaleRect;
+  IRECT mBounds;
+  int mTextSize = 10;
+  IColor mTextColor{255, 0, 0, 0};
+  IText mLabelText;
+  IColor mMajorTickColor{255, 127, 127, 127};
+  IColor mMinorTickColor{255, 127, 127, 127};
+  IColor mMarkLineColor{255, 0, 0, 0};
+  double mMax = 6;
+  double mMin = -60;
+  double mRange = 66;
+  double mLabelStep = 12;
+  double mTickStep = 6;
+  double mRefOffset = 0;
+  WDL_String mUnit{"dBFS"};
+  int mScaleMode = 0;
+
+private:
+  float LevelY(double v) const;
+  void Line(IGraphics& g, double v, const IColor& c, float thickness);
+  void Label(IGraphics& g, double v, const std::string& text);
+};

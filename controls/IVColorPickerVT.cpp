@@ -1,0 +1,80 @@
+#include "controls/IVColorPickerVT.h"
+
+#include <cstdio>
+
+#include "kit/IEditorDelegate.h"
+#include "kit/IParam.h"
+#include "kit/graphics/IGraphics.h"
+#include "presets/ColorScheme.h"
+
+IVColorPickerVT::IVColorPickerVT(const IRECT& bounds, int colorParamIdx, const IVControlLook& look, const char* label)
+  : IControl(bounds), mLook(look), mBodyPattern(look.mBackgroundColor), mColorParamIdx(colorParamIdx)
+{
+  mText = look.mLabelText;
+  mDblAsSingleClick = true;
+  if (label) mLabel.Set(label);
+}
+
+int IVColorPickerVT::CurrentColor() const
+{
+  const IEditorDelegate* d = GetDelegate();
+  const IParam* p = d && mColorParamIdx >= 0 ? d->GetParam(mColorParamIdx) : nullptr;
+  return p ? (p->Int() & 0xFFFFFF) : 0;
+}
+
+void IVColorPickerVT::ReportColorParam()
+{
+  if (mColorParamIdx >= 0)
+    if (IEditorDelegate* d = GetDelegate())
+      d->OnParamChange(mColorParamIdx, kUI, -1);
+}
+
+void IVColorPickerVT::SendColor(int rgb)
+{
+  IEditorDelegate* d = GetDelegate();
+  IParam* p = d && mColorParamIdx >= 0 ? d->GetParam(mColorParamIdx) : nullptr;
+  if (!p)
+    return;
+  p->Set(rgb & 0xFFFFFF);
+  d->SendParameterValueFromUI(mColorParamIdx, p->GetNormalized(), true);
+}
+
+void IVColorPickerVT::OnMouseDown(float, float, const IMouseMod& mod)
+{
+  const int c = CurrentColor();
+  if (mod.A)
+  {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", (c >> 16) & 255, (c >> 8) & 255, c & 255);
+    if (GetUI())
+      GetUI()->CreateTextEntry(*this, mText, mRECT, text, 0);
+  }
+  else if (mod.S)
+    SendColor(0xFFFFFF - c);
+  else
+  {
+    IColor color = IColor::FromRGB(c);
+    const bool chosen = GetUI() && GetUI()->PromptForColor(color, "Choose a color", [this](const IColor& picked) {
+      SendColor(picked.ToRGB());
+    });
+    // A cancelled chooser still reports, so the plug-in refreshes as before.
+    if (!chosen)
+      ReportColorParam();
+  }
+  SetDirty(true);
+}
+
+void IVColorPickerVT::OnTextEntryCompletion(const char* str, int)
+{
+  SendColor(orvalen3::ColorFromHexString(str ? str : ""));
+  SetDirty(true);
+}
+
+void IVColorPickerVT::Draw(IGraphics& g)
+{
+  const IColor c = IColor::FromRGB(CurrentColor());
+  mText.mFGColor = IColor(255, 255 - c.R, 255 - c.G, 255 - c.B);
+  mBodyPattern = IPattern(c);
+  DrawLookBody(g, mRECT, mBodyPattern, mLook, &mBlend);
+  g.DrawText(mText, mLabel.Get(), mRECT);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The VST 2.4 binding: one effect record per plug-in instance. The host drives the instance through
+// the record's dispatcher and processing functions; the instance reports back through the host
+// callback. The record owns the binding until the host sends effClose.
+
+#include <chrono>
+#include <memory>
+
+#include "kit/IByteChunk.h"
+#include "kit/IHostCallbacks.h"
+#include "kit/vst2/VST2Interface.h"
+
+class IPlug;
+
+class IPlugVST2 final : public IHostCallbacks
+{
+public:
+  // Creates one instance through MakePlug and returns its effect record, or null.
+  static vst2::AEffect* Create(vst2::HostCallback host);
+  ~IPlugVST2() override;
+  IPlugVST2(const IPlugVST2&) = delete;
+  IPlugVST2& operator=(const IPlugVST2&) = delete;
+
+  // IHostCallbacks
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfPresetChange() override;
+  void InformHostOfLatencyChange(int latency) override;
+
+private:
+  explicit IPlugVST2(vst2::HostCallback host);
+  bool MakeInstance();
+  void FillRecord();
+  // The record claims an editor only when this instance can open one.
+  bool EditorAvailable() const;
+
+  intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+  void Open();
+  intptr_t GetChunk(void** data);
+  intptr_t SetChunk(const void* data, intptr_t size);
+  bool SetSpeakerArrangement(const void* inputs, const void* outputs);
+  intptr_t CanDo(const char* what) const;
+  void UpdateTimeInfo();
+  void IdleTick();
+  intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.f);
+
+  static IPlugVST2* Of(vst2::AEffect* effect) { return static_cast<IPlugVST2*>(effect->object); }
+  static intptr_t VSTDispatcher(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+  static void VSTProcessReplacing(vst2::AEffect* effect, float** inputs, float** outputs, int32_t nFrames);
+  static void VSTProcessDoubleReplacing(vst2::AEffect* effect, double** inputs, double** outputs, int32_t nFrames);
+  static void VSTSetParameter(vst2::AEffect* effect, int32_t index, float value);
+  static float VSTGetParameter(vst2::AEffect* effect, int32_t index);
+
+  vst2::AEffect mAEffect{};
+  vst2::HostCallback mHost;
+  std::unique_ptr<IPlug> mPlug;
+  IByteChunk mChunk;  // stays alive until the next effGetChunk, as the host reads it afterwards
+  std::chrono::steady_clock::time_point mLastIdle{};
+};

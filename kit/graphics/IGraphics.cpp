@@ -1,0 +1,446 @@
+#include "kit/graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/IEditorDelegate.h"
+#include "kit/IParam.h"
+#include "kit/WDL_String.h"
+#include "kit/graphics/IControlBases.h"
+#include "kit/graphics/IPopupMenu.h"
+
+IGraphics::IGraphics(IEditorDelegate* delegate, int w, int h, int fps, float scale)
+  : mDelegate(delegate), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(scale > 0.f ? scale : 1.f),
+    mPrompts(std::make_unique<IPromptProvider>())
+{
+}
+
+IGraphics::~IGraphics() = default;
+
+void IGraphics::SetPromptProvider(std::unique_ptr<IPromptProvider> provider)
+{
+  mPrompts = provider ? std::move(provider) : std::make_unique<IPromptProvider>();
+}
+
+void IGraphics::Resize(int w, int h, float scale)
+{
+  w = std::clamp(w, mMinW, mMaxW);
+  h = std::clamp(h, mMinH, mMaxH);
+  if (!(scale > 0.f) || !std::isfinite(scale))
+    scale = mDrawScale;
+  scale = std::clamp(scale, mMinScale, mMaxScale);
+  if (w == mWidth && h == mHeight && scale == mDrawScale)
+    return;
+  mWidth = w;
+  mHeight = h;
+  mDrawScale = scale;
+  if (mLayoutOnResize && mLayoutFunc)
+    mLayoutFunc(this);
+  for (auto& c : mControls)
+    c->OnRescale();
+  if (mCornerResizer)
+    mCornerResizer->OnResize();
+  SetAllControlsDirty();
+}
+
+void IGraphics::SetScaleConstraints(float lo, float hi)
+{
+  mMinScale = std::min(lo, hi);
+  mMaxScale = std::max(lo, hi);
+}
+
+void IGraphics::SetSizeConstraints(int widthLo, int widthHi, int heightLo, int heightHi)
+{
+  mMinW = std::min(widthLo, widthHi);
+  mMaxW = std::max(widthLo, widthHi);
+  mMinH = std::min(heightLo, heightHi);
+  mMaxH = std::max(heightLo, heightHi);
+}
+
+IControl* IGraphics::AttachControl(std::unique_ptr<IControl> control, int tag, const std::string& group)
+{
+  if (!control)
+    return nullptr;
+  control->SetGraphics(this, tag, group);
+  // The corner resizer stays on top of everything attached after it.
+  auto pos = mControls.end();
+  if (mCornerResizer && !mControls.empty() && mControls.back().get() == mCornerResizer)
+    pos = mControls.end() - 1;
+  IControl* raw = control.get();
+  mControls.insert(pos, std::move(control));
+  return raw;
+}
+
+IControl* IGraphics::AttachCornerResizer(std::unique_ptr<ICornerResizerControl> control, EUIResizerMode mode,
+                                         bool layoutOnResize)
+{
+  if (!control)
+    return nullptr;
+  mResizerMode = mode;
+  mLayoutOnResize = layoutOnResize;
+  ICornerResizerControl* raw = control.get();
+  AttachControl(std::move(control));
+  mCornerResizer = raw;
+  raw->OnResize();
+  return raw;
+}
+
+IControl* IGraphics::GetControl(int idx) const
+{
+  return idx >= 0 && idx < NControls() ? mControls[idx].get() : nullptr;
+}
+
+IControl* IGraphics::GetControlWithTag(int tag) const
+{
+  if (tag == kNoTag)
+    return nullptr;
+  for (const auto& c : mControls)
+    if (c->GetTag() == tag)
+      return c.get();
+  return nullptr;
+}
+
+int IGraphics::GetControlIdx(const IControl* c) const
+{
+  for (int i = 0; i < NControls(); ++i)
+    if (mControls[i].get() == c)
+      return i;
+  return -1;
+}
+
+void IGraphics::RemoveAllControls()
+{
+  mMouseCaptureIdx = mMouseOverIdx = -1;
+  mCornerResizer = nullptr;
+  mTextEntryControl = nullptr;
+  mControls.clear();
+}
+
+void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl&)>& f)
+{
+  if (paramIdx < 0)
+    return;
+  for (auto& c : mControls)
+    if (c->GetParamIdx() == paramIdx)
+      f(*c);
+}
+
+void IGraphics::ForControlInGroup(const std::string& group, const std::function<void(IControl&)>& f)
+{
+  for (auto& c : mControls)
+    if (c->GetGroup() == group)
+      f(*c);
+}
+
+void IGraphics::SetAllControlsDirty()
+{
+  for (auto& c : mControls)
+    c->SetDirty(false);
+}
+
+void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue)
+{
+  ForControlWithParam(paramIdx, [&](IControl& c) { c.SetValueFromDelegate(normalizedValue); });
+}
+
+bool IGraphics::IsDirty(IRECT& area) const
+{
+  bool dirty = false;
+  area = IRECT();
+  for (const auto& c : mControls)
+    if (c->IsDirty() && !c->IsHidden())
+    {
+      area = area.Union(c->GetRECT());
+      dirty = true;
+    }
+  return dirty;
+}
+
+void IGraphics::Draw()
+{
+  if (!mBackend)
+    return;
+  mBackend->BeginFrame(mWidth, mHeight, mDrawScale);
+  for (auto& c : mControls)
+  {
+    if (!c->IsHidden())
+      c->Draw(*this);
+    c->ClearDirty();
+  }
+  mBackend->EndFrame();
+}
+
+int IGraphics::GetMouseControlIdx(float x, float y) const
+{
+  for (int i = NControls() - 1; i >= 0; --i)
+  {
+    const IControl& c = *mControls[i];
+    if (!c.IsHidden() && !c.GetIgnoreMouse() && !c.IsDisabled() && c.IsHit(x, y))
+      return i;
+  }
+  return -1;
+}
+
+void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
+{
+  const int idx = GetMouseControlIdx(x, y);
+  mMouseCaptureIdx = idx;
+  if (IControl* c = GetControl(idx))
+  {
+    // A press on a bound control opens the host's gesture; the release closes it.
+    if (mDelegate && c->GetParam())
+      mDelegate->BeginInformHostOfParamChangeFromUI(c->GetParamIdx());
+    c->OnMouseDown(x, y, mod);
+  }
+}
+
+void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
+{
+  // The release goes to the pressed control wherever the mouse is now.
+  const int idx = mMouseCaptureIdx;
+  mMouseCaptureIdx = -1;
+  mResizingInProcess = false;
+  if (IControl* c = GetControl(idx))
+  {
+    c->OnMouseUp(x, y, mod);
+    if (mDelegate && c->GetParam())
+      mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
+  }
+}
+
+void IGraphics::DragResize(float x, float y)
+{
+  if (mResizerMode == EUIResizerMode::Size)
+    Resize(int(std::lround(x)), int(std::lround(y)), mDrawScale);
+  else if (mWidth > 0 && mHeight > 0)
+    Resize(mWidth, mHeight, mDrawScale * std::max(x / mWidth, y / mHeight));
+}
+
+void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
+{
+  if (mResizingInProcess)
+  {
+    DragResize(x, y);
+    return;
+  }
+  if (IControl* c = GetControl(mMouseCaptureIdx))
+    c->OnMouseDrag(x, y, dX, dY, mod);
+}
+
+void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
+{
+  const int idx = GetMouseControlIdx(x, y);
+  IControl* c = GetControl(idx);
+  if (!c)
+    return;
+  if (c->GetMouseDblAsSingleClick())
+  {
+    mMouseCaptureIdx = idx;
+    c->OnMouseDown(x, y, mod);
+  }
+  else
+    c->OnMouseDblClick(x, y, mod);
+}
+
+void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
+{
+  if (IControl* c = GetControl(GetMouseControlIdx(x, y)))
+    c->OnMouseWheel(x, y, mod, d);
+}
+
+void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
+{
+  if (!mEnableMouseOver)
+    return;
+  const int idx = GetMouseControlIdx(x, y);
+  if (idx != mMouseOverIdx)
+  {
+    if (IControl* old = GetControl(mMouseOverIdx))
+      old->OnMouseOut();
+    mMouseOverIdx = idx;
+  }
+  if (IControl* c = GetControl(idx))
+    c->OnMouseOver(x, y, mod);
+}
+
+void IGraphics::OnMouseOut()
+{
+  if (IControl* old = GetControl(mMouseOverIdx))
+    old->OnMouseOut();
+  mMouseOverIdx = -1;
+}
+
+std::string IGraphics::GetCurrentTooltip() const
+{
+  const IControl* c = GetControl(mMouseOverIdx);
+  return mEnableTooltips && c ? c->GetTooltip() : std::string();
+}
+
+void IGraphics::HideMouseCursor(bool hide, bool) { mCursorHidden = hide; }
+
+ECursor IGraphics::SetMouseCursor(ECursor c)
+{
+  const ECursor prev = mCursor;
+  mCursor = c;
+  return prev;
+}
+
+void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valIdx)
+{
+  IParam* p = control.GetParam();
+  if (!p)
+    return;
+  if (p->Type() == IParam::kTypeEnum || p->Type() == IParam::kTypeBool)
+  {
+    // Item i stands for the value min + i.
+    IPopupMenu menu;
+    const int n = int(std::lround(p->GetRange())) + 1;
+    for (int i = 0; i < n && i < 4096; ++i)
+    {
+      WDL_String s;
+      p->GetDisplay(p->GetMin() + i, false, s);
+      menu.AddItem(s.Get(), p->Int() == int(p->GetMin()) + i ? IPopupMenu::Item::kChecked : 0);
+    }
+    CreatePopupMenu(control, menu, bounds, valIdx);
+  }
+  else
+  {
+    WDL_String s;
+    p->GetDisplay(s, false);
+    CreateTextEntry(control, control.GetText(), bounds, s.Get(), valIdx);
+  }
+}
+
+void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const std::string& str,
+                                int valIdx)
+{
+  mTextEntryControl = &control;
+  const auto answer = mPrompts->PromptForText(text, bounds, str);
+  mTextEntryControl = nullptr;
+  if (answer)
+    control.OnTextEntryCompletion(answer->c_str(), valIdx);
+}
+
+void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx)
+{
+  mPopupMenuOpen = true;
+  IPopupMenu* chosen = mPrompts->ChooseFromMenu(menu, bounds);
+  mPopupMenuOpen = false;
+  if (chosen && !chosen->GetChosenItem())
+    chosen = nullptr;
+  control.OnPopupMenuSelection(chosen, valIdx);
+}
+
+bool IGraphics::PromptForFile(std::string& fileName, std::string& directory, EFileAction action,
+                              const std::string& ext)
+{
+  if (mPrompts->PromptForFile(fileName, directory, action, ext))
+    return !fileName.empty();
+  fileName.clear();
+  return false;
+}
+
+bool IGraphics::PromptForColor(IColor& color, const std::string& title,
+                               const std::function<void(const IColor&)>& onChosen)
+{
+  IColor c = color;
+  if (!mPrompts->PromptForColor(c, title))
+    return false;
+  color = c;
+  if (onChosen)
+    onChosen(c);
+  return true;
+}
+
+EMsgBoxResult IGraphics::ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType type)
+{
+  return mPrompts->ShowMessageBox(text, caption, type);
+}
+
+bool IGraphics::OpenURL(const std::string& url) { return mPrompts->OpenURL(url); }
+
+bool IGraphics::LoadFont(const std::string& fontID, const std::string& resourceName)
+{
+  const auto data = mResources.Find(resourceName);
+  return mBackend && !data.empty() && mBackend->LoadFont(fontID, data);
+}
+
+IBitmap IGraphics::LoadBitmap(const std::string& fileName, int nStates, bool framesAreHorizontal)
+{
+  const std::string key = fileName + "/" + std::to_string(nStates) + (framesAreHorizontal ? "h" : "v");
+  if (auto it = mBitmapCache.find(key); it != mBitmapCache.end())
+    return it->second;
+  std::shared_ptr<APIBitmap> api = APIBitmap::FromPNG(mResources.Find(IResourceTable::At2xName(fileName)), 2);
+  if (!api)
+    api = APIBitmap::FromPNG(mResources.Find(fileName), 1);
+  if (!api)
+    return IBitmap();
+  IBitmap bm(std::move(api), nStates, framesAreHorizontal, fileName);
+  mBitmapCache[key] = bm;
+  return bm;
+}
+
+void IGraphics::FillRect(const IColor& c, const IRECT& r, const IBlend* b)
+{
+  if (mBackend) mBackend->FillRect(c, r, b);
+}
+void IGraphics::DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float thickness)
+{
+  if (mBackend) mBackend->DrawRect(c, r, b, thickness);
+}
+void IGraphics::FillRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b)
+{
+  if (mBackend) mBackend->FillRoundRect(c, r, radius, b);
+}
+void IGraphics::DrawRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b, float thickness)
+{
+  if (mBackend) mBackend->DrawRoundRect(c, r, radius, b, thickness);
+}
+void IGraphics::DrawLine(const IColor& c, float x1, float y1, float x2, float y2, const IBlend* b, float thickness)
+{
+  if (mBackend) mBackend->DrawLine(c, x1, y1, x2, y2, b, thickness);
+}
+void IGraphics::PathClear()
+{
+  if (mBackend) mBackend->PathClear();
+}
+void IGraphics::PathRect(const IRECT& r)
+{
+  if (mBackend) mBackend->PathRect(r);
+}
+void IGraphics::PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl)
+{
+  if (mBackend) mBackend->PathRoundRect(r, tl, tr, br, bl);
+}
+void IGraphics::PathMoveTo(float x, float y)
+{
+  if (mBackend) mBackend->PathMoveTo(x, y);
+}
+void IGraphics::PathLineTo(float x, float y)
+{
+  if (mBackend) mBackend->PathLineTo(x, y);
+}
+void IGraphics::PathClose()
+{
+  if (mBackend) mBackend->PathClose();
+}
+void IGraphics::PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b)
+{
+  if (mBackend) mBackend->PathFill(p, o, b);
+}
+void IGraphics::PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b)
+{
+  if (mBackend) mBackend->PathStroke(p, thickness, o, b);
+}
+void IGraphics::DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b)
+{
+  if (mBackend) mBackend->DrawText(t, str, r, b);
+}
+float IGraphics::MeasureText(const IText& t, const std::string& str)
+{
+  return mBackend ? mBackend->MeasureText(t, str) : 0.f;
+}
+void IGraphics::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)
+{
+  if (mBackend) mBackend->DrawBitmap(bm, r, frame, b);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The one drawing interface behind IGraphics. Coordinates are base (unscaled) units; a backend applies
+// the draw scale itself. Backends: IGraphicsCairo (image surface, PNG out; an Xlib window can hand it its
+// own surface), IGraphicsRecorder (logs every call for tests).
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "kit/graphics/IBitmap.h"
+#include "kit/graphics/IGraphicsStructs.h"
+
+class IGraphicsBackend
+{
+public:
+  virtual ~IGraphicsBackend() = default;
+
+  virtual void BeginFrame(int width, int height, float scale) = 0;
+  virtual void EndFrame() = 0;
+  virtual bool HasPathSupport() const = 0;
+
+  virtual void FillRect(const IColor& c, const IRECT& r, const IBlend* b) = 0;
+  virtual void DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float thickness) = 0;
+  virtual void FillRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b) = 0;
+  virtual void DrawRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b, float thickness) = 0;
+  virtual void DrawLine(const IColor& c, float x1, float y1, float x2, float y2, const IBlend* b,
+                        float thickness) = 0;
+
+  virtual void PathClear() = 0;
+  virtual void PathRect(const IRECT& r) = 0;
+  virtual void PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl) = 0;
+  virtual void PathMoveTo(float x, float y) = 0;
+  virtual void PathLineTo(float x, float y) = 0;
+  virtual void PathClose() = 0;
+  virtual void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) = 0;
+  virtual void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) = 0;
+
+  // Text is not clipped to its rectangle: the rectangle only anchors the alignment.
+  virtual void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) = 0;
+  // Width of str in base units.
+  virtual float MeasureText(const IText& t, const std::string& str) = 0;
+  // frame is 1-based.
+  virtual void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b) = 0;
+
+  // Registers font data under a family name; false when the data is not a usable font.
+  virtual bool LoadFont(const std::string& fontID, std::span<const std::uint8_t> data) = 0;
+};

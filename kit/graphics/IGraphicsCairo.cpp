@@ -1,0 +1,302 @@
+#include "kit/graphics/IGraphicsCairo.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kit/graphics/Utf8.h"
+
+struct IGraphicsCairo::Font
+{
+  std::vector<std::uint8_t> data; // FreeType reads from it for the face's lifetime
+  FT_Face face = nullptr;
+  cairo_font_face_t* cairoFace = nullptr;
+  ~Font()
+  {
+    if (cairoFace) cairo_font_face_destroy(cairoFace);
+    if (face) FT_Done_Face(face);
+  }
+};
+
+IGraphicsCairo::IGraphicsCairo()
+{
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) == 0)
+    mFreeType = lib;
+  cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  mMeasureCtx = cairo_create(one);
+  cairo_surface_destroy(one);
+}
+
+IGraphicsCairo::IGraphicsCairo(cairo_surface_t* externalSurface) : IGraphicsCairo()
+{
+  mSurface = cairo_surface_reference(externalSurface);
+  mOwnsSurface = false;
+}
+
+IGraphicsCairo::~IGraphicsCairo()
+{
+  if (mCtx) cairo_destroy(mCtx);
+  cairo_destroy(mMeasureCtx);
+  if (mSurface) cairo_surface_destroy(mSurface);
+  mFonts.clear(); // faces go before the library
+  if (mFreeType) FT_Done_FreeType(static_cast<FT_Library>(mFreeType));
+}
+
+void IGraphicsCairo::BeginFrame(int width, int height, float scale)
+{
+  if (mCtx) { cairo_destroy(mCtx); mCtx = nullptr; }
+  const int pw = std::max(1, int(std::ceil(width * scale)));
+  const int ph = std::max(1, int(std::ceil(height * scale)));
+  if (mOwnsSurface && (!mSurface || PixelWidth() != pw || PixelHeight() != ph))
+  {
+    if (mSurface) cairo_surface_destroy(mSurface);
+    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  }
+  mCtx = cairo_create(mSurface);
+  cairo_scale(mCtx, scale, scale);
+}
+
+void IGraphicsCairo::EndFrame()
+{
+  if (!mCtx) return;
+  cairo_surface_flush(mSurface);
+  cairo_destroy(mCtx);
+  mCtx = nullptr;
+}
+
+void IGraphicsCairo::SetColor(const IColor& c, const IBlend* b)
+{
+  cairo_set_source_rgba(mCtx, c.R / 255., c.G / 255., c.B / 255., c.A / 255. * BlendWeight(b));
+}
+
+void IGraphicsCairo::FillRect(const IColor& c, const IRECT& r, const IBlend* b)
+{
+  if (!mCtx) return;
+  cairo_new_path(mCtx);
+  cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
+  SetColor(c, b);
+  cairo_fill(mCtx);
+}
+
+void IGraphicsCairo::DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float thickness)
+{
+  if (!mCtx) return;
+  cairo_new_path(mCtx);
+  cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
+  SetColor(c, b);
+  cairo_set_line_width(mCtx, thickness);
+  cairo_stroke(mCtx);
+}
+
+void IGraphicsCairo::FillRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b)
+{
+  if (!mCtx) return;
+  PathClear();
+  PathRoundRect(r, radius, radius, radius, radius);
+  SetColor(c, b);
+  cairo_fill(mCtx);
+}
+
+void IGraphicsCairo::DrawRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b, float thickness)
+{
+  if (!mCtx) return;
+  PathClear();
+  PathRoundRect(r, radius, radius, radius, radius);
+  SetColor(c, b);
+  cairo_set_line_width(mCtx, thickness);
+  cairo_stroke(mCtx);
+}
+
+void IGraphicsCairo::DrawLine(const IColor& c, float x1, float y1, float x2, float y2, const IBlend* b,
+                              float thickness)
+{
+  if (!mCtx) return;
+  cairo_new_path(mCtx);
+  cairo_move_to(mCtx, x1, y1);
+  cairo_line_to(mCtx, x2, y2);
+  SetColor(c, b);
+  cairo_set_line_width(mCtx, thickness);
+  cairo_stroke(mCtx);
+}
+
+void IGraphicsCairo::PathClear()
+{
+  if (mCtx) cairo_new_path(mCtx);
+}
+
+void IGraphicsCairo::PathRect(const IRECT& r)
+{
+  if (mCtx) cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
+}
+
+void IGraphicsCairo::PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl)
+{
+  if (!mCtx) return;
+  const double maxR = std::min(r.W(), r.H()) / 2.0;
+  auto lim = [&](float v) { return std::clamp<double>(v, 0.0, std::max(0.0, maxR)); };
+  const double a = lim(tl), bb = lim(tr), c = lim(br), d = lim(bl);
+  const double pi = 3.14159265358979323846;
+  cairo_new_sub_path(mCtx);
+  cairo_arc(mCtx, r.R - bb, r.T + bb, bb, -pi / 2, 0);
+  cairo_arc(mCtx, r.R - c, r.B - c, c, 0, pi / 2);
+  cairo_arc(mCtx, r.L + d, r.B - d, d, pi / 2, pi);
+  cairo_arc(mCtx, r.L + a, r.T + a, a, pi, 3 * pi / 2);
+  cairo_close_path(mCtx);
+}
+
+void IGraphicsCairo::PathMoveTo(float x, float y)
+{
+  if (mCtx) cairo_move_to(mCtx, x, y);
+}
+
+void IGraphicsCairo::PathLineTo(float x, float y)
+{
+  if (mCtx) cairo_line_to(mCtx, x, y);
+}
+
+void IGraphicsCairo::PathClose()
+{
+  if (mCtx) cairo_close_path(mCtx);
+}
+
+void IGraphicsCairo::PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b)
+{
+  if (!mCtx) return;
+  cairo_set_fill_rule(mCtx, o.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  SetColor(p.mColor, b);
+  if (o.mPreserve) cairo_fill_preserve(mCtx);
+  else cairo_fill(mCtx);
+}
+
+void IGraphicsCairo::PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b)
+{
+  if (!mCtx) return;
+  SetColor(p.mColor, b);
+  cairo_set_line_width(mCtx, thickness);
+  if (o.mPreserve) cairo_stroke_preserve(mCtx);
+  else cairo_stroke(mCtx);
+}
+
+bool IGraphicsCairo::LoadFont(const std::string& fontID, std::span<const std::uint8_t> data)
+{
+  if (!mFreeType || data.empty())
+    return false;
+  auto font = std::make_unique<Font>();
+  font->data.assign(data.begin(), data.end());
+  if (FT_New_Memory_Face(static_cast<FT_Library>(mFreeType), font->data.data(), FT_Long(font->data.size()), 0,
+                         &font->face) != 0)
+  {
+    font->face = nullptr;
+    return false;
+  }
+  font->cairoFace = cairo_ft_font_face_create_for_ft_face(font->face, 0);
+  if (cairo_font_face_status(font->cairoFace) != CAIRO_STATUS_SUCCESS)
+    return false;
+  mFonts[fontID] = std::move(font);
+  return true;
+}
+
+IGraphicsCairo::Font* IGraphicsCairo::FindFont(const std::string& fontID)
+{
+  auto it = mFonts.find(fontID);
+  if (it != mFonts.end())
+    return it->second.get();
+  // An unknown family falls back to any loaded one, so text still shows.
+  return mFonts.empty() ? nullptr : mFonts.begin()->second.get();
+}
+
+bool IGraphicsCairo::SelectFont(const IText& t)
+{
+  Font* f = FindFont(t.mFont);
+  if (!f) return false;
+  for (cairo_t* cr : {mCtx, mMeasureCtx})
+  {
+    if (!cr) continue;
+    cairo_set_font_face(cr, f->cairoFace);
+    cairo_set_font_size(cr, t.mSize);
+  }
+  return true;
+}
+
+float IGraphicsCairo::MeasureText(const IText& t, const std::string& str)
+{
+  if (!SelectFont(t)) return 0.f;
+  cairo_text_extents_t ext;
+  const std::string s = utf8::Sanitize(str);
+  cairo_text_extents(mMeasureCtx, s.c_str(), &ext);
+  return float(ext.x_advance);
+}
+
+void IGraphicsCairo::DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b)
+{
+  if (!mCtx || str.empty() || !SelectFont(t)) return;
+  const std::string s = utf8::Sanitize(str);
+  cairo_text_extents_t te;
+  cairo_font_extents_t fe;
+  cairo_text_extents(mCtx, s.c_str(), &te);
+  cairo_font_extents(mCtx, &fe);
+  double x = r.L, y = r.T;
+  switch (t.mAlign)
+  {
+    case EAlign::Near: x = r.L; break;
+    case EAlign::Center: x = r.MW() - te.x_advance / 2; break;
+    case EAlign::Far: x = r.R - te.x_advance; break;
+  }
+  switch (t.mVAlign)
+  {
+    case EVAlign::Top: y = r.T + fe.ascent; break;
+    case EVAlign::Middle: y = r.MH() + (fe.ascent - fe.descent) / 2; break;
+    case EVAlign::Bottom: y = r.B - fe.descent; break;
+  }
+  cairo_new_path(mCtx);
+  SetColor(t.mFGColor, b);
+  cairo_move_to(mCtx, x, y);
+  cairo_show_text(mCtx, s.c_str());
+}
+
+void IGraphicsCairo::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)
+{
+  if (!mCtx || !bm.IsValid()) return;
+  frame = std::clamp(frame, 1, bm.N());
+  const double srcX = bm.GetFramesAreHorizontal() ? (frame - 1) * bm.FW() : 0.0;
+  const double srcY = bm.GetFramesAreHorizontal() ? 0.0 : (frame - 1) * bm.FH();
+  const double s = bm.GetDrawScale();
+  cairo_save(mCtx);
+  cairo_new_path(mCtx);
+  cairo_rectangle(mCtx, r.L, r.T, std::min<double>(r.W(), bm.FW()), std::min<double>(r.H(), bm.FH()));
+  cairo_clip(mCtx);
+  cairo_translate(mCtx, r.L - srcX, r.T - srcY);
+  cairo_scale(mCtx, 1.0 / s, 1.0 / s);
+  cairo_set_source_surface(mCtx, bm.GetAPIBitmap()->GetSurface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(mCtx), CAIRO_FILTER_GOOD);
+  cairo_paint_with_alpha(mCtx, BlendWeight(b));
+  cairo_restore(mCtx);
+}
+
+bool IGraphicsCairo::WritePNG(const std::string& path) const
+{
+  return mSurface && cairo_surface_write_to_png(mSurface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+int IGraphicsCairo::PixelWidth() const { return mSurface ? cairo_image_surface_get_width(mSurface) : 0; }
+int IGraphicsCairo::PixelHeight() const { return mSurface ? cairo_image_surface_get_height(mSurface) : 0; }
+
+IColor IGraphicsCairo::GetPixel(int x, int y) const
+{
+  if (!mSurface || cairo_surface_get_type(mSurface) != CAIRO_SURFACE_TYPE_IMAGE || x < 0 || y < 0 ||
+      x >= PixelWidth() || y >= PixelHeight())
+    return COLOR_TRANSPARENT;
+  cairo_surface_flush(mSurface);
+  const unsigned char* row = cairo_image_surface_get_data(mSurface) + y * cairo_image_surface_get_stride(mSurface);
+  std::uint32_t px;
+  std::memcpy(&px, row + 4 * x, 4);
+  const int a = px >> 24;
+  auto un = [a](int v) { return a ? std::min(255, (v * 255 + a / 2) / a) : 0; }; // un-premultiply
+  return IColor(a, un((px >> 16) & 255), un((px >> 8) & 255), un(px & 255));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Cairo backend: renders into its own ARGB image surface (written as PNG) or into a surface handed in
+// by a window (an Xlib surface later). Fonts are loaded from memory through FreeType, never fontconfig.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/graphics/IGraphicsBackend.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_font_face cairo_font_face_t;
+
+class IGraphicsCairo final : public IGraphicsBackend
+{
+public:
+  IGraphicsCairo();
+  // Draws into a surface owned by the caller (a window); BeginFrame then keeps that surface.
+  explicit IGraphicsCairo(cairo_surface_t* externalSurface);
+  ~IGraphicsCairo() override;
+  IGraphicsCairo(const IGraphicsCairo&) = delete;
+  IGraphicsCairo& operator=(const IGraphicsCairo&) = delete;
+
+  void BeginFrame(int width, int height, float scale) override;
+  void EndFrame() override;
+  bool HasPathSupport() const override { return true; }
+
+  void FillRect(const IColor& c, const IRECT& r, const IBlend* b) override;
+  void DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float thickness) override;
+  void FillRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b) override;
+  void DrawRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b, float thickness) override;
+  void DrawLine(const IColor& c, float x1, float y1, float x2, float y2, const IBlend* b, float thickness) override;
+
+  void PathClear() override;
+  void PathRect(const IRECT& r) override;
+  void PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl) override;
+  void PathMoveTo(float x, float y) override;
+  void PathLineTo(float x, float y) override;
+  void PathClose() override;
+  void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) override;
+  void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) override;
+
+  void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) override;
+  float MeasureText(const IText& t, const std::string& str) override;
+  void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b) override;
+  bool LoadFont(const std::string& fontID, std::span<const std::uint8_t> data) override;
+
+  bool WritePNG(const std::string& path) const;
+  // Pixel at device coordinates (scaled); transparent outside the surface.
+  IColor GetPixel(int x, int y) const;
+  int PixelWidth() const;
+  int PixelHeight() const;
+
+private:
+  struct Font;
+  void SetColor(const IColor& c, const IBlend* b);
+  Font* FindFont(const std::string& fontID);
+  bool SelectFont(const IText& t);
+
+  cairo_surface_t* mSurface = nullptr;
+  bool mOwnsSurface = true;
+  cairo_t* mCtx = nullptr;
+  cairo_t* mMeasureCtx = nullptr;
+  void* mFreeType = nullptr;
+  std::map<std::string, std::unique_ptr<Font>> mFonts;
+};

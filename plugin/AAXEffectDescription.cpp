@@ -1,0 +1,19 @@
+#include "plugin/AAXEffectDescription.h"
+
+#include "kit/IPlugAAX.h"
+#include "plugin/Orvalen3.h"
+
+AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
+{
+  static const Config config = Orvalen3::MakeConfig(kAPIAAX);
+  AAXDescription description;
+  description.config = &config;
+  description.category = AAX_ePlugInCategory_SoundField;
+  description.nativeTypeBase = AAX_FourCC("EFN1");
+  description.audioSuiteTypeBase = AAX_FourCC("EFA1");
+  description.effectID = "com.Vantrelo.aax.Orvalen3";
+  description.midiNodeName = "Orvalen3 Midi";
+  description.createEffect = &IPlugAAX::Create;
+  description.createGUI = nullptr;  // no editor yet
+  return IPlugAAX::DescribeEffect(collection, description);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The measurement objects and counters the plug-in's audio path owns.
+#include <array>
+#include <memory>
+
+#include "engine/ChannelConfig.h"
+#include "engine/ChannelWeights.h"
+#include "engine/LoudnessEngine.h"
+#include "engine/WeightingFilter.h"
+#include "plugin/RefreshTick.h"
+#include "plugin/SampleClock.h"
+#include "plugin/HostTable.h"

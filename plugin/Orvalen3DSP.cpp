@@ -1,0 +1,99 @@
+// DSP set-up, the measurement reset and the latency rule.
+#include <ctime>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+
+#include "plugin/Orvalen3.h"
+
+void Orvalen3::InitDSP()
+{
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  const double fs = mDSPSampleRate;
+  mTransportRunning = false;
+  mMeasuring = false;
+  mReadoutTick.Init(static_cast<int>(fs * 0.05));
+  mGraphTick.Init(static_cast<int>(fs * 0.05));
+  mOutputTick.Init(static_cast<int>(fs * 0.05));
+  mLogTick.Init(static_cast<int>(fs * 0.1));
+  ClearLogs();
+
+  // The new engine exists before the old one goes, so a failed set-up leaves a working one.
+  auto engine = std::make_unique<LoudnessEngine>();
+  if (engine->Init(fs, mSLIntWindow, mMLIntWindow, mGateMode, mMeasurementMode) || !mEngine)
+    InstallEngine(std::move(engine));
+  mClock.Set(fs);
+  for (WeightingFilter& filter : mWeightingFilters)
+    filter.Init(mWFilterMode, fs, mWFilterLCFreq, mWFilterLCSlope, mWFilterHCFreq, mWFilterHCSlope);
+  mDSPLatency = DSPLatencyRule();
+}
+
+void Orvalen3::InstallEngine(std::unique_ptr<LoudnessEngine> engine)
+{
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  // The main thread may still be reading the old engine; it is freed there, at the next idle tick.
+  mRetiredEngine = std::move(mEngine);
+  mEngine = std::move(engine);
+}
+
+void Orvalen3::FreeRetiredEngine()
+{
+  std::unique_ptr<LoudnessEngine> old;
+  if (mProcessLock.TryEnter())
+  {
+    old = std::move(mRetiredEngine);
+    mProcessLock.Leave();
+  }
+}
+
+void Orvalen3::ResetMeasurement()
+{
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  ClearLiveLog();
+  if (mEngine)
+    mEngine->Reset();
+  mClock.Clear();
+  ResetLimiterDetectors();
+  ClearAlertStates();
+  for (WeightingFilter& filter : mWeightingFilters)
+    filter.Reset();
+  mGraphResetDue = true;
+  // The host and the controls hear of "Graph Scroll" from the idle tick: this may run on the
+  // audio thread.
+  mGraphScroll = 1;
+  mGraphScrollDue = true;
+}
+
+int Orvalen3::DSPLatencyRule() const
+{
+  return mEnableLimiter != 0 ? kLimiterLatency : 0;
+}
+
+void Orvalen3::ReportLatency(int latency)
+{
+  if (GetHost() == kHostUninit)
+    return;
+  SetLatency(latency);
+}
+
+bool Orvalen3::LogIsEmpty() const { return mLogRecordCount == 0; }
+
+long long Orvalen3::LiveLogSize() const { return mLogRecordCount; }
+
+void Orvalen3::ClearLiveLog() { mLogRecordCount = 0; }
+
+void Orvalen3::ClearLogs() { ClearLiveLog(); }
+
+void Orvalen3::RunLogStep(int frameOffset)
+{
+  (void)frameOffset;
+  ++mLogRecordCount;
+  if (mEngine)
+    mEngine->ClearIntervalPeaks();
+}
+
+void Orvalen3::LimitFrame(double*, int) {}
+void Orvalen3::ConfigureLimiter(bool) {}
+void Orvalen3::ResetLimiterDetectors() {}
+void Orvalen3::ClearAlertStates() {}
+bool Orvalen3::ReReadAlertGroup(int) { return false; }

@@ -1,0 +1,97 @@
+// Host hooks: reset, activation, editor open and close, and the idle tick that serves the
+// requests raised on other threads.
+#include <cmath>
+#include <mutex>
+
+#include "engine/SampleRateRange.h"
+#include "plugin/Orvalen3.h"
+
+void Orvalen3::OnReset()
+{
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  const double rate = GetSampleRate();
+  // A rate nothing can be measured at is refused; the instance keeps its last good set-up.
+  if (!IsSupportedSampleRate(rate))
+    return;
+  const int blockSize = GetBlockSize();
+  if (rate == mDSPSampleRate)
+  {
+    // A new block size alone changes nothing measured: records count audio, not blocks.
+    mDSPBlockSize = blockSize;
+    return;
+  }
+  mDSPBlockSize = blockSize;
+  mDSPSampleRate = rate;
+  InitDSP();
+  ResetMeasurement();
+  // Editor work waits for the idle tick: some hosts reset on the audio thread.
+  mRefreshEditorDue = true;
+  mPDCLatency = mDSPLatency.load();
+  if (mPDCLatency != GetLatency())
+    ReportLatency(mPDCLatency);
+}
+
+void Orvalen3::OnActivate(bool active)
+{
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  if (GetHost() == kHostWavelab && active && mSync == 1)
+    ResetMeasurement();
+}
+
+void Orvalen3::OnUIOpen()
+{
+  IPlug::OnUIOpen();
+  mUIOpen = true;
+}
+
+void Orvalen3::OnUIClose() { mUIOpen = false; }
+
+void Orvalen3::OnIdle()
+{
+  const int host = GetHost();
+  if (host != kHostUninit && host != kHostProtools && mPDCLatency != GetLatency())
+    SetLatency(mPDCLatency);
+
+  // While "WriteAutomationData" is off the request stays raised.
+  if (mWriteAutomationData == 1 && mOutputParamsDue.exchange(false))
+    PublishOutputParams();
+
+  if (mAutoExportDue.exchange(false))
+    AutoExportMeasurement();
+
+  FreeRetiredEngine();
+
+  if (mGraphScrollDue.exchange(false))
+  {
+    IParam* scroll = GetParam(kGraphScroll);
+    if (scroll && scroll->Value() != 1.0)
+    {
+      SetParameterValue(kGraphScroll, scroll->ToNormalized(1.0), true);
+      SendParameterValueFromDelegate(kGraphScroll, 1.0, false);
+    }
+  }
+
+  if (!(mUIOpen && mLayoutDone))
+    return;
+
+  if (mRefreshEditorDue.exchange(false))
+    RefreshEditor();
+  if (mEditorResizePending && !PopupMenuShowing() && mEditorResizePending.exchange(false))
+    ResizeEditor();
+  if (mAboutRequested.exchange(false))
+    ShowAboutBox();
+  if (mUpdateCheckRequested.exchange(false))
+    OpenUpdateCheckPage();
+  if (mReadoutsDue.exchange(false))
+  {
+    UpdateReadouts(mMeasuring);
+    mMeasuring = false;
+  }
+  if (mGraphDue.exchange(false))
+  {
+    UpdateMeterControls();
+    MarkGraphDirty();
+  }
+  if (mGraphResetDue.exchange(false))
+    ResetGraphView();
+}

@@ -1,0 +1,171 @@
+// The audio thread's entry: pre-gain, limiter, metering feed, pass-through, the 100 ms
+// step and the refresh counters.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "plugin/Orvalen3.h"
+
+namespace
+{
+const ChannelConfig& ConfigEntry(int idx)
+{
+  return kChannelConfigs[static_cast<size_t>(std::clamp(idx, 0, static_cast<int>(kChannelConfigs.size()) - 1))];
+}
+} // namespace
+
+void Orvalen3::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
+{
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  if (GetHost() == kHostProtools && mPDCLatency != GetLatency())
+    SetLatency(mPDCLatency);
+  const int nInputs = NChannelsConnected(kInput);
+  const int nOutputs = NChannelsConnected(kOutput);
+  ProcessMeasurement(inputs, outputs, std::max(nFrames, 0), nInputs, nOutputs);
+  if (mReadoutTick.Advance(nFrames))
+    mReadoutsDue = true;
+  if (mGraphTick.Advance(nFrames))
+    mGraphDue = true;
+  if (mOutputTick.Advance(nFrames) && mWriteAutomationData == 1)
+    mOutputParamsDue = true;
+}
+
+void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames, int nInputs, int nOutputs)
+{
+  const ITimeInfo& time = GetTimeInfo();
+  bool running = true;
+  bool started = false;
+  if (time.mTempo != -1.0)
+  {
+    running = time.mTransportIsRunning;
+    started = running && !mTransportRunning;
+  }
+  mTransportRunning = running;
+
+  const bool sync = mSync != 0;
+  if (sync && started)
+  {
+    ResetMeasurement();
+    if (mAutoExportLogCSV != 0)
+      mAutoExportDue = true;
+  }
+  const bool play = mPlay != 0;
+  const bool measuring = sync ? running : play;
+  mMeasuring = measuring;
+
+  // An empty log takes its first record at once, before this block's audio, so records are
+  // counted in 100 ms of audio from the start of measuring whatever the block size.
+  if (measuring && LogIsEmpty())
+  {
+    mLogTick.count = 0;
+    RunLogStep(0);
+  }
+
+  const ProcessSettings settings = CurrentProcessSettings();
+  int done = 0;
+  while (done < nFrames)
+  {
+    // A block longer than the rest of the current 100 ms is split there, so no log step
+    // and no alert evaluation is lost and a long block measures like short ones.
+    int n = nFrames - done;
+    if (play && mLogTick.period > 0)
+      n = std::min(n, mLogTick.period - mLogTick.count);
+    ProcessSamples(inputs, outputs, done, n, nInputs, nOutputs, settings, measuring);
+    if (measuring)
+      mClock.Advance(n);
+    if (play && mLogTick.period > 0)
+    {
+      mLogTick.count += n;
+      if (mLogTick.count >= mLogTick.period)
+      {
+        mLogTick.count %= mLogTick.period;
+        if (measuring)
+          RunLogStep(done + n);
+      }
+    }
+    done += n;
+  }
+}
+
+Orvalen3::ProcessSettings Orvalen3::CurrentProcessSettings() const
+{
+  ProcessSettings s;
+  s.play = mPlay != 0;
+  s.limiter = mEnableLimiter != 0;
+  s.gain = std::exp(mPreGain * 0.1151292546497);
+  s.config = &ConfigEntry(mChannelConfig);
+  s.peakMode = mTruePeakMode;
+  s.dial = mGateMode == LoudnessEngine::kGatingDial;
+  const int wfilter = mWFilterMode;
+  const int routing = std::clamp(static_cast<int>(mChannelRouting), 0, kChannelRoutingCount - 1);
+  s.weights = nullptr;
+  if (wfilter >= WeightingFilter::kLeqK && wfilter <= WeightingFilter::kLeqC)
+    s.weights = kChannelWeights[static_cast<size_t>(routing)].data();
+  else if (wfilter == WeightingFilter::kLeqM)
+    s.weights = kChannelWeightsLeqM[static_cast<size_t>(routing)].data();
+  s.leqM = wfilter == WeightingFilter::kLeqM;
+  s.nEnabled = 0;
+  for (int i = 0; i < kMaxChannels; ++i)
+    s.nEnabled += s.config->enable[i] ? 1 : 0;
+  return s;
+}
+
+void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int nFrames, int nInputs,
+                              int nOutputs, const ProcessSettings& s, bool measuring)
+{
+  const uint8_t* enable = s.config->enable;
+  const int nIn = std::min(nInputs, kMaxChannels);
+  LoudnessEngine* engine = mEngine.get();
+  for (int f = offset; f < offset + nFrames; ++f)
+  {
+    double x[kMaxChannels] = {};
+    for (int i = 0; i < nIn; ++i)
+      if (inputs[i])
+        x[i] = inputs[i][f];
+    double o[kMaxChannels];
+    std::copy(std::begin(x), std::end(x), std::begin(o));
+    if (s.play)
+    {
+      double v[kMaxChannels] = {};
+      for (int i = 0; i < kMaxChannels; ++i)
+        if (enable[i])
+          o[i] = v[i] = x[i] * s.gain;
+      if (s.limiter)
+      {
+        LimitFrame(v, s.nEnabled);
+        for (int i = 0; i < kMaxChannels; ++i)
+          if (enable[i])
+            o[i] = v[i];
+      }
+      if (engine)
+        engine->ProcessPeaks(LoudnessEngine::Frame(v, kMaxChannels), *s.config, s.peakMode);
+      double d = 0.0;
+      if (s.dial && s.nEnabled > 0)
+      {
+        for (int i = 0; i < kMaxChannels; ++i)
+          if (enable[i])
+            d += v[i];
+        d /= s.nEnabled;
+      }
+      for (int i = 0; i < kMaxChannels; ++i)
+        if (enable[i])
+          v[i] = mWeightingFilters[static_cast<size_t>(i)].Process(v[i]);
+      if (s.weights)
+        for (int i = 0; i < kMaxChannels; ++i)
+          v[i] *= s.weights[i];
+      if (engine)
+        engine->ProcessLoudness(LoudnessEngine::Frame(v, kMaxChannels), *s.config, s.peakMode, measuring, d, s.leqM);
+    }
+    // Every connected output is written: processed channels carry the gained signal, every
+    // other channel its own input, or silence when it has none.
+    for (int i = 0; i < nOutputs; ++i)
+    {
+      if (!outputs[i])
+        continue;
+      if (i < kMaxChannels)
+        outputs[i][f] = o[i];
+      else
+        outputs[i][f] = (i < nInputs && inputs[i]) ? inputs[i][f] : 0.0;
+    }
+  }
+}

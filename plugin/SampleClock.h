@@ -1,0 +1,51 @@
+#pragma once
+#include <cmath>
+
+// Time of day counted from processed samples: measured time (Elapsed) or the host position (TimeCode).
+struct SampleClock
+{
+  double sampleRate = 44100.0;
+  double seconds = 0.0;
+  double minutes = 0.0;
+  double hours = 0.0;
+
+  void Set(double rate)
+  {
+    sampleRate = rate;
+    Clear();
+  }
+  void Clear() { seconds = minutes = hours = 0.0; }
+
+  void Advance(int nFrames)
+  {
+    if (sampleRate <= 0.0)
+      return;
+    seconds += nFrames / sampleRate;
+    if (seconds >= 60.0)
+    {
+      seconds -= 60.0;
+      minutes += 1.0;
+      if (minutes > 59.0)
+      {
+        minutes = 0.0;
+        hours += 1.0;
+        if (hours > 23.0)
+          hours = 0.0;
+      }
+    }
+  }
+
+  void SetFromPosition(double samplePosition, double rate)
+  {
+    if (samplePosition < 0.0 || !(rate > 0.0))
+    {
+      Clear();
+      return;
+    }
+    double t = samplePosition / rate;
+    hours = std::floor(t / 3600.0);
+    t -= hours * 3600.0;
+    minutes = std::floor(t / 60.0);
+    seconds = t - minutes * 60.0;
+  }
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The plug-in's colour-scheme actions: readout colours and the two meter ladders to and from
+// "gcls" and "mcls" files, and back to their defaults. They change only the colour mirrors;
+// the editor actions then push the colours to the host parameters. Paths are UTF-8.
+// A load that fails (missing file, wrong tag or version, short file) changes no colour.
+class Orvalen3;
+
+bool LoadReadoutColors(Orvalen3& plug, const char* path);
+bool LoadLoudnessMeterColors(Orvalen3& plug, const char* path);
+bool LoadPeakMeterColors(Orvalen3& plug, const char* path);
+bool SaveReadoutColors(const Orvalen3& plug, const char* path);
+bool SaveLoudnessMeterColors(const Orvalen3& plug, const char* path);
+bool SavePeakMeterColors(const Orvalen3& plug, const char* path);
+void SetDefaultReadoutColors(Orvalen3& plug);
+void SetDefaultLoudnessMeterColors(Orvalen3& plug);
+void SetDefaultPeakMeterColors(Orvalen3& plug);

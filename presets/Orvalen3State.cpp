@@ -1,0 +1,80 @@
+// The plug-in's state: the host project's chunk and the host preset slot.
+#include <cstring>
+#include <mutex>
+#include <span>
+#include <string_view>
+
+#include "plugin/Orvalen3.h"
+#include "presets/ChunkByteSink.h"
+#include "presets/StateForm.h"
+
+using namespace orvalen3;
+
+namespace {
+
+static_assert(sizeof(LogRecord) == kStateLogRecordBytes);
+
+// The records a log holds when the writer starts; later appends wait for the next save.
+class LogListSource final : public LogRecordSource {
+ public:
+  explicit LogListSource(LogRecordList& list) : mReader(list.Read()) {}
+  size_t Count() const override { return static_cast<size_t>(mReader.Count()); }
+  void CopyRecord(size_t i, uint8_t* out) const override {
+    std::memcpy(out, &mReader[static_cast<int32_t>(i)], kStateLogRecordBytes);
+  }
+
+ private:
+  LogRecordList::Reader mReader;
+};
+
+void RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
+  list.Clear();
+  LogRecord record;
+  for (size_t pos = 0; pos + kStateLogRecordBytes <= records.size(); pos += kStateLogRecordBytes) {
+    std::memcpy(&record, records.data() + pos, kStateLogRecordBytes);
+    if (!list.AddCopy(record)) break;  // full
+  }
+}
+
+}  // namespace
+
+bool Orvalen3::SerializeState(IByteChunk& chunk) { return WriteStateChunk(chunk); }
+
+int Orvalen3::UnserializeState(const IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
+
+// The host preset slot holds parameters only: a preset never carries the logs.
+bool Orvalen3::SerializePresetState(IByteChunk& chunk) { return WriteStateChunk(chunk, false); }
+
+bool Orvalen3::WriteStateChunk(IByteChunk& chunk, bool withLogs) {
+  const std::string text = ParamsDocument(*this, CurrentValues(*this), GetPresetName(0));
+  ChunkByteSink sink(chunk);
+  if (!withLogs) return AppendStateForm(sink, text, nullptr, nullptr);
+  const LogListSource live(mLogRecords), stored(mStoredLogRecords);
+  return AppendStateForm(sink, text, &live, &stored);
+}
+
+int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
+  if (startPos < 0 || chunk.Size() <= 0) return 0;
+  const std::span<const uint8_t> bytes(chunk.GetData(), static_cast<size_t>(chunk.Size()));
+  // The whole form, then the whole document, is checked before anything changes.
+  const StateFormView view = ParseStateForm(bytes, static_cast<size_t>(startPos));
+  if (view.status != StateFormStatus::kOk) return 0;
+  const std::string_view names[] = {GetPluginName()};
+  const NamedParamEntry* filter = mPresetStore.mApplyFiltered ? mPresetStore.mParamTable : nullptr;
+  const auto resolved = ResolveParamsDocument(*this, view.xml, ParamDocumentSource::kChunk, names, filter);
+  if (!resolved) return 0;
+
+  ApplyResolvedParams(*this, *resolved);
+  NameFirstPresetSlot(*this, resolved->mPresetName);
+  OnParamReset(kPresetRecall);
+  // After the parameter handling, which may reset the measurement, the saved logs go in place.
+  if (view.hasLogs) RestoreLogs(view.liveRecords, view.storedRecords);
+  return static_cast<int>(view.endPos);
+}
+
+void Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
+  // Under the process lock no block appends between the clear and the restored records.
+  std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  RefillLog(mLogRecords, liveRecords);
+  RefillLog(mStoredLogRecords, storedRecords);
+}

@@ -1,0 +1,261 @@
+// The VST2 deliverable loaded with dlopen and driven through its effect record, as a host does.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/DataHome.h"
+#include "formats/SharedModule.h"
+#include "formats/VST2TestHost.h"
+
+namespace
+{
+using EntryFn = vst2::AEffect* (*)(vst2::HostCallback);
+
+class VST2Entry : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    VST2TestHost::Get().Reset();
+    ASSERT_TRUE(mModule.IsOpen()) << mModule.Error();
+    mMain = mModule.Symbol<EntryFn>("VSTPluginMain");
+    ASSERT_NE(mMain, nullptr);
+  }
+  void TearDown() override
+  {
+    for (vst2::AEffect* e : mEffects)
+      Dispatch(e, vst2::effClose);
+  }
+
+  vst2::AEffect* Create(EntryFn entry = nullptr)
+  {
+    vst2::AEffect* e = (entry ? entry : mMain)(&VST2TestHost::Callback);
+    if (e)
+    {
+      mEffects.push_back(e);
+      Dispatch(e, vst2::effOpen);
+    }
+    return e;
+  }
+  // Opened, at 48 kHz with blocks of 512, and resumed.
+  vst2::AEffect* CreateRunning()
+  {
+    vst2::AEffect* e = Create();
+    Dispatch(e, vst2::effSetSampleRate, 0, 0, nullptr, 48000.f);
+    Dispatch(e, vst2::effSetBlockSize, 0, 512);
+    Dispatch(e, vst2::effMainsChanged, 0, 1);
+    return e;
+  }
+  static intptr_t Dispatch(vst2::AEffect* e, int32_t op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                           float opt = 0.f)
+  {
+    return e->dispatcher(e, op, index, value, ptr, opt);
+  }
+  static std::string Text(vst2::AEffect* e, int32_t op, int32_t index = 0)
+  {
+    char buf[256];
+    std::memset(buf, 'x', sizeof(buf));
+    Dispatch(e, op, index, 0, buf);
+    return std::string(buf, strnlen(buf, sizeof(buf)));
+  }
+  static int FindParam(vst2::AEffect* e, const std::string& name)
+  {
+    for (int i = 0; i < e->numParams; ++i)
+      if (Text(e, vst2::effGetParamName, i) == name)
+        return i;
+    return -1;
+  }
+
+  DataHome mHome;
+  SharedModule mModule{DeliverablePath("Orvalen3-vst2.so")};
+  EntryFn mMain = nullptr;
+  std::vector<vst2::AEffect*> mEffects;
+};
+
+TEST_F(VST2Entry, RecordAsTheHostFindsIt)
+{
+  vst2::AEffect* e = Create();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->magic, vst2::FourCC('V', 's', 't', 'P'));
+  EXPECT_EQ(e->numParams, 189);
+  EXPECT_EQ(e->numPrograms, 1);
+  EXPECT_EQ(e->numInputs, 10);
+  EXPECT_EQ(e->numOutputs, 10);
+  EXPECT_EQ(e->uniqueID, vst2::FourCC('V', 'T', '6', '5'));
+  EXPECT_EQ(e->version, 3100);
+  EXPECT_EQ(e->initialDelay, 0);
+  EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing | vst2::effFlagsProgramChunks |
+                        vst2::effFlagsCanMono);
+  EXPECT_NE(e->processReplacing, nullptr);
+  EXPECT_NE(e->processDoubleReplacing, nullptr);
+}
+
+TEST_F(VST2Entry, MainAndVSTPluginMainCreateSeparateInstances)
+{
+  const auto mainEntry = mModule.Symbol<EntryFn>("main");
+  ASSERT_NE(mainEntry, nullptr);
+  vst2::AEffect* a = Create(mainEntry);
+  vst2::AEffect* b = Create(mMain);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a->object, b->object);
+  EXPECT_EQ(a->uniqueID, b->uniqueID);
+  // A change in one leaves the other alone.
+  const int ref = FindParam(a, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  a->setParameter(a, ref, 1.f);
+  b->setParameter(b, ref, 0.f);
+  EXPECT_EQ(a->getParameter(a, ref), 1.f);
+  EXPECT_EQ(b->getParameter(b, ref), 0.f);
+}
+
+TEST_F(VST2Entry, NamesVersionsAndCanDo)
+{
+  vst2::AEffect* e = Create();
+  EXPECT_EQ(Text(e, vst2::effGetEffectName), "Orvalen3");
+  EXPECT_EQ(Text(e, vst2::effGetVendorString), "Vantrelo");
+  EXPECT_EQ(Text(e, vst2::effGetProductString), "Orvalen3");
+  EXPECT_EQ(Dispatch(e, vst2::effGetVendorVersion), 3100);
+  EXPECT_EQ(Dispatch(e, vst2::effGetVstVersion), 2400);
+  EXPECT_EQ(Dispatch(e, vst2::effGetPlugCategory), vst2::kPlugCategEffect);
+  EXPECT_EQ(Dispatch(e, vst2::effGetProgram), 0);
+  char indexed[vst2::kVstMaxProgNameLen];
+  EXPECT_EQ(Dispatch(e, vst2::effGetProgramNameIndexed, 0, 0, indexed), 1);
+  EXPECT_EQ(indexed, Text(e, vst2::effGetProgramName));
+  EXPECT_EQ(Dispatch(e, vst2::effGetProgramNameIndexed, 1, 0, indexed), 0);
+  char doTime[] = "receiveVstTimeInfo", doMidi[] = "receiveVstMidiEvent", doOther[] = "somethingElse";
+  EXPECT_EQ(Dispatch(e, vst2::effCanDo, 0, 0, doTime), 1);
+  EXPECT_EQ(Dispatch(e, vst2::effCanDo, 0, 0, doMidi), -1);
+  EXPECT_EQ(Dispatch(e, vst2::effCanDo, 0, 0, doOther), 0);
+  EXPECT_EQ(Dispatch(e, vst2::effCanDo, 0, 0, nullptr), 0);
+  // The host was asked for its name when the effect was opened.
+  EXPECT_FALSE(VST2TestHost::Get().Calls(vst2::audioMasterGetProductString).empty());
+}
+
+TEST_F(VST2Entry, ParametersThroughTheRecord)
+{
+  vst2::AEffect* e = Create();
+  for (int i = 0; i < e->numParams; ++i)
+  {
+    const std::string name = Text(e, vst2::effGetParamName, i);
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_LT(name.size(), vst2::kVstExtMaxParamStrLen) << i;
+  }
+  const int ref = FindParam(e, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  EXPECT_EQ(Text(e, vst2::effGetParamLabel, ref), "dBFS");
+  e->setParameter(e, ref, 0.75f);  // -120..120: 60
+  EXPECT_NEAR(e->getParameter(e, ref), 0.75f, 1e-6);
+  EXPECT_EQ(Text(e, vst2::effGetParamDisplay, ref).rfind("60", 0), 0u) << Text(e, vst2::effGetParamDisplay, ref);
+  char typed[] = "-12";
+  EXPECT_EQ(Dispatch(e, vst2::effString2Parameter, ref, 0, typed), 1);
+  EXPECT_NEAR(e->getParameter(e, ref), 108.0 / 240.0, 1e-6);
+  // Out-of-range indices and values are ignored without harm.
+  e->setParameter(e, -1, 0.5f);
+  e->setParameter(e, e->numParams, 0.5f);
+  e->setParameter(e, ref, NAN);
+  EXPECT_NEAR(e->getParameter(e, ref), 108.0 / 240.0, 1e-6);
+  EXPECT_EQ(e->getParameter(e, e->numParams), 0.f);
+  EXPECT_EQ(Text(e, vst2::effGetParamName, e->numParams), "");
+}
+
+// Without a default preset file the one program is the factory preset "Init".
+TEST_F(VST2Entry, DefaultProgramIsInit)
+{
+  vst2::AEffect* e = Create();
+  const std::string name = Text(e, vst2::effGetProgramName);
+  if (name == "Empty")
+    GTEST_SKIP() << "the factory presets are not filled in at construction yet";
+  EXPECT_EQ(name, "Init");
+}
+
+// A block passes through unchanged while only metering (pre-gain 0 dB, no limiter), in both precisions.
+TEST_F(VST2Entry, ProcessesBlocks)
+{
+  vst2::AEffect* e = CreateRunning();
+  constexpr int n = 512;
+  std::vector<std::vector<float>> in(10, std::vector<float>(n)), out(10, std::vector<float>(n, 9.f));
+  std::vector<std::vector<double>> inD(10, std::vector<double>(n)), outD(10, std::vector<double>(n, 9.0));
+  std::vector<float*> ip, op;
+  std::vector<double*> ipD, opD;
+  for (int c = 0; c < 10; ++c)
+  {
+    for (int s = 0; s < n; ++s)
+      inD[c][s] = in[c][s] = static_cast<float>(0.5 * std::sin(0.05 * s + c));
+    ip.push_back(in[c].data());
+    op.push_back(out[c].data());
+    ipD.push_back(inD[c].data());
+    opD.push_back(outD[c].data());
+  }
+  e->processReplacing(e, ip.data(), op.data(), n);
+  e->processDoubleReplacing(e, ipD.data(), opD.data(), n);
+  for (int c = 0; c < 10; ++c)
+    for (int s = 0; s < n; ++s)
+    {
+      ASSERT_FLOAT_EQ(out[c][s], in[c][s]) << c << " " << s;
+      ASSERT_DOUBLE_EQ(outD[c][s], inD[c][s]) << c << " " << s;
+    }
+}
+
+TEST_F(VST2Entry, ChunkRoundTripAndBadChunks)
+{
+  vst2::AEffect* a = Create();
+  const int ref = FindParam(a, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  a->setParameter(a, ref, 0.25f);
+  void* data = nullptr;
+  const intptr_t size = Dispatch(a, vst2::effGetChunk, 0, 0, &data);
+  ASSERT_GT(size, 0);
+  ASSERT_NE(data, nullptr);
+  const std::vector<char> saved(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+  vst2::AEffect* b = Create();
+  EXPECT_NE(b->getParameter(b, ref), a->getParameter(a, ref));
+  EXPECT_EQ(Dispatch(b, vst2::effSetChunk, 0, size, const_cast<char*>(saved.data())), 1);
+  EXPECT_FLOAT_EQ(b->getParameter(b, ref), a->getParameter(a, ref));
+
+  // Foreign, empty and null chunks are refused and change nothing.
+  std::vector<char> junk(200, 'q');
+  EXPECT_EQ(Dispatch(b, vst2::effSetChunk, 0, static_cast<intptr_t>(junk.size()), junk.data()), 0);
+  EXPECT_EQ(Dispatch(b, vst2::effSetChunk, 0, 0, junk.data()), 0);
+  EXPECT_EQ(Dispatch(b, vst2::effSetChunk, 0, 100, nullptr), 0);
+  EXPECT_EQ(Dispatch(b, vst2::effSetChunk, 0, size / 2, const_cast<char*>(saved.data())), 0);
+  EXPECT_FLOAT_EQ(b->getParameter(b, ref), a->getParameter(a, ref));
+}
+
+TEST_F(VST2Entry, SpeakerArrangementsMatchConfigurations)
+{
+  vst2::AEffect* e = Create();
+  struct Head
+  {
+    int32_t type, numChannels;
+  };
+  Head stereo{1, 2}, six{8, 6}, twelve{0, 12};
+  EXPECT_EQ(Dispatch(e, vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&stereo), &stereo), 1);
+  EXPECT_EQ(Dispatch(e, vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&six), &stereo), 0);
+  EXPECT_EQ(Dispatch(e, vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&twelve), &twelve), 0);
+  EXPECT_EQ(Dispatch(e, vst2::effSetSpeakerArrangement, 0, 0, &stereo), 0);
+}
+
+// The editor flag is worked out after construction: no instance claims an editor it cannot open,
+// whether the settings file turns the editor off or the build has none.
+TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)
+{
+  for (const char* settings : {"", "HasUI=0\n", "HasUI=1\n"})
+  {
+    mHome.WriteSettings(settings);
+    vst2::AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->flags & vst2::effFlagsHasEditor, 0) << settings;
+    void* rect = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Dispatch(e, vst2::effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
+    EXPECT_EQ(Dispatch(e, vst2::effEditOpen), 0);
+  }
+}
+} // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IGraphicsCairo.h"
+#include "resources/EmbeddedResources.h"
+
+namespace
+{
+struct CairoUI
+{
+  CairoUI(int w, int h, float scale = 1.f) : g(nullptr, w, h, 60, scale)
+  {
+    auto b = std::make_unique<IGraphicsCairo>();
+    cairo = b.get();
+    g.SetBackend(std::move(b));
+    g.SetResources(EmbeddedResources());
+  }
+  IGraphics g;
+  IGraphicsCairo* cairo;
+};
+
+class Painter : public IControl
+{
+public:
+  explicit Painter(std::function<void(IGraphics&)> f) : IControl(IRECT()), mF(std::move(f)) {}
+  void Draw(IGraphics& g) override { mF(g); }
+  std::function<void(IGraphics&)> mF;
+};
+} // namespace
+
+TEST(CairoBackend, FilledAreasAtScale)
+{
+  CairoUI ui(100, 50, 2.f);
+  ui.g.AttachControl(std::make_unique<Painter>([](IGraphics& g) {
+    g.FillRect(IColor(255, 255, 0, 0), IRECT(10, 10, 20, 20));
+    g.FillRoundRect(IColor(255, 0, 0, 255), IRECT(50, 10, 90, 40), 4.f);
+  }));
+  ui.g.Draw();
+  EXPECT_EQ(ui.cairo->PixelWidth(), 200);
+  EXPECT_EQ(ui.cairo->GetPixel(30, 30), IColor(255, 255, 0, 0)); // base (15, 15)
+  EXPECT_EQ(ui.cairo->GetPixel(140, 50), IColor(255, 0, 0, 255));
+  EXPECT_EQ(ui.cairo->GetPixel(60, 60).A, 0);
+}
+
+TEST(CairoBackend, EmbeddedFontsLoadAndDrawText)
+{
+  CairoUI ui(120, 40);
+  for (const char* name : {"ROBOTO-REGULAR.TTF", "VERDANA.TTF", "VERDANAB.TTF", "REPETITION-SCROLLING.TTF"})
+    EXPECT_TRUE(ui.g.LoadFont(name, name)) << name;
+  EXPECT_FALSE(ui.g.LoadFont("x", "NOSUCHFONT.TTF"));
+  const IText t(20, COLOR_BLACK, "ROBOTO-REGULAR.TTF", EAlign::Near, EVAlign::Middle);
+  EXPECT_GT(ui.g.MeasureText(t, "-23.0"), 20.f);
+  ui.g.AttachControl(std::make_unique<Painter>([t](IGraphics& g) {
+    g.FillRect(COLOR_WHITE, IRECT(0, 0, 120, 40));
+    g.DrawText(t, "HHHH", IRECT(0, 0, 120, 40));
+    g.DrawText(t, "bad \xFF utf8", IRECT(0, 0, 120, 40)); // must not break the context
+    g.FillRect(IColor(255, 0, 255, 0), IRECT(110, 30, 120, 40));
+  }));
+  ui.g.Draw();
+  int dark = 0;
+  for (int x = 0; x < 60; ++x)
+    for (int y = 5; y < 35; ++y)
+      dark += ui.cairo->GetPixel(x, y).R < 100;
+  EXPECT_GT(dark, 50);
+  EXPECT_EQ(ui.cairo->GetPixel(115, 35), IColor(255, 0, 255, 0));
+}
+
+TEST(CairoBackend, EmbeddedArtIsDoubleResolutionWithFrames)
+{
+  CairoUI ui(40, 40);
+  const IResourceTable res = EmbeddedResources();
+  for (const char* name : {"play.png", "reset.png", "readoutLED.png", "ovl_top.png", "ovl_matchlimiter.png",
+                           "button_resize.png", "pluginmenu.png", "scroll.png"})
+    EXPECT_FALSE(res.Find(IResourceTable::At2xName(name)).empty()) << name;
+  const IBitmap led = ui.g.LoadBitmap("readoutLED.png", 4);
+  ASSERT_TRUE(led.IsValid());
+  EXPECT_EQ(led.GetDrawScale(), 2);
+  EXPECT_FLOAT_EQ(led.FW(), 10.f);
+  EXPECT_FLOAT_EQ(led.FH(), 10.f);
+  const IBitmap play = ui.g.LoadBitmap("play.png", 2);
+  EXPECT_FLOAT_EQ(play.FW(), 30.f);
+  EXPECT_FALSE(ui.g.LoadBitmap("nothing.png", 2).IsValid());
+
+  // Frame 1 of the lamp is the dark "off" lamp, frame 2 the red upper-limit lamp.
+  ui.g.AttachControl(std::make_unique<Painter>([led](IGraphics& g) {
+    g.DrawBitmap(led, IRECT(0, 0, 10, 10), 1);
+    g.DrawBitmap(led, IRECT(20, 0, 30, 10), 2);
+  }));
+  ui.g.Draw();
+  const IColor off = ui.cairo->GetPixel(5, 5), red = ui.cairo->GetPixel(25, 5);
+  EXPECT_LT(off.R, 100);
+  EXPECT_GT(red.R, 180);
+  EXPECT_LT(red.G, 100);
+}
+
+TEST(CairoBackend, WritesPng)
+{
+  CairoUI ui(10, 10);
+  ui.g.AttachControl(std::make_unique<Painter>([](IGraphics& g) { g.FillRect(COLOR_BLACK, IRECT(0, 0, 10, 10)); }));
+  ui.g.Draw();
+  const auto path = std::filesystem::temp_directory_path() / "orvalen3_cairo_test.png";
+  EXPECT_TRUE(ui.cairo->WritePNG(path.string()));
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ui.cairo->WritePNG("/nonexistent-dir/x.png"));
+}

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+
+#include "ToolRunner.h"
+
+namespace
+{
+// EBU Tech 3341 case 1: stereo 1 kHz sine at -23 dBFS for 20 s, measured with BS.1770 settings.
+std::vector<float> Sine(int channels, int sampleRate, double seconds, double dbfs, double hz = 1000.0)
+{
+  const double amp = std::pow(10.0, dbfs / 20.0);
+  const size_t frames = static_cast<size_t>(seconds * sampleRate);
+  std::vector<float> data(frames * channels);
+  for (size_t f = 0; f < frames; ++f)
+  {
+    const float v = static_cast<float>(amp * std::sin(2.0 * M_PI * hz * f / sampleRate));
+    for (int c = 0; c < channels; ++c)
+      data[f * channels + c] = v;
+  }
+  return data;
+}
+
+const std::vector<std::string> kBs1770 = {"--set", "WFilter Mode=Leq(K)", "--set", "Gating mode=G10",
+                                          "--set", "ML Integration Time=400", "--set", "SL Integration Time=3000"};
+
+std::vector<std::string> Args(std::initializer_list<std::vector<std::string>> parts)
+{
+  std::vector<std::string> all;
+  for (const auto& p : parts)
+    all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The value of one key in the tool's JSON line.
+std::string JsonValue(const std::string& json, const std::string& key)
+{
+  std::smatch m;
+  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
+  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
+}
+} // namespace
+
+TEST(OfflineHost, Tech3341Case1ReadsMinus23Integrated)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "case1.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 20.0, -23.0));
+  const ToolRun run = RunTool(Args({{"measure", wav.string(), "--json"}, kBs1770}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonValue(run.out, "integrated"), "-23.0") << run.out;
+  EXPECT_EQ(JsonValue(run.out, "shortTerm"), "-23.0");
+  EXPECT_EQ(JsonValue(run.out, "momentary"), "-23.0");
+  EXPECT_EQ(JsonValue(run.out, "peakMax"), "-23.0");
+  EXPECT_EQ(JsonValue(run.out, "loudnessRange"), "0.0");
+  EXPECT_EQ(JsonValue(run.out, "dialogPercentage"), "null"); // no Dial gating
+  EXPECT_EQ(JsonValue(run.out, "ilMaxAlert"), "0");
+  EXPECT_EQ(JsonValue(run.out, "unit"), "\"dB\"");
+  EXPECT_EQ(JsonValue(run.out, "referenceOffset"), "0.0");
+  for (const char* key : {"plr", "psr", "peak", "shortTermMax", "momentaryMax", "rangeLow", "rangeHigh",
+                          "dialogPresence", "slMaxAlert", "mlMaxAlert", "peakMaxAlert"})
+    EXPECT_NE(JsonValue(run.out, key), "<missing>") << key;
+}
+
+TEST(OfflineHost, LoudnessIsRelativeToTheReferenceOffset)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "case1.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 20.0, -23.0));
+  const ToolRun run =
+    RunTool(Args({{"measure", wav.string(), "--json", "--set", "Reference Offset=-23", "--set", "LM Unit Mode=LU"},
+                  kBs1770}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonValue(run.out, "integrated"), "0.0") << run.out;
+  EXPECT_EQ(JsonValue(run.out, "peakMax"), "-23.0"); // peaks stay absolute
+  EXPECT_EQ(JsonValue(run.out, "unit"), "\"LU\"");
+  EXPECT_EQ(JsonValue(run.out, "referenceOffset"), "-23.0");
+}
+
+TEST(OfflineHost, SilenceHasNoData)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "silence.wav";
+  WriteWav(wav, 1, 44100, std::vector<float>(44100, 0.0f));
+  const ToolRun run = RunTool(Args({{"measure", wav.string(), "--json", "--set", "Channel Config=Left"}, kBs1770}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* key : {"integrated", "shortTerm", "momentary", "loudnessRange", "plr", "psr", "peak", "peakMax"})
+    EXPECT_EQ(JsonValue(run.out, key), "null") << key << " in " << run.out;
+}
+
+TEST(OfflineHost, TableOutputNamesValuesAndUnit)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 3.0, -20.0));
+  const ToolRun run = RunTool(Args({{"measure", wav.string()}, kBs1770}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Integrated"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Reference offset"), std::string::npos);
+  EXPECT_NE(run.out.find(" dB\n"), std::string::npos);
+}
+
+// A signal whose level and peaks change inside every block, so any block-size dependence shows.
+TEST(OfflineHost, BlockSizeDoesNotChangeTheResult)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "varied.wav";
+  const int sr = 48000;
+  std::vector<float> data(static_cast<size_t>(sr * 2.5) * 2);
+  uint32_t seed = 12345;
+  for (size_t f = 0; f < data.size() / 2; ++f)
+  {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(seed >> 8) / (1u << 24) - 0.5);
+    const double env = 0.05 + 0.45 * std::fabs(std::sin(2.0 * M_PI * 0.7 * f / sr));
+    data[2 * f] = static_cast<float>(env * noise + 0.1 * std::sin(2.0 * M_PI * 440.0 * f / sr));
+    data[2 * f + 1] = static_cast<float>(env * 0.5 * noise);
+  }
+  WriteWav(wav, 2, sr, data);
+  std::string first;
+  for (const char* block : {"1", "7", "512", "4096", "48000"})
+  {
+    const ToolRun run = RunTool(Args({{"measure", wav.string(), "--json", "--block", block, "--set",
+                                       "Peak Mode=True Peak", "--set", "TP Max Level=-12", "--set",
+                                       "SL Max Mode=On"},
+                                      kBs1770}));
+    ASSERT_EQ(run.exitCode, 0) << block << ": " << run.err;
+    if (first.empty())
+      first = run.out;
+    EXPECT_EQ(run.out, first) << "block size " << block;
+  }
+  EXPECT_NE(JsonValue(first, "integrated"), "null");
+}
+
+struct ErrorCase
+{
+  const char* name;
+  std::vector<std::string> args; // FILE stands for a valid stereo file, BAD for a text file
+  const char* message;           // part of the one-line message
+};
+
+class OfflineHostErrors : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "ok.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 0.2, -20.0));
+  const auto bad = dir.Path() / "notaudio.wav";
+  std::ofstream(bad) << "this is not audio\n";
+  const auto many = dir.Path() / "eleven.wav";
+  WriteWav(many, 11, 48000, std::vector<float>(11 * 4800, 0.1f));
+  std::vector<std::string> args;
+  for (auto a : GetParam().args)
+  {
+    if (a == "FILE")
+      a = wav.string();
+    else if (a == "BAD")
+      a = bad.string();
+    else if (a == "ELEVEN")
+      a = many.string();
+    else if (a == "MISSING")
+      a = (dir.Path() / "nothing-here.wav").string();
+    args.push_back(a);
+  }
+  const ToolRun run = RunTool(args);
+  EXPECT_EQ(run.exitCode, 2) << run.out;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Paths, OfflineHostErrors,
+  ::testing::Values(ErrorCase{"MissingFile", {"measure", "MISSING"}, "nothing-here.wav"},
+                    ErrorCase{"UnreadableFile", {"measure", "BAD"}, "cannot read"},
+                    ErrorCase{"UnknownParameter", {"measure", "FILE", "--set", "Loudness Knob=3"}, "unknown parameter"},
+                    ErrorCase{"ValueOutOfRange", {"measure", "FILE", "--set", "PreGain=61"}, "out of range"},
+                    ErrorCase{"UnknownDisplayText", {"measure", "FILE", "--set", "Gating mode=G12"}, "not a value"},
+                    ErrorCase{"TooManyChannels", {"measure", "ELEVEN"}, "11 channels"},
+                    ErrorCase{"NoFile", {"measure"}, "missing FILE"},
+                    ErrorCase{"NoCommand", {}, "missing command"},
+                    ErrorCase{"BadBlockSize", {"measure", "FILE", "--block", "0"}, "block size"},
+                    ErrorCase{"SetWithoutValue", {"measure", "FILE", "--set", "PreGain"}, "NAME=VALUE"}),
+  [](const auto& info) { return std::string(info.param.name); });

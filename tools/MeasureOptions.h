@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]".
+struct MeasureOptions
+{
+  std::string file;
+  std::vector<std::pair<std::string, std::string>> sets; // name, value text, in command-line order
+  int blockSize = 512;
+  bool json = false;
+};
+
+// Largest block the offline host hands over in one call (ten seconds at 48 kHz).
+inline constexpr int kMaxOfflineBlockSize = 480000;
+
+// Parses argv after the program name. On failure returns false and fills error with a one-line message.
+bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error);
+
+// Usage text printed for a bad command line.
+const char* MeasureUsage();

@@ -1,0 +1,105 @@
+#include "tools/MeasureReport.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+std::string Number(double v)
+{
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf == std::string("-0.0") ? "0.0" : buf;
+}
+
+std::string Json(const std::optional<double>& v) { return v ? Number(*v) : "null"; }
+std::string Json(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
+
+std::string JsonString(const std::string& s)
+{
+  std::string out = "\"";
+  for (unsigned char c : s)
+  {
+    if (c == '"' || c == '\\')
+    {
+      out += '\\';
+      out += static_cast<char>(c);
+    }
+    else if (c < 0x20)
+    {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    }
+    else
+      out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+
+std::string Text(const std::optional<double>& v) { return v ? Number(*v) : "---"; }
+std::string Text(const std::optional<int>& v) { return v ? std::to_string(*v) : "---"; }
+} // namespace
+
+std::string FormatReportJson(const MeasureReport& r)
+{
+  std::ostringstream o;
+  o << "{"
+    << "\"integrated\": " << Json(r.integrated) << ", "
+    << "\"shortTerm\": " << Json(r.shortTerm) << ", "
+    << "\"momentary\": " << Json(r.momentary) << ", "
+    << "\"loudnessRange\": " << Json(r.loudnessRange) << ", "
+    << "\"plr\": " << Json(r.plr) << ", "
+    << "\"psr\": " << Json(r.psr) << ", "
+    << "\"peak\": " << Json(r.peak) << ", "
+    << "\"shortTermMax\": " << Json(r.shortTermMax) << ", "
+    << "\"momentaryMax\": " << Json(r.momentaryMax) << ", "
+    << "\"rangeLow\": " << Json(r.rangeLow) << ", "
+    << "\"rangeHigh\": " << Json(r.rangeHigh) << ", "
+    << "\"peakMax\": " << Json(r.peakMax) << ", "
+    << "\"dialogPercentage\": " << Json(r.dialogPercentage) << ", "
+    << "\"dialogPresence\": " << Json(r.dialogPresence) << ", "
+    << "\"ilMaxAlert\": " << r.ilMaxAlert << ", "
+    << "\"slMaxAlert\": " << r.slMaxAlert << ", "
+    << "\"mlMaxAlert\": " << r.mlMaxAlert << ", "
+    << "\"peakMaxAlert\": " << r.peakMaxAlert << ", "
+    << "\"unit\": " << JsonString(r.unit) << ", "
+    << "\"referenceOffset\": " << Number(r.referenceOffset)
+    << "}\n";
+  return o.str();
+}
+
+std::string FormatReportTable(const MeasureReport& r)
+{
+  std::ostringstream o;
+  char head[256];
+  std::snprintf(head, sizeof head, "%s: %d ch, %.0f Hz, %.1f s\n", r.file.c_str(), r.channels, r.sampleRate,
+                r.seconds);
+  o << head;
+  const std::string rel = r.unit.empty() ? std::string() : " " + r.unit;
+  auto row = [&](const char* name, const std::string& value, const std::string& unit) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "  %-20s %8s%s\n", name, value.c_str(), unit.c_str());
+    o << buf;
+  };
+  row("Integrated", Text(r.integrated), rel);
+  row("Short-term", Text(r.shortTerm), rel);
+  row("Momentary", Text(r.momentary), rel);
+  row("Short-term max", Text(r.shortTermMax), rel);
+  row("Momentary max", Text(r.momentaryMax), rel);
+  row("Loudness range", Text(r.loudnessRange), " LU");
+  row("Range low", Text(r.rangeLow), rel);
+  row("Range high", Text(r.rangeHigh), rel);
+  row("PLR", Text(r.plr), " LU");
+  row("PSR", Text(r.psr), " LU");
+  row("Peak", Text(r.peak), " " + r.peakUnit);
+  row("Peak max", Text(r.peakMax), " " + r.peakUnit);
+  row("Dialogue", Text(r.dialogPercentage), " %");
+  row("Dialogue presence", Text(r.dialogPresence), "");
+  row("IL Max alert", std::to_string(r.ilMaxAlert), "");
+  row("SL Max alert", std::to_string(r.slMaxAlert), "");
+  row("ML Max alert", std::to_string(r.mlMaxAlert), "");
+  row("Peak Max alert", std::to_string(r.peakMaxAlert), "");
+  row("Reference offset", Number(r.referenceOffset), " " + r.peakUnit);
+  return o.str();
+}

@@ -1,0 +1,207 @@
+#include "tools/OfflineHost.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "kit/HeadlessHost.h"
+#include "kit/IParam.h"
+#include "plugin/Orvalen3.h"
+#include "tools/SoundFileReader.h"
+
+namespace
+{
+constexpr const char* kHostName = "orvalen3 offline measure";
+
+// Exact name first; a unique match ignoring case is accepted too.
+int FindParamByName(HeadlessHost& host, const std::string& name)
+{
+  if (const int idx = host.FindParam(name.c_str()); idx >= 0)
+    return idx;
+  int found = -1;
+  for (int i = 0; i < host.NParams(); ++i)
+    if (strcasecmp(host.Plug().GetParam(i)->GetName(), name.c_str()) == 0)
+    {
+      if (found >= 0)
+        return -1;
+      found = i;
+    }
+  return found;
+}
+
+bool ParseNumber(const std::string& text, double& out)
+{
+  if (text.empty())
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v))
+    return false;
+  out = v;
+  return true;
+}
+
+bool ApplySetting(HeadlessHost& host, const std::string& name, const std::string& text, std::string& error)
+{
+  const int idx = FindParamByName(host, name);
+  if (idx < 0)
+  {
+    error = "unknown parameter \"" + name + "\"";
+    return false;
+  }
+  const IParam& param = *host.Plug().GetParam(idx);
+  double value = 0.0;
+  if (!param.MapDisplayText(text.c_str(), &value))
+  {
+    if (!ParseNumber(text, value))
+    {
+      std::string texts;
+      for (int i = 0; i < param.NDisplayTexts(); ++i)
+        texts += std::string(i ? ", " : "") + "\"" + param.GetDisplayTextAtIdx(i) + "\"";
+      error = "\"" + text + "\" is not a value of \"" + name + "\"" + (texts.empty() ? "" : " (one of " + texts + ")");
+      return false;
+    }
+    if (value < param.GetMin() || value > param.GetMax())
+    {
+      char range[96];
+      std::snprintf(range, sizeof range, "%g to %g", param.GetMin(), param.GetMax());
+      error = "value " + text + " of \"" + name + "\" is out of range (" + range + ")";
+      return false;
+    }
+  }
+  // A settings change the way a user makes it in the plug-in's own editor: output-only and
+  // editor-only parameters take it as well.
+  IPlugAPIBase& plug = host.Plug();
+  plug.SetParameterValue(idx, param.ToNormalized(value), true);
+  return true;
+}
+
+std::optional<double> Loudness(double published, double refOffset)
+{
+  // Published values are relative to the reference; without data the engine reads -143.3
+  // absolute, and the parameter range clamps at -144.
+  if (published <= -143.9 || published + refOffset < -143.0)
+    return std::nullopt;
+  return published;
+}
+
+std::optional<double> Level(double published)
+{
+  if (published <= -143.9)
+    return std::nullopt;
+  return published;
+}
+} // namespace
+
+bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
+{
+  SoundFileReader file;
+  if (!file.Open(options.file, error))
+    return false;
+
+  HeadlessHost host(kAPIVST3);
+  auto& plug = host.PlugAs<Orvalen3>();
+  const int maxChannels = std::min(plug.MaxNChannels(kInput), plug.MaxNChannels(kOutput));
+  if (file.Channels() > maxChannels)
+  {
+    error = "\"" + options.file + "\" has " + std::to_string(file.Channels()) + " channels; at most " +
+            std::to_string(maxChannels) + " are measured";
+    return false;
+  }
+
+  host.SetHost(kHostName);
+  host.SetChannels(file.Channels(), file.Channels());
+  host.Reset(file.SampleRate(), options.blockSize);
+  host.Activate(true);
+
+  if (!ApplySetting(host, "WriteAutomationData", "On", error))
+    return false;
+  for (const auto& [name, value] : options.sets)
+    if (!ApplySetting(host, name, value, error))
+      return false;
+
+  ITimeInfo& transport = host.Transport();
+  transport.mTempo = 120.0;
+  transport.mSamplePos = 0.0;
+  transport.mPPQPos = 0.0;
+  transport.mTransportIsRunning = true;
+
+  const int n = options.blockSize;
+  const int channels = file.Channels();
+  std::vector<std::vector<double>> in(channels, std::vector<double>(n, 0.0));
+  std::vector<std::vector<double>> out(channels, std::vector<double>(n, 0.0));
+  std::vector<sample*> inPtrs(channels), outPtrs(channels);
+  for (int c = 0; c < channels; ++c)
+  {
+    inPtrs[c] = in[c].data();
+    outPtrs[c] = out[c].data();
+  }
+
+  const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
+  long long idleCount = 0;
+  long long total = 0;
+  for (;;)
+  {
+    const long long got = file.Read(in, n);
+    if (got < 0)
+    {
+      error = "read error in \"" + options.file + "\"";
+      return false;
+    }
+    if (got == 0)
+      break;
+    host.Process(inPtrs.data(), outPtrs.data(), static_cast<int>(got));
+    total += got;
+    idleCount += got;
+    if (idleCount >= idlePeriod)
+    {
+      idleCount %= idlePeriod;
+      host.Idle();
+    }
+  }
+  host.Idle();
+  // The last publication may be up to 50 ms of audio old; the host takes a final reading of
+  // the whole file, as a DAW does when playback stops.
+  plug.PublishOutputParams();
+
+  const double ref = host.GetParam(kRefOffset);
+  const bool dial = static_cast<int>(host.GetParam(kGate_mode)) == 3;
+  report = MeasureReport{};
+  report.file = options.file;
+  report.sampleRate = file.SampleRate();
+  report.channels = channels;
+  report.seconds = total / file.SampleRate();
+  report.referenceOffset = ref;
+  report.unit = host.GetParamDisplay(kUnitMode);
+  report.peakUnit = "dBFS";
+  report.integrated = Loudness(host.GetParam(kOut_IL), ref);
+  report.shortTerm = Loudness(host.GetParam(kOut_SL), ref);
+  report.momentary = Loudness(host.GetParam(kOut_ML), ref);
+  report.shortTermMax = Loudness(host.GetParam(kOut_SL_Max), ref);
+  report.momentaryMax = Loudness(host.GetParam(kOut_ML_Max), ref);
+  report.rangeLow = Loudness(host.GetParam(kOut_LRA_Low), ref);
+  report.rangeHigh = Loudness(host.GetParam(kOut_LRA_High), ref);
+  if (report.rangeLow && report.rangeHigh)
+    report.loudnessRange = host.GetParam(kOut_LRA);
+  if (report.integrated)
+    report.plr = host.GetParam(kOut_PLR);
+  if (report.shortTerm)
+    report.psr = host.GetParam(kOut_PSR);
+  report.peak = Level(host.GetParam(kOut_PeakTP));
+  report.peakMax = Level(host.GetParam(kOut_PeakTP_Max));
+  if (dial)
+  {
+    report.dialogPercentage = host.GetParam(kOut_Dialog_Percentage);
+    report.dialogPresence = static_cast<int>(host.GetParam(kOut_Dialog_Presence));
+  }
+  report.ilMaxAlert = static_cast<int>(host.GetParam(kOut_IL_Max_Alert));
+  report.slMaxAlert = static_cast<int>(host.GetParam(kOut_SL_Max_Alert));
+  report.mlMaxAlert = static_cast<int>(host.GetParam(kOut_ML_Max_Alert));
+  report.peakMaxAlert = static_cast<int>(host.GetParam(kOut_PeakTP_Max_Alert));
+  return true;
+}

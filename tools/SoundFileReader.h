@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+
+// Reads an audio file through libsndfile, one block of planar doubles at a time.
+class SoundFileReader
+{
+public:
+  SoundFileReader();
+  ~SoundFileReader();
+  SoundFileReader(const SoundFileReader&) = delete;
+  SoundFileReader& operator=(const SoundFileReader&) = delete;
+
+  // False with a one-line reason when the file is missing, unreadable or not audio.
+  bool Open(const std::string& path, std::string& error);
+
+  int Channels() const { return mChannels; }
+  double SampleRate() const { return mSampleRate; }
+  long long Frames() const { return mFrames; }
+
+  // Reads up to maxFrames frames into planar[channel][0..n). Returns n; 0 at the end; -1 on a read error.
+  // planar must hold Channels() buffers of at least maxFrames samples.
+  long long Read(std::vector<std::vector<double>>& planar, long long maxFrames);
+
+private:
+  struct Closer
+  {
+    void operator()(sf_private_tag* file) const;
+  };
+  std::unique_ptr<sf_private_tag, Closer> mFile;
+  std::vector<double> mInterleaved;
+  int mChannels = 0;
+  double mSampleRate = 0.0;
+  long long mFrames = 0;
+};
