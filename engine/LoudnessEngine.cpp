@@ -79,6 +79,7 @@ void LoudnessEngine::Reset()
   mSamplePeak = 0.0;
   for (auto& d : mTruePeak) d.Reset();
   for (auto& b : mBallistics) b.Reset();
+  mIdleTruePeak = 0.0;
 
   mShortTerm.Reset();
   mMomentary.Reset();
@@ -107,30 +108,53 @@ void LoudnessEngine::ClearIntervalPeaks()
   for (auto& d : mTruePeak) d.intervalMaximum = 0.0;
 }
 
+void LoudnessEngine::RebuildChannelList(const ChannelConfig& config)
+{
+  std::memcpy(mSelected, config.enable, kMaxChannels);
+  mEnabledCount = 0;
+  mIdleTruePeak = 0.0;
+  for (int i = 0; i < kMaxChannels; ++i) {
+    if (config.enable[i])
+      mEnabled[mEnabledCount++] = i;
+    else
+      mIdleTruePeak = std::max(mIdleTruePeak, mTruePeak[i].currentValue);
+  }
+}
+
+namespace {
+inline double Larger(double a, double b) { return a > b ? a : b; }
+} // namespace
+
 void LoudnessEngine::ProcessPeaks(Frame v, const ChannelConfig& config, int32_t peakMode)
 {
   if (!mReady) return;
+  SelectChannels(config);
   double a = 0.0;
   if (peakMode != 0) {
-    for (int i = 0; i < kMaxChannels; ++i)
-      if (config.enable[i]) mTruePeak[i].Process(v[i]);
-    mPeakTracker.Add(AmplitudeDb(MaxChannelTruePeak()));
-    for (int i = 0; i < kMaxChannels; ++i)
-      if (config.enable[i]) a = std::max(a, std::fabs(v[i]));
+    double t = mIdleTruePeak;
+    for (int k = 0; k < mEnabledCount; ++k) {
+      const int i = mEnabled[k];
+      t = Larger(mTruePeak[i].Process(v[i]), t);
+      a = Larger(std::fabs(v[i]), a);
+    }
+    mPeakTracker.Add(AmplitudeDb(t));
     mCurrentSample = a;
-    if (a > mSamplePeakMax) mSamplePeakMax = a;
-    if (a > mSamplePeak) mSamplePeak = a;
-    for (int i = 0; i < kMaxChannels; ++i)
-      if (config.enable[i]) mBallistics[i].Process(mTruePeak[i].currentValue);
+    mSamplePeakMax = Larger(a, mSamplePeakMax);
+    mSamplePeak = Larger(a, mSamplePeak);
+    for (int k = 0; k < mEnabledCount; ++k) {
+      const int i = mEnabled[k];
+      mBallistics[i].Process(mTruePeak[i].currentValue);
+    }
   } else {
-    for (int i = 0; i < kMaxChannels; ++i)
-      if (config.enable[i]) a = std::max(a, std::fabs(v[i]));
+    for (int k = 0; k < mEnabledCount; ++k) a = Larger(std::fabs(v[mEnabled[k]]), a);
     mCurrentSample = a;
-    if (a > mSamplePeakMax) mSamplePeakMax = a;
-    if (a > mSamplePeak) mSamplePeak = a;
+    mSamplePeakMax = Larger(a, mSamplePeakMax);
+    mSamplePeak = Larger(a, mSamplePeak);
     mPeakTracker.Add(AmplitudeDb(a));
-    for (int i = 0; i < kMaxChannels; ++i)
-      if (config.enable[i]) mBallistics[i].Process(std::fabs(v[i]));
+    for (int k = 0; k < mEnabledCount; ++k) {
+      const int i = mEnabled[k];
+      mBallistics[i].Process(std::fabs(v[i]));
+    }
   }
 }
 
@@ -138,23 +162,25 @@ void LoudnessEngine::ProcessLoudness(Frame v, const ChannelConfig& config, int32
                                      bool measuring, double dialogueSample, bool leqM)
 {
   if (!mReady) return;
+  SelectChannels(config);
   double p = 0.0;
-  int n = 0;
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (config.enable[i]) {
-      p += v[i] * v[i];
-      ++n;
-    }
+  for (int k = 0; k < mEnabledCount; ++k) {
+    const double x = v[mEnabled[k]];
+    p += x * x;
   }
+  const int n = mEnabledCount;
   if (n > 0) {
     if (mMeasurementMode == kMeasureAES17)
       p = 2.0 * p / n;
     else if (mMeasurementMode == kMeasureAvg)
       p = p / n;
   }
+  if (measuring) FeedPower(p, peakMode, dialogueSample, leqM);
+}
 
-  if (!measuring) return; // every step below is gated by the measuring state
-
+void LoudnessEngine::FeedPower(double p, int32_t peakMode, double dialogueSample, bool leqM)
+{
+  // Only called while measuring: every step here is gated by it.
   switch (mGatingMode) {
   case kGatingOff:
   case kGatingG8:
@@ -192,6 +218,71 @@ void LoudnessEngine::ProcessLoudness(Frame v, const ChannelConfig& config, int32
 
   default:
     break;
+  }
+}
+
+void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, const ChannelConfig& config,
+                                  int32_t peakMode, bool measuring, bool leqM, WeightingFilter* filters,
+                                  const double* channelWeights)
+{
+  if (!mReady || frames <= 0) return;
+  SelectChannels(config);
+  const int n = mEnabledCount;
+  const bool dial = mGatingMode == kGatingDial;
+
+  for (int32_t offset = 0; offset < frames; offset += kChunk) {
+    const int32_t len = std::min(kChunk, frames - offset);
+    // Each slot's filter runs through the block on its own: the same steps in the same order.
+    const double* src[kMaxChannels];
+    for (int k = 0; k < n; ++k) {
+      const int i = mEnabled[k];
+      src[k] = input[i] ? input[i] + offset : mSilence;
+      if (peakMode != 0) mTruePeak[i].ComputeBlock(src[k], len, mBlockTruePeak[k]);
+      // Without a channel weight the factor 1 changes nothing.
+      filters[i].ProcessBlock(src[k], mBlockWeighted[k], len, channelWeights ? channelWeights[i] : 1.0);
+    }
+
+    for (int32_t s = 0; s < len; ++s) {
+      double a = 0.0;
+      if (peakMode != 0) {
+        double t = mIdleTruePeak;
+        for (int k = 0; k < n; ++k) {
+          t = Larger(mTruePeak[mEnabled[k]].Accept(mBlockTruePeak[k][s]), t);
+          a = Larger(std::fabs(src[k][s]), a);
+        }
+        mPeakTracker.Add(AmplitudeDb(t));
+        mCurrentSample = a;
+        mSamplePeakMax = Larger(a, mSamplePeakMax);
+        mSamplePeak = Larger(a, mSamplePeak);
+        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(mBlockTruePeak[k][s]);
+      } else {
+        for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
+        mCurrentSample = a;
+        mSamplePeakMax = Larger(a, mSamplePeakMax);
+        mSamplePeak = Larger(a, mSamplePeak);
+        mPeakTracker.Add(AmplitudeDb(a));
+        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
+      }
+
+      if (!measuring) continue;
+      double p = 0.0;
+      for (int k = 0; k < n; ++k) {
+        const double x = mBlockWeighted[k][s];
+        p += x * x;
+      }
+      if (n > 0) {
+        if (mMeasurementMode == kMeasureAES17)
+          p = 2.0 * p / n;
+        else if (mMeasurementMode == kMeasureAvg)
+          p = p / n;
+      }
+      double d = 0.0;
+      if (dial && n > 0) {
+        for (int k = 0; k < n; ++k) d += src[k][s];
+        d = d / n;
+      }
+      FeedPower(p, peakMode, d, leqM);
+    }
   }
 }
 

@@ -7,10 +7,12 @@
 #include "engine/PeakBallistics.h"
 #include "engine/PeakFollower.h"
 #include "engine/TruePeakDetector.h"
+#include "engine/WeightingFilter.h"
 #include "engine/WindowPeakTracker.h"
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -43,6 +45,15 @@ public:
   // Per sample, the weighted and channel-weighted values of the ten channel slots.
   void ProcessLoudness(Frame v, const ChannelConfig& config, int32_t peakMode, bool measuring,
                        double dialogueSample, bool leqM);
+
+  // A whole block of the measurement path at once, with the same results as running, per
+  // sample, ProcessPeaks on the input, the slot's weighting filter and channel weight, and
+  // ProcessLoudness. `input` holds ten slot pointers (null reads as silence); `channelWeights`
+  // is the routing row, or null when no channel weight applies. In Dial gating the dialogue
+  // input is the mean of the enabled slots before weighting.
+  void ProcessBlock(const double* const* input, int32_t frames, const ChannelConfig& config,
+                    int32_t peakMode, bool measuring, bool leqM, WeightingFilter* filters,
+                    const double* channelWeights);
 
   // The 100 ms log step: the interval peaks start again.
   void ClearIntervalPeaks();
@@ -110,10 +121,28 @@ public:
 
 private:
   void InitParts(double sampleRate);
+  // Keeps the list of enabled slots in step with the configuration passed per sample.
+  void SelectChannels(const ChannelConfig& config)
+  {
+    if (std::memcmp(mSelected, config.enable, kMaxChannels) != 0) RebuildChannelList(config);
+  }
+  void RebuildChannelList(const ChannelConfig& config);
+  void FeedPower(double p, int32_t peakMode, double dialogueSample, bool leqM);
   void UpdatePLR(double integrated, int32_t peakMode);
   void UpdatePSR();
   double ReadWindowPeak();
 
   double mSampleRate = 0.0;
   bool mReady = false;
+
+  uint8_t mSelected[kMaxChannels] = {};
+  int32_t mEnabled[kMaxChannels] = {};
+  int32_t mEnabledCount = 0;
+  // Largest current value of the detectors of disabled slots: they keep it while not fed.
+  double mIdleTruePeak = 0.0;
+
+  static constexpr int32_t kChunk = TruePeakDetector::kMaxBlock;
+  double mSilence[kChunk] = {};
+  double mBlockTruePeak[kMaxChannels][kChunk] = {};
+  double mBlockWeighted[kMaxChannels][kChunk] = {};
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // Per-channel meter ballistics: instant attack, hold, then exponential fall.
@@ -7,7 +8,27 @@ class PeakBallistics
 public:
   void Init(double fallSeconds, double holdSeconds, double sampleRate);
   void Reset();
-  void Process(double x);
+  void Process(double x)
+  {
+    heldMaximum = x > heldMaximum ? x : heldMaximum;
+    const double a = std::fabs(x);
+    followerMaximum = a > followerMaximum ? a : followerMaximum;
+    followerState = (followerState - a) * (a > followerState ? followerAttack : followerFall) + a;
+
+    if (a > meterValue) {
+      holdCounter = 0;
+      phase = 1;
+      meterValue = (meterValue - a) * meterAttack + a;
+    } else if (phase == 1) {
+      if (++holdCounter > holdLength) {
+        phase = 4;
+        meterValue = (meterValue - a) * meterFall + a;
+      }
+    } else if (phase == 4) {
+      meterValue = (meterValue - a) * meterFall + a;
+    }
+    if (meterValue < 1e-8) meterValue = 0.0;
+  }
 
   double followerAttack = 0.0;
   double followerFall = 0.0;

@@ -1,6 +1,7 @@
 #include "engine/TruePeakDetector.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 
@@ -74,44 +75,110 @@ void TruePeakDetector::Reset()
   intervalMaximum = 0.0;
 }
 
-double TruePeakDetector::Process(double x)
+namespace {
+
+typedef double Quad __attribute__((vector_size(32)));
+typedef double Pair __attribute__((vector_size(16)));
+
+inline double Larger(double a, double b) { return a > b ? a : b; }
+
+// Four samples at a time: their sums are independent, so the additions of one sample no longer
+// wait on each other's latency. Each phase still adds its products from the newest input to
+// the oldest. Runs on 256-bit lanes where the processor has them.
+__attribute__((target_clones("avx2", "default")))
+void Phases4Block(const double* lin, int32_t count, const double* coef, double* out)
 {
-  const double ax = std::fabs(x);
-  double c;
-  if (mFactor == 1) {
-    c = ax;
-  } else {
-    const double xs = x * mInputScale;
-    const int32_t n = mHistoryLength;
-    mPosition = mPosition == 0 ? n - 1 : mPosition - 1;
-    mHistory[mPosition] = xs;
-    mHistory[mPosition + n] = xs;
-    const double* h = mHistory + mPosition;
-    // Each phase sums its products from the newest input to the oldest; the phases are
-    // independent, so they run side by side.
-    if (mFactor == 4) {
-      double f0 = 0.0, f1 = 0.0, f2 = 0.0, f3 = 0.0;
-      for (int32_t m = 0; m < 12; ++m) {
-        const double v = h[m];
-        const double* k = mCoef + 4 * m;
-        f0 += v * k[0];
-        f1 += v * k[1];
-        f2 += v * k[2];
-        f3 += v * k[3];
-      }
-      c = std::max(std::max(std::fabs(f0), std::fabs(f1)), std::max(std::fabs(f2), std::fabs(f3)));
-    } else {
-      double f0 = 0.0, f1 = 0.0;
-      for (int32_t m = 0; m < 24; ++m) {
-        const double v = h[m];
-        f0 += v * mCoef[2 * m];
-        f1 += v * mCoef[2 * m + 1];
-      }
-      c = std::max(std::fabs(f0), std::fabs(f1));
+  constexpr int32_t T = 12;
+  int32_t s = 0;
+  for (; s + 4 <= count; s += 4) {
+    Quad a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+    const double* h = lin + T - 1 + s;
+    for (int32_t m = 0; m < T; ++m) {
+      Quad k;
+      __builtin_memcpy(&k, coef + 4 * m, sizeof k);
+      a0 += h[0 - m] * k;
+      a1 += h[1 - m] * k;
+      a2 += h[2 - m] * k;
+      a3 += h[3 - m] * k;
+    }
+    const Quad* acc[4] = {&a0, &a1, &a2, &a3};
+    for (int32_t i = 0; i < 4; ++i) {
+      const Quad& a = *acc[i];
+      out[s + i] = Larger(Larger(std::fabs(a[0]), std::fabs(a[1])), Larger(std::fabs(a[2]), std::fabs(a[3])));
     }
   }
-  currentValue = std::max(c, ax) * mOutputScale;
-  if (currentValue > maximum) maximum = currentValue;
-  if (currentValue > intervalMaximum) intervalMaximum = currentValue;
-  return currentValue;
+  for (; s < count; ++s) {
+    Quad a = {0, 0, 0, 0};
+    const double* h = lin + T - 1 + s;
+    for (int32_t m = 0; m < T; ++m) {
+      Quad k;
+      __builtin_memcpy(&k, coef + 4 * m, sizeof k);
+      a += h[-m] * k;
+    }
+    out[s] = Larger(Larger(std::fabs(a[0]), std::fabs(a[1])), Larger(std::fabs(a[2]), std::fabs(a[3])));
+  }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void Phases2Block(const double* lin, int32_t count, const double* coef, double* out)
+{
+  constexpr int32_t T = 24;
+  int32_t s = 0;
+  for (; s + 2 <= count; s += 2) {
+    Pair a0 = {0, 0}, a1 = a0;
+    const double* h = lin + T - 1 + s;
+    for (int32_t m = 0; m < T; ++m) {
+      Pair k;
+      __builtin_memcpy(&k, coef + 2 * m, sizeof k);
+      a0 += h[0 - m] * k;
+      a1 += h[1 - m] * k;
+    }
+    out[s] = Larger(std::fabs(a0[0]), std::fabs(a0[1]));
+    out[s + 1] = Larger(std::fabs(a1[0]), std::fabs(a1[1]));
+  }
+  for (; s < count; ++s) {
+    Pair a = {0, 0};
+    const double* h = lin + T - 1 + s;
+    for (int32_t m = 0; m < T; ++m) {
+      Pair k;
+      __builtin_memcpy(&k, coef + 2 * m, sizeof k);
+      a += h[-m] * k;
+    }
+    out[s] = Larger(std::fabs(a[0]), std::fabs(a[1]));
+  }
+}
+
+} // namespace
+
+void TruePeakDetector::ComputeBlock(const double* x, int32_t count, double* values)
+{
+  count = std::clamp(count, 0, kMaxBlock);
+  if (count == 0) return;
+  if (mFactor == 1 || mHistoryLength == 0) {
+    for (int32_t s = 0; s < count; ++s) values[s] = std::fabs(x[s]) * mOutputScale;
+    return;
+  }
+  // The inputs oldest first: the detector's history, then the block.
+  const int32_t T = mHistoryLength;
+  double lin[kMaxHistory - 1 + kMaxBlock];
+  for (int32_t m = 0; m < T - 1; ++m) lin[T - 2 - m] = mHistory[mPosition + m];
+  for (int32_t s = 0; s < count; ++s) lin[T - 1 + s] = x[s] * mInputScale;
+
+  if (mFactor == 4)
+    Phases4Block(lin, count, mCoef, values);
+  else
+    Phases2Block(lin, count, mCoef, values);
+  for (int32_t s = 0; s < count; ++s) {
+    const double ax = std::fabs(x[s]);
+    values[s] = Larger(values[s], ax) * mOutputScale;
+  }
+
+  // The history now ends with the block.
+  const int32_t newest = T - 2 + count;
+  mPosition = 0;
+  for (int32_t m = 0; m < T; ++m) {
+    const double v = newest - m >= 0 ? lin[newest - m] : 0.0;
+    mHistory[m] = v;
+    mHistory[m + T] = v;
+  }
 }

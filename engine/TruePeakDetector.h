@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // Oversampling true-peak estimator: 4x up to 48 kHz (the BS.1770 interpolation filter), 2x up
@@ -10,9 +11,35 @@ public:
   static const double kTableA[kTaps];
   static const double kTableB[kTaps];
 
+  static constexpr int32_t kMaxBlock = 256;
+
   void Init(double sampleRate);
   void Reset();
-  double Process(double x);
+
+  double Process(double x)
+  {
+    const double ax = Abs(x);
+    double c = ax;
+    if (mFactor == 4)
+      c = Phases4(x * mInputScale);
+    else if (mFactor == 2)
+      c = Phases2(x * mInputScale);
+    return Accept(Max(c, ax) * mOutputScale);
+  }
+
+  // The detector values of up to kMaxBlock inputs at once, exactly as Process would give them,
+  // without touching the current value and the maxima: the caller hands each value to Accept
+  // in sample order, so readers in between see the same state as with Process.
+  void ComputeBlock(const double* x, int32_t count, double* values);
+
+  double Accept(double value)
+  {
+    currentValue = value;
+    // Unconditional stores keep the maxima free of data-dependent branches.
+    maximum = Max(value, maximum);
+    intervalMaximum = Max(value, intervalMaximum);
+    return value;
+  }
 
   int32_t Oversampling() const { return mFactor; }
   double CoefficientSum() const { return mCoefficientSum; }
@@ -22,6 +49,53 @@ public:
   double intervalMaximum = 0.0;
 
 private:
+  static double Abs(double v) { return std::fabs(v); }
+  static double Max(double a, double b) { return a > b ? a : b; }
+
+  typedef double Pair __attribute__((vector_size(16)));
+
+  static Pair Load(const double* p)
+  {
+    Pair v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  // Stores the scaled input, newest first, twice so each phase reads one straight run.
+  const double* Push(double xs)
+  {
+    mPosition = mPosition == 0 ? mHistoryLength - 1 : mPosition - 1;
+    mHistory[mPosition] = xs;
+    mHistory[mPosition + mHistoryLength] = xs;
+    return mHistory + mPosition;
+  }
+
+
+  // Each phase sums its products from the newest input to the oldest; the phases are
+  // independent, so they run side by side in vector lanes without changing any sum.
+  double Phases4(double xs)
+  {
+    const double* h = Push(xs);
+    Pair f01 = {0.0, 0.0}, f23 = {0.0, 0.0};
+    for (int32_t m = 0; m < 12; ++m) {
+      const Pair v = {h[m], h[m]};
+      f01 += v * Load(mCoef + 4 * m);
+      f23 += v * Load(mCoef + 4 * m + 2);
+    }
+    return Max(Max(Abs(f01[0]), Abs(f01[1])), Max(Abs(f23[0]), Abs(f23[1])));
+  }
+
+  double Phases2(double xs)
+  {
+    const double* h = Push(xs);
+    Pair f = {0.0, 0.0};
+    for (int32_t m = 0; m < 24; ++m) {
+      const Pair v = {h[m], h[m]};
+      f += v * Load(mCoef + 2 * m);
+    }
+    return Max(Abs(f[0]), Abs(f[1]));
+  }
+
   static constexpr int32_t kMaxHistory = kTaps / 2; // 2x: 24 inputs per phase
 
   const double* mTable = kTableA;
@@ -31,9 +105,9 @@ private:
   double mInputScale = 1.0;
   int32_t mHistoryLength = 0; // inputs each phase looks at: 48 / factor
   int32_t mPosition = 0;
-  // Phase coefficients arranged per input age, [age][phase]: phase i meets the input m samples
+  // Phase coefficients arranged per input age, in lane pairs [age][phase]: phase i meets the input m samples
   // back with table[47 - i - m * factor], the same products the interleaved ring forms.
-  alignas(16) double mCoef[kTaps];
+  alignas(32) double mCoef[kTaps];
   // The scaled inputs, newest first, stored twice so each phase reads one straight run.
   alignas(16) double mHistory[2 * kMaxHistory];
 };

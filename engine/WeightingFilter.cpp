@@ -120,3 +120,24 @@ void WeightingFilter::Reset()
   for (auto& s : mS) s.ClearState();
   for (auto& s : mC) s.ClearState();
 }
+
+void WeightingFilter::ProcessBlock(const double* in, double* out, int32_t count, double weight)
+{
+  // The mode is chosen once per block; each sample takes the same steps as Process.
+  switch (mMode) {
+  case kLeqK:
+    for (int32_t s = 0; s < count; ++s) out[s] = mKHighShelf.Process(mKHighPass.Process(in[s])) * mGain * weight;
+    break;
+  case kLeqA:
+  case kLeqA3:
+  case kLeqB:
+  case kLeqC:
+  case kLeqM:
+  case kCustom:
+    for (int32_t s = 0; s < count; ++s) out[s] = Process(in[s]) * weight;
+    break;
+  default:
+    for (int32_t s = 0; s < count; ++s) out[s] = in[s] * weight;
+    break;
+  }
+}

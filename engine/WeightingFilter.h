@@ -68,6 +68,9 @@ public:
     }
   }
 
+  // Runs a block through the chain, each result times `weight`: out[s] = Process(in[s]) * weight.
+  void ProcessBlock(const double* in, double* out, int32_t count, double weight);
+
   int32_t Mode() const { return mMode; }
   double CalibrationDb() const { return mCalibrationDb; }
 

@@ -8,14 +8,14 @@ void WindowPeakTracker::Init(int32_t length)
 {
   ringLength = std::max<int32_t>(1, length);
   std::vector<int32_t>(kBinCount, -1).swap(mBinTable);
-  std::vector<double>(static_cast<size_t>(ringLength), 0.0).swap(mRing);
+  std::vector<int32_t>(static_cast<size_t>(ringLength), BinOf(0.0)).swap(mRing);
   Reset();
 }
 
 void WindowPeakTracker::Reset()
 {
   std::fill(mBinTable.begin(), mBinTable.end(), -1);
-  std::fill(mRing.begin(), mRing.end(), 0.0);
+  std::fill(mRing.begin(), mRing.end(), BinOf(0.0));
   currentLevel = 0.0;
   position = 0;
   wrapped = false;

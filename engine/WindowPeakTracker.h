@@ -18,11 +18,11 @@ public:
     currentLevel = x;
     const int32_t bin = BinOf(x);
     if (wrapped) {
-      const int32_t old = BinOf(mRing[position]);
+      const int32_t old = mRing[position];
       if (mBinTable[old] == position) mBinTable[old] = -1;
     }
     mBinTable[bin] = position;
-    mRing[position] = x;
+    mRing[position] = bin;
     if (++position >= ringLength) {
       position = 0;
       wrapped = true;
@@ -49,5 +49,6 @@ private:
   }
 
   std::vector<int32_t> mBinTable;
-  std::vector<double> mRing;
+  // The bin of each level in the window; the bin is all that is ever read back.
+  std::vector<int32_t> mRing;
 };

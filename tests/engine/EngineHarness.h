@@ -11,6 +11,15 @@
 #include <functional>
 #include <numbers>
 
+// One sample of the ten slots with the first two set.
+inline std::array<double, kMaxChannels> Frame(double a, double b = 0.0)
+{
+  std::array<double, kMaxChannels> f{};
+  f[0] = a;
+  f[1] = b;
+  return f;
+}
+
 struct HarnessSettings
   {
   double sampleRate = 48000.0;

@@ -12,14 +12,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::array<double, kMaxChannels> Frame(double a, double b = 0.0)
-{
-  std::array<double, kMaxChannels> f{};
-  f[0] = a;
-  f[1] = b;
-  return f;
-}
-
 TEST(LoudnessEngineInit, RefusesUnusableRatesAndWindowsAndStaysInert)
 {
   LoudnessEngine e;
