@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "kit/IPlugProcessor.h"
-#include "kit/MakePlug.h"
 
-void* IPlugAAX::Create()
+void* IPlugAAX::Create(PlugFactory factory)
 {
   InstanceInfo info;
   info.mAPI = kAPIAAX;
-  std::unique_ptr<IPlug> plug = TryMakePlug(info);
+  std::unique_ptr<IPlug> plug = TryMakePlug(factory, info);
   if (!plug)
     return nullptr;
   // Hosts of this interface are always the same one.

@@ -4,6 +4,7 @@
 
 #include "kit/AAX_ICollection.h"
 #include "kit/Config.h"
+#include "kit/MakePlug.h"
 
 // What the description needs beyond the plug-in's configuration.
 struct AAXDescription
@@ -21,8 +22,9 @@ struct AAXDescription
 class IPlugAAX
 {
 public:
-  // The effect's create procedure: a new plug-in instance (an IPlug the caller owns), or null.
-  static void* Create();
+  // What the effect's create procedure returns: a new plug-in instance made by the factory (an
+  // IPlug the caller owns), or null.
+  static void* Create(PlugFactory factory);
   // Describes the effect to the collection in the host's expected order. Returns the OR of all
   // step results (0 = success).
   static AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXDescription& description);

@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "kit/MakePlug.h"
 #include "kit/WDL_String.h"
 
 using namespace vst2;
@@ -43,10 +42,10 @@ constexpr auto kIdlePeriod = std::chrono::milliseconds(kIdleTimerMs);
 constexpr bool kHasEditorView = false;
 } // namespace
 
-vst2::AEffect* IPlugVST2::Create(HostCallback host)
+vst2::AEffect* IPlugVST2::Create(HostCallback host, PlugFactory factory)
 {
   std::unique_ptr<IPlugVST2> binding(new (std::nothrow) IPlugVST2(host));
-  if (!binding || !binding->MakeInstance())
+  if (!binding || !binding->MakeInstance(factory))
     return nullptr;
   // From here the record owns the binding; effClose frees it.
   return &binding.release()->mAEffect;
@@ -69,13 +68,13 @@ IPlugVST2::IPlugVST2(HostCallback host)
 
 IPlugVST2::~IPlugVST2() = default;
 
-bool IPlugVST2::MakeInstance()
+bool IPlugVST2::MakeInstance(PlugFactory factory)
 {
   InstanceInfo info;
   info.mAPI = kAPIVST2;
   info.mHostCallbacks = this;
   info.mFormatHostData = reinterpret_cast<void*>(mHost);
-  mPlug = TryMakePlug(info);
+  mPlug = TryMakePlug(factory, info);
   if (!mPlug)
     return false;
   mPlug->EnsureDefaultPreset();

@@ -8,15 +8,14 @@
 
 #include "kit/IByteChunk.h"
 #include "kit/IHostCallbacks.h"
+#include "kit/MakePlug.h"
 #include "kit/vst2/VST2Interface.h"
-
-class IPlug;
 
 class IPlugVST2 final : public IHostCallbacks
 {
 public:
-  // Creates one instance through MakePlug and returns its effect record, or null.
-  static vst2::AEffect* Create(vst2::HostCallback host);
+  // Creates one instance through the factory and returns its effect record, or null.
+  static vst2::AEffect* Create(vst2::HostCallback host, PlugFactory factory);
   ~IPlugVST2() override;
   IPlugVST2(const IPlugVST2&) = delete;
   IPlugVST2& operator=(const IPlugVST2&) = delete;
@@ -30,7 +29,7 @@ public:
 
 private:
   explicit IPlugVST2(vst2::HostCallback host);
-  bool MakeInstance();
+  bool MakeInstance(PlugFactory factory);
   void FillRecord();
   // The record claims an editor only when this instance can open one.
   bool EditorAvailable() const;

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "kit/IByteChunk.h"
-#include "kit/MakePlug.h"
 #include "kit/WDL_String.h"
 
 namespace
@@ -81,10 +80,10 @@ bool Offer(Interface* self, const vst3::TUID iid, void** obj)
 }
 } // namespace
 
-IPlugVST3* IPlugVST3::Create(KeepsBusLayoutFn keepsBusLayout)
+IPlugVST3* IPlugVST3::Create(PlugFactory factory, KeepsBusLayoutFn keepsBusLayout)
 {
   IPlugVST3* object = new (std::nothrow) IPlugVST3(keepsBusLayout);
-  if (object && !object->MakeInstance())
+  if (object && !object->MakeInstance(factory))
   {
     object->release();
     return nullptr;
@@ -123,12 +122,12 @@ IPlugVST3::~IPlugVST3()
     mComponentHandler->release();
 }
 
-bool IPlugVST3::MakeInstance()
+bool IPlugVST3::MakeInstance(PlugFactory factory)
 {
   InstanceInfo info;
   info.mAPI = kAPIVST3;
   info.mHostCallbacks = this;
-  mPlug = TryMakePlug(info);
+  mPlug = TryMakePlug(factory, info);
   if (!mPlug)
     return false;
   for (int dir = 0; dir < 2; ++dir)

@@ -11,9 +11,8 @@
 
 #include "kit/IHostCallbacks.h"
 #include "kit/IPlugConstants.h"
+#include "kit/MakePlug.h"
 #include "kit/vst3/VST3Interface.h"
-
-class IPlug;
 
 // Component and controller both have setState and getState with one signature. The plug-in's state
 // belongs to the component; the controller has none of its own, so a host that saves both does not
@@ -46,8 +45,8 @@ class IPlugVST3 final : public IPlugVST3ComponentFace, public vst3::IAudioProces
 public:
   // True for hosts whose accepted arrangement requests must leave the buses as they are.
   using KeepsBusLayoutFn = bool (*)(int host);
-  // Creates one instance through MakePlug; the caller owns the one reference. Null on failure.
-  static IPlugVST3* Create(KeepsBusLayoutFn keepsBusLayout);
+  // Creates one instance through the factory; the caller owns the one reference. Null on failure.
+  static IPlugVST3* Create(PlugFactory factory, KeepsBusLayoutFn keepsBusLayout);
   // The speaker arrangement a bus of this many channels is announced with (0 when there is none).
   static vst3::SpeakerArrangement ArrangementForChannels(int nChans);
 
@@ -114,7 +113,7 @@ private:
 
   explicit IPlugVST3(KeepsBusLayoutFn keepsBusLayout);
   ~IPlugVST3();
-  bool MakeInstance();
+  bool MakeInstance(PlugFactory factory);
 
   // Buses of the configuration with the most buses per direction, named by channel range.
   void Initialize();

@@ -7,12 +7,16 @@
 
 std::unique_ptr<IPlug> MakePlug(const InstanceInfo& info);
 
+// Format bindings are handed the factory by the module's entry, so the kit never calls into the
+// plug-in's code on its own.
+using PlugFactory = std::unique_ptr<IPlug> (*)(const InstanceInfo& info);
+
 // For format bindings: a construction that throws reaches the host as no instance.
-inline std::unique_ptr<IPlug> TryMakePlug(const InstanceInfo& info) noexcept
+inline std::unique_ptr<IPlug> TryMakePlug(PlugFactory make, const InstanceInfo& info) noexcept
 {
   try
   {
-    return MakePlug(info);
+    return make ? make(info) : nullptr;
   }
   catch (...)
   {

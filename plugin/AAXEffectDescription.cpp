@@ -1,7 +1,13 @@
 #include "plugin/AAXEffectDescription.h"
 
 #include "kit/IPlugAAX.h"
+#include "kit/MakePlug.h"
 #include "plugin/Orvalen3.h"
+
+namespace
+{
+void* CreateEffect() { return IPlugAAX::Create(&MakePlug); }
+} // namespace
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
 {
@@ -13,7 +19,7 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
   description.audioSuiteTypeBase = AAX_FourCC("EFA1");
   description.effectID = "com.Vantrelo.aax.Orvalen3";
   description.midiNodeName = "Orvalen3 Midi";
-  description.createEffect = &IPlugAAX::Create;
+  description.createEffect = &CreateEffect;
   description.createGUI = nullptr;  // no editor yet
   return IPlugAAX::DescribeEffect(collection, description);
 }

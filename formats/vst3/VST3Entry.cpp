@@ -4,6 +4,7 @@
 
 #include "kit/IPlugVST3.h"
 #include "kit/IPlugVST3Factory.h"
+#include "kit/MakePlug.h"
 #include "plugin/HostTable.h"
 
 namespace
@@ -64,7 +65,7 @@ bool KeepsBusLayout(int host) { return host == kHostArdour || host == kHostMixbu
 
 vst3::FUnknown* CreateInstance()
 {
-  IPlugVST3* instance = IPlugVST3::Create(&KeepsBusLayout);
+  IPlugVST3* instance = IPlugVST3::Create(&MakePlug, &KeepsBusLayout);
   return instance ? static_cast<vst3::IAudioProcessor*>(instance) : nullptr;
 }
 } // namespace

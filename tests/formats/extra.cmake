@@ -1,6 +1,5 @@
 # The format tests load the deliverables the way a host does, so they must be built first.
 if(TARGET test_formats)
   add_dependencies(test_formats Orvalen3-aax Orvalen3-vst3 Orvalen3-vst2)
-  # The kit's bindings call MakePlug, which the core defines.
-  target_link_libraries(test_formats PRIVATE "$<LINK_GROUP:RESCAN,orvalen3_core,orvalen3_kit>" ${CMAKE_DL_LIBS})
+  target_link_libraries(test_formats PRIVATE ${CMAKE_DL_LIBS})
 endif()
