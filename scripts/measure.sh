@@ -16,8 +16,5 @@ if [ -z "$file" ]; then
   sox -n -r 48000 -c 2 -b 24 "$file" synth 20 sine 1000 vol -23.0 dB
 fi
 shift || true
-# ITU-R BS.1770 measurement: K weighting, relative gate -10 LU, 400 ms momentary, 3 s short-term.
-exec build/bin/orvalen3 measure "$file" \
-  --set "WFilter Mode=Leq(K)" --set "Gating mode=G10" \
-  --set "ML Integration Time=400" --set "SL Integration Time=3000" \
-  --set "Measurement Mode=Sum" "$@"
+# EBU R128 measurement: K weighting, relative gate -10 LU, 400 ms momentary, 3 s short-term.
+exec build/bin/orvalen3 measure "$file" --preset "EBU R128 LUFS +18" "$@"

@@ -19,7 +19,8 @@ bool ParseBlockSize(const std::string& text, int& out)
 
 const char* MeasureUsage()
 {
-  return "usage: orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]";
+  return "usage: orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json] [--preset NAME] "
+         "[--restore FILE] [--save-state FILE]";
 }
 
 bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error)
@@ -55,6 +56,17 @@ bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opti
       if (!ParseBlockSize(text, options.blockSize))
       {
         error = "block size \"" + text + "\" is not a whole number from 1 to " + std::to_string(kMaxOfflineBlockSize);
+        return false;
+      }
+    }
+    else if (a == "--preset" || a == "--restore" || a == "--save-state")
+    {
+      std::string& target = a == "--preset" ? options.preset : a == "--restore" ? options.restore : options.saveState;
+      if (!value(target))
+        return false;
+      if (target.empty())
+      {
+        error = "option " + a + " needs a value";
         return false;
       }
     }

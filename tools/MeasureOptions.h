@@ -4,10 +4,14 @@
 #include <utility>
 #include <vector>
 
-// Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]".
+// Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]
+// [--preset NAME] [--restore FILE] [--save-state FILE]".
 struct MeasureOptions
 {
   std::string file;
+  std::string preset;    // a factory or user preset, applied as the preset menu does
+  std::string restore;   // a state chunk loaded before measuring
+  std::string saveState; // where the state chunk goes after measuring
   std::vector<std::pair<std::string, std::string>> sets; // name, value text, in command-line order
   int blockSize = 512;
   bool json = false;

@@ -11,6 +11,7 @@
 #include "kit/HeadlessHost.h"
 #include "kit/IParam.h"
 #include "plugin/Orvalen3.h"
+#include "presets/RegularFile.h"
 #include "tools/SoundFileReader.h"
 
 namespace
@@ -81,6 +82,51 @@ bool ApplySetting(HeadlessHost& host, const std::string& name, const std::string
   return true;
 }
 
+// A state chunk is at most both full logs (about 390 MB) and the parameter document.
+constexpr size_t kMaxStateFileBytes = size_t{512} << 20;
+
+bool RestoreStateFile(HeadlessHost& host, const std::string& path, std::string& error)
+{
+  const auto bytes = orvalen3::ReadRegularFile(path, kMaxStateFileBytes);
+  if (!bytes)
+  {
+    error = "cannot read state file \"" + path + "\"";
+    return false;
+  }
+  IByteChunk chunk;
+  chunk.PutBytes(bytes->data(), static_cast<int>(bytes->size()));
+  if (!host.RestoreState(chunk))
+  {
+    error = "\"" + path + "\" is not a state of this plug-in";
+    return false;
+  }
+  return true;
+}
+
+bool SaveStateFile(HeadlessHost& host, const std::string& path, std::string& error)
+{
+  IByteChunk chunk;
+  if (!host.SaveState(chunk) ||
+      !orvalen3::WriteWholeFile(path, std::string(reinterpret_cast<const char*>(chunk.GetData()), chunk.Size())))
+  {
+    error = "cannot write state file \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool ApplyPresetByName(Orvalen3& plug, const std::string& name, std::string& error)
+{
+  plug.ScanUserPresets();
+  const IPreset* preset = plug.FindPreset(name.c_str());
+  if (!preset || !plug.ApplyPreset(*preset, true))
+  {
+    error = "unknown preset \"" + name + "\"";
+    return false;
+  }
+  return true;
+}
+
 std::optional<double> Loudness(double published, double refOffset)
 {
   // Published values are relative to the reference; without data the engine reads -143.3
@@ -119,6 +165,11 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   host.Reset(file.SampleRate(), options.blockSize);
   host.Activate(true);
 
+  // A saved state first, then a preset over it, then the single settings.
+  if (!options.restore.empty() && !RestoreStateFile(host, options.restore, error))
+    return false;
+  if (!options.preset.empty() && !ApplyPresetByName(plug, options.preset, error))
+    return false;
   if (!ApplySetting(host, "WriteAutomationData", "On", error))
     return false;
   for (const auto& [name, value] : options.sets)
@@ -165,6 +216,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     }
   }
   host.Idle();
+  if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
+    return false;
   // The last publication may be up to 50 ms of audio old; the host takes a final reading of
   // the whole file, as a DAW does when playback stops.
   plug.PublishOutputParams();

@@ -1,16 +1,33 @@
-// libFuzzer target: the state chunk reader on arbitrary bytes at a few start positions.
+// libFuzzer target: the state chunk reader on arbitrary bytes at a few start positions, and the
+// plug-in's own restore for every chunk the reader accepts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
+#include <unistd.h>
 
+#include "kit/HeadlessHost.h"
+#include "plugin/Orvalen3.h"
 #include "presets/ParamDocument.h"
 #include "presets/StateForm.h"
 
+namespace {
+HeadlessHost* gHost = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The instance keeps its data folder away from the real home.
+  char tmpl[] = "/tmp/orvalen3-fuzz-state-XXXXXX";
+  if (!mkdtemp(tmpl)) std::abort();
+  setenv("ORVALEN3_DATA_HOME", tmpl, 1);
+  static HeadlessHost host;
+  gHost = &host;
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvalen3;
-  static const std::string_view names[] = {"Orvalen3"};
-  static const ParamDocumentRules rules{"Vantrelo", names};
   std::span<const uint8_t> chunk(data, size);
   for (size_t start : {size_t{0}, size_t{1}, size_t{4}, size}) {
     if (start > size) continue;
@@ -19,10 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (view.endPos > size || view.liveRecords.size() % kStateLogRecordBytes ||
         view.storedRecords.size() % kStateLogRecordBytes)
       __builtin_trap();
-    volatile uint8_t sink = 0;
-    for (uint8_t b : view.liveRecords) sink = sink ^ b;
-    for (uint8_t b : view.storedRecords) sink = sink ^ b;
-    (void)ReadParamDocument(view.xml, ParamDocumentSource::kChunk, rules);
+    if (start != 0) continue;
+    IByteChunk bytes;
+    bytes.PutBytes(data, static_cast<int>(size));
+    const int end = gHost->Plug().UnserializeState(bytes, 0);
+    if (end < 0 || end > static_cast<int>(size)) __builtin_trap();
+    // Whatever was restored stays within every parameter's range.
+    for (int i = 0; i < gHost->NParams(); ++i) {
+      const IParam* p = gHost->Plug().GetParam(i);
+      if (!(p->Value() >= p->GetMin() && p->Value() <= p->GetMax())) __builtin_trap();
+    }
   }
   return 0;
 }

@@ -1,0 +1,269 @@
+// Preset files, the default preset, the user-preset scan, colour-scheme actions, the golden
+// "Init" document and the independent check in Python.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/LogRecordList.h"
+#include "kit/HeadlessHost.h"
+#include "plugin/Orvalen3.h"
+#include "plugin/TempDataHome.h"
+#include "presets/ColorSchemeFiles.h"
+
+using PresetFiles = TempDataHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+std::string XmlOfChunk(const IByteChunk& c) {
+  int32_t n;
+  std::memcpy(&n, c.GetData() + 28, 4);
+  return std::string(reinterpret_cast<const char*>(c.GetData()) + 32, static_cast<size_t>(n));
+}
+
+WDL_String Path(const fs::path& p) { return WDL_String(p.string().c_str()); }
+
+int RunPython(const std::string& args) {
+  const std::string cmd =
+      "python3 " ORVALEN3_SOURCE_DIR "/tests/presets/check_persistence.py " + args + " > /dev/null";
+  return std::system(cmd.c_str());
+}
+
+}  // namespace
+
+TEST_F(PresetFiles, GoldenInitDocument) {
+  const std::string golden = ReadFile(ORVALEN3_SOURCE_DIR "/tests/presets/data/Init.xml");
+  ASSERT_FALSE(golden.empty());
+  HeadlessHost host;
+  auto& plug = host.PlugAs<Orvalen3>();
+  EXPECT_EQ(XmlOfChunk(plug.mPresetStore.mDefaultPreset.mChunk), golden);
+  IByteChunk state;
+  ASSERT_TRUE(host.SaveState(state));
+  EXPECT_EQ(XmlOfChunk(state), golden);  // a new instance's state is "Init" at its defaults
+  // A preset file holds the same document.
+  const fs::path file = mRoot / "init.vrs";
+  ASSERT_TRUE(plug.SavePresetXML(plug, Path(file), WDL_String("Init"), false, false, nullptr));
+  EXPECT_EQ(ReadFile(file), golden);
+}
+
+TEST_F(PresetFiles, PythonReadsTheDocumentAndTheChunk) {
+  HeadlessHost host;
+  auto& plug = host.PlugAs<Orvalen3>();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(plug.mLogRecords.AddCopy(LogRecord{}));
+  LogRecord r;
+  r.mGatingMode = 3;
+  r.mPeakMode = 1;
+  r.mIL = -23.4;
+  ASSERT_TRUE(plug.mStoredLogRecords.AddCopy(r));
+  host.SetParam(kPreGain, 1.5);
+  IByteChunk state;
+  ASSERT_TRUE(host.SaveState(state));
+  const fs::path chunkFile = mRoot / "state.bin", xmlFile = mRoot / "state.xml";
+  WriteFile(chunkFile, std::string(reinterpret_cast<const char*>(state.GetData()), state.Size()));
+  WriteFile(xmlFile, XmlOfChunk(state));
+  EXPECT_EQ(RunPython("xml " + xmlFile.string()), 0);
+  EXPECT_EQ(RunPython("chunk " + chunkFile.string() + " 3 1"), 0);
+  EXPECT_NE(RunPython("chunk " + chunkFile.string() + " 0 0"), 0);  // the checker does check
+}
+
+TEST_F(PresetFiles, FileRoundTripAndLineEnds) {
+  HeadlessHost a;
+  auto& pa = a.PlugAs<Orvalen3>();
+  a.SetParam(kGate_mode, 3);
+  a.SetParam(kPreGain, -7.5);
+  a.SetParam(kColor_BG_Peakc, 0xABCDEF);
+  const fs::path file = mRoot / "mine.vrs";
+  ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("Mine \xC3\xA9"), false, false, nullptr));
+  std::string crlf;
+  for (char c : ReadFile(file)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  WriteFile(mRoot / "crlf.vrs", crlf);
+
+  for (const char* name : {"mine.vrs", "crlf.vrs"}) {
+    HeadlessHost b;
+    auto& pb = b.PlugAs<Orvalen3>();
+    WDL_String presetName;
+    ASSERT_TRUE(pb._LoadPresetXML(pb, Path(mRoot / name), presetName, false, false, false, false, nullptr)) << name;
+    EXPECT_STREQ(presetName.Get(), "Mine \xC3\xA9");
+    EXPECT_EQ(b.GetParam(kGate_mode), 3);
+    EXPECT_EQ(b.GetParam(kPreGain), -7.5);
+    EXPECT_EQ(b.GetParam(kColor_BG_Peakc), 0xABCDEF);
+    EXPECT_STREQ(pb.GetPresetName(0), "Mine \xC3\xA9");
+  }
+}
+
+TEST_F(PresetFiles, PartialFilesAndFailures) {
+  HeadlessHost a;
+  auto& pa = a.PlugAs<Orvalen3>();
+  const fs::path full = mRoot / "full.vrs";
+  ASSERT_TRUE(pa.SavePresetXML(pa, Path(full), WDL_String("P"), false, false, nullptr));
+  const std::string doc = ReadFile(full);
+  auto only = [&doc](const std::string& keep) {
+    // The document with Param rows only for the given names.
+    std::string out;
+    std::istringstream in(doc);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("<Param ") == std::string::npos || line.find("name=\"" + keep + "\"") != std::string::npos)
+        out += line + "\n";
+    return out;
+  };
+  std::string partial = only("Gating mode");
+  {
+    size_t at = partial.find("val=\"", partial.find("Gating mode")) + 5;
+    partial.replace(at, 8, "1.000000");
+  }
+  WriteFile(mRoot / "partial.vrs", partial);
+
+  HeadlessHost b;
+  auto& pb = b.PlugAs<Orvalen3>();
+  b.SetParam(kLoudness_Target, -30.0);  // in the table, absent from the file: back to its default
+  b.SetParam(kPreGain, 3.0);            // not in the table: kept
+  WDL_String name;
+  ASSERT_TRUE(pb._LoadPresetXML(pb, Path(mRoot / "partial.vrs"), name, false, false, false, false, nullptr));
+  EXPECT_EQ(b.GetParam(kGate_mode), 1);
+  EXPECT_EQ(b.GetParam(kLoudness_Target), -18.0);
+  EXPECT_EQ(b.GetParam(kPreGain), 3.0);
+
+  // A file that fails changes nothing, not even the table parameters.
+  std::string other = doc;
+  other.replace(other.find("<PluginName>Orvalen3"), 20, "<PluginName>Othering");
+  WriteFile(mRoot / "other.vrs", other);
+  std::string previous = doc;
+  previous.replace(previous.find("<PluginName>Orvalen3"), 20, "<PluginName>Orvalen2");
+  WriteFile(mRoot / "previous.vrs", previous);
+  WriteFile(mRoot / "garbage.vrs", "not xml at all");
+  ::mkfifo((mRoot / "fifo.vrs").c_str(), 0600);
+  b.SetParam(kLoudness_Target, -30.0);
+  for (const char* bad : {"other.vrs", "garbage.vrs", "missing.vrs", "fifo.vrs", "."}) {
+    EXPECT_FALSE(pb._LoadPresetXML(pb, Path(mRoot / bad), name, false, false, false, false, nullptr)) << bad;
+    EXPECT_EQ(b.GetParam(kLoudness_Target), -30.0) << bad;
+  }
+  EXPECT_TRUE(pb._LoadPresetXML(pb, Path(mRoot / "previous.vrs"), name, false, true, false, false, nullptr));
+  EXPECT_EQ(b.GetParam(kLoudness_Target), -30.0);  // check only
+  EXPECT_TRUE(pb._LoadPresetXML(pb, Path(mRoot / "previous.vrs"), name, false, false, false, false, nullptr));
+  EXPECT_EQ(b.GetParam(kLoudness_Target), -18.0);
+
+  // The file-to-array reader.
+  std::vector<double> values(kNumParams, kPresetValueUnset);
+  EXPECT_FALSE(pb.LoadPresetXML2ParamArray(pb, Path(mRoot / "other.vrs"), values.data(), name, false));
+  EXPECT_EQ(values[kGate_mode], kPresetValueUnset);
+  EXPECT_TRUE(pb.LoadPresetXML2ParamArray(pb, Path(mRoot / "partial.vrs"), values.data(), name, true));
+  EXPECT_EQ(values[kGate_mode], 1.0);
+  EXPECT_EQ(values[kLoudness_Target], -18.0);
+  EXPECT_EQ(values[kPreGain], kPresetValueUnset);
+
+  EXPECT_FALSE(pa.SavePresetXML(pa, Path(mRoot / "no" / "dir.vrs"), WDL_String("P"), false, false, nullptr));
+}
+
+TEST_F(PresetFiles, DefaultPresetAtConstruction) {
+  {
+    HeadlessHost a;
+    auto& pa = a.PlugAs<Orvalen3>();
+    a.SetParam(kGUIWidth, 1000);
+    a.SetParam(kGate_mode, 2);
+    a.SetParam(kPreGain, 2.5);
+    a.SetParam(kColor_Text_ILc, 0x112233);
+    pa.ModifyCurrentPreset("Renamed");
+    ASSERT_TRUE(pa.SaveDefaultPreset(pa, pa.mFormatDataPath, false, false, nullptr));
+    EXPECT_TRUE(fs::exists(fs::path(pa.mFormatDataPath.Get()) / "default.vrs"));
+  }
+  HeadlessHost b;
+  auto& pb = b.PlugAs<Orvalen3>();
+  EXPECT_EQ(b.GetParam(kGUIWidth), 1000);
+  EXPECT_EQ(b.GetParam(kGate_mode), 2);
+  EXPECT_EQ(b.GetParam(kPreGain), 2.5);
+  EXPECT_STREQ(pb.GetPresetName(0), "Init");
+  // Every mirror follows the loaded values, not only the editor size.
+  EXPECT_EQ(pb.mGUIWidth.load(), 1000);
+  EXPECT_EQ(pb.mGateMode.load(), 2);
+  EXPECT_EQ(pb.mPreGain.load(), 2.5);
+  EXPECT_EQ(pb.mColorTextILc.load(), 0x112233);
+
+  // A damaged default preset changes nothing.
+  WriteFile(fs::path(pb.mFormatDataPath.Get()) / "default.vrs", "<PresetXMLTree>");
+  HeadlessHost c;
+  EXPECT_EQ(c.GetParam(kGate_mode), 0);
+  EXPECT_EQ(c.PlugAs<Orvalen3>().mGateMode.load(), 0);
+}
+
+TEST_F(PresetFiles, UserPresetScan) {
+  HeadlessHost host;
+  auto& plug = host.PlugAs<Orvalen3>();
+  const fs::path data = plug.mDataPath.Get();
+  auto save = [&](const char* file, const char* presetName) {
+    ASSERT_TRUE(plug.SavePresetXML(plug, Path(data / file), WDL_String(presetName), false, false, nullptr));
+  };
+  plug.ScanUserPresets();
+  EXPECT_TRUE(plug.mPresetStore.mUserPresets.empty());
+  host.SetParam(kGate_mode, 1);
+  save("b.vrs", "Bee");
+  save("A.vrs", "Ay");
+  save("old.vrs.bak", "Old");
+  WriteFile(data / "notes.txt", "hello");
+  WriteFile(data / "broken.vrs", "<broken");
+  fs::create_directories(data / "dir.vrs");
+  ::mkfifo((data / "pipe.vrs").c_str(), 0600);
+  std::string other = ReadFile(data / "b.vrs");
+  other.replace(other.find("<PluginName>Orvalen3"), 20, "<PluginName>Othering");
+  WriteFile(data / "c.vrs", other);
+
+  plug.ScanUserPresets();
+  const auto& users = plug.mPresetStore.mUserPresets;
+  ASSERT_EQ(users.size(), 3u);
+  EXPECT_STREQ(users[0]->mName, "Ay");
+  EXPECT_STREQ(users[1]->mName, "Bee");
+  EXPECT_STREQ(users[2]->mName, "Old");
+  // A user preset applied from the menu sets only the table's parameters.
+  host.SetParam(kGate_mode, 3);
+  host.SetParam(kPreGain, 6.0);
+  ASSERT_TRUE(plug.ApplyPreset(*plug.FindPreset("Bee"), true));
+  EXPECT_EQ(host.GetParam(kGate_mode), 1);
+  EXPECT_EQ(host.GetParam(kPreGain), 6.0);
+
+  fs::remove_all(data);
+  plug.ScanUserPresets();
+  EXPECT_TRUE(users.empty());
+}
+
+TEST_F(PresetFiles, ColourSchemeActions) {
+  HeadlessHost host;
+  auto& plug = host.PlugAs<Orvalen3>();
+  const std::string readout = (mRoot / "r.gcls").string(), meter = (mRoot / "m.mcls").string();
+  ASSERT_TRUE(SaveReadoutColors(plug, readout.c_str()));
+  const std::string text = ReadFile(readout);
+  EXPECT_EQ(text.substr(0, 40), "gcls\n01\n#000000\n#232323\n#000000\n#D7D7D7\n");
+
+  plug.mColorBGReadoutc = 0x010203;
+  plug.mColorTextPeakc = 0x040506;
+  plug.mColorMeterSplit5Lmc = 0x070809;
+  ASSERT_TRUE(SaveReadoutColors(plug, readout.c_str()));
+  ASSERT_TRUE(SaveLoudnessMeterColors(plug, meter.c_str()));
+  SetDefaultReadoutColors(plug);
+  SetDefaultLoudnessMeterColors(plug);
+  EXPECT_EQ(plug.mColorBGReadoutc.load(), 0x232323);
+  EXPECT_EQ(plug.mColorMeterSplit5Lmc.load(), 0x205079);
+  ASSERT_TRUE(LoadReadoutColors(plug, readout.c_str()));
+  EXPECT_EQ(plug.mColorBGReadoutc.load(), 0x010203);
+  EXPECT_EQ(plug.mColorTextPeakc.load(), 0x040506);
+  EXPECT_FALSE(LoadPeakMeterColors(plug, readout.c_str()));  // a readout file is not a meter file
+  ASSERT_TRUE(LoadPeakMeterColors(plug, meter.c_str()));
+  EXPECT_EQ(plug.mColorMeterSplit5Pkc.load(), 0x070809);
+  SetDefaultPeakMeterColors(plug);
+  EXPECT_EQ(plug.mColorMeterSplit5Pkc.load(), 0x2B2C30);
+  EXPECT_FALSE(LoadReadoutColors(plug, (mRoot / "missing").string().c_str()));
+  EXPECT_FALSE(LoadReadoutColors(plug, nullptr));
+}

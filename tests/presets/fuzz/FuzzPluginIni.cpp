@@ -1,0 +1,34 @@
+// libFuzzer target: the settings-file reader on arbitrary plugin.ini content.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "plugin/IMPlugPaths.h"
+
+namespace {
+std::string gFolder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char tmpl[] = "/tmp/orvalen3-fuzz-ini-XXXXXX";
+  if (!mkdtemp(tmpl)) std::abort();
+  gFolder = tmpl;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file = gFolder + "/plugin.ini";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  IMPlugPaths paths;
+  paths.mDataPath.Set(gFolder.c_str());
+  const int a = paths.ReadPluginIniInt("GUI", "HasUI", 1);
+  const int b = paths.ReadPluginIniInt("GUI", "HasUI", 1);
+  if (a != b) __builtin_trap();  // the reader depends on nothing but the file
+  return 0;
+}

@@ -1,0 +1,101 @@
+// The offline host's --preset, --save-state and --restore options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "ToolRunner.h"
+
+namespace
+{
+std::vector<float> StereoSine(double seconds, double dbfs)
+{
+  const double amp = std::pow(10.0, dbfs / 20.0);
+  const size_t frames = static_cast<size_t>(seconds * 48000);
+  std::vector<float> data(frames * 2);
+  for (size_t f = 0; f < frames; ++f)
+    data[2 * f] = data[2 * f + 1] = static_cast<float>(amp * std::sin(2.0 * M_PI * 1000.0 * f / 48000.0));
+  return data;
+}
+
+std::string JsonValue(const std::string& json, const std::string& key)
+{
+  std::smatch m;
+  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
+  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
+}
+
+// Each test gets its own data folder, so no user preset or default preset from elsewhere counts.
+class PresetStateOptions : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    setenv("ORVALEN3_DATA_HOME", (mDir.Path() / "home").c_str(), 1);
+    mWav = mDir.Path() / "tone.wav";
+    WriteWav(mWav, 2, 48000, StereoSine(20.0, -23.0));
+  }
+  void TearDown() override { unsetenv("ORVALEN3_DATA_HOME"); }
+
+  TempDir mDir;
+  std::filesystem::path mWav;
+};
+} // namespace
+
+TEST_F(PresetStateOptions, FactoryPresetSetsTheMeasurement)
+{
+  const ToolRun run = RunTool({"measure", mWav.string(), "--json", "--preset", "EBU R128 LUFS +18"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonValue(run.out, "integrated"), "-23.0") << run.out;
+  EXPECT_EQ(JsonValue(run.out, "unit"), "\"LU\"") << run.out;
+}
+
+TEST_F(PresetStateOptions, SavedStateRestoresSettings)
+{
+  const auto state = mDir.Path() / "state.bin";
+  ToolRun run = RunTool({"measure", mWav.string(), "--json", "--preset", "EBU R128 LU +18", "--save-state",
+                         state.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::ifstream in(state, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  ASSERT_EQ(bytes.str().substr(0, 4), "RIFF");
+  EXPECT_NE(bytes.str().find("VRE0"), std::string::npos);
+
+  // The restored state brings the preset's reference offset back: loudness reads relative to -23.
+  run = RunTool({"measure", mWav.string(), "--json", "--restore", state.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonValue(run.out, "integrated"), "0.0") << run.out;
+}
+
+TEST_F(PresetStateOptions, ErrorsExitTwoWithOneLine)
+{
+  const auto notState = mDir.Path() / "not-a-state.bin";
+  std::ofstream(notState) << "RIFF but nothing more";
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+    {{"--preset", "No Such Preset"}, "unknown preset"},
+    {{"--preset"}, "needs a value"},
+    {{"--restore", notState.string()}, "not a state"},
+    {{"--restore", (mDir.Path() / "missing.bin").string()}, "cannot read state file"},
+    {{"--restore", mDir.Path().string()}, "cannot read state file"},
+    {{"--save-state", (mDir.Path() / "no" / "such" / "dir.bin").string()}, "cannot write state file"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> args = {"measure", mWav.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    ASSERT_FALSE(run.err.empty()) << c.message;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
