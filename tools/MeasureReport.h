@@ -19,7 +19,7 @@ struct MeasureReport
   double sampleRate = 0;
   int channels = 0;
   double seconds = 0;
-  long long logRecords = 0; // records in the live log at the end
+  std::optional<long long> logRecords; // records the exports wrote, when asked for (--csv, --log)
 };
 
 std::string FormatReportJson(const MeasureReport& report);
