@@ -5,7 +5,9 @@
 
 #include "engine/ChannelConfig.h"
 #include "engine/ChannelWeights.h"
+#include "engine/LoudnessAlert.h"
 #include "engine/LoudnessEngine.h"
+#include "engine/TruePeakLimiter.h"
 #include "engine/WeightingFilter.h"
 #include "plugin/RefreshTick.h"
 #include "plugin/SampleClock.h"

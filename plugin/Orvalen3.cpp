@@ -75,6 +75,7 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   InitDefaults();
   InitDSP();
   InitParams();
+  ReadAllAlertSettings();
 
   // A default preset file's values replace the defaults; every mirror then follows them.
   if (LoadDefaultPreset(*this, mFormatDataPath, false, false, nullptr))

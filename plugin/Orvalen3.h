@@ -263,8 +263,10 @@ public:
   // Swaps in a set-up engine (caller holds mProcessLock); the old one is freed at the next idle tick.
   void InstallEngine(std::unique_ptr<LoudnessEngine> engine);
   void FreeRetiredEngine();
-  void ResetLimiterDetectors();
-  void ClearAlertStates();
+  // Kinds and the Mode, Level and Period of all fifteen alerts from the parameters.
+  void ReadAllAlertSettings();
+  void ReadAlertSettings(int alert);
+  void FillLogRecord(LogRecord& record, int frameOffset) const;
 
   // Editor and export work that the idle tick serves; placeholders until those land
   // (Orvalen3IdleWork.cpp). Virtual so tests can watch the order of the idle steps.
@@ -320,7 +322,6 @@ public:
   // Served by the idle tick: work asked for on the audio thread that must not run there.
   std::atomic<bool> mRefreshEditorDue{false};
   std::atomic<bool> mGraphScrollDue{false};
-  long long mLogRecordCount = 0;
-  // The limiter's constant look-ahead: the latency while it is on.
-  static constexpr int kLimiterLatency = 127;
+  TruePeakLimiter mLimiter;
+  LoudnessAlerts mAlerts;
 };

@@ -1,5 +1,6 @@
 // DSP set-up, the measurement reset and the latency rule.
 #include <ctime>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -17,6 +18,8 @@ void Orvalen3::InitDSP()
   mOutputTick.Init(static_cast<int>(fs * 0.05));
   mLogTick.Init(static_cast<int>(fs * 0.1));
   ClearLogs();
+  mLogRecords.PrepareStorage();
+  mLimiter.Init(fs, 122, 1, 1);
 
   // The new engine exists before the old one goes, so a failed set-up leaves a working one.
   auto engine = std::make_unique<LoudnessEngine>();
@@ -25,6 +28,7 @@ void Orvalen3::InitDSP()
   mClock.Set(fs);
   for (WeightingFilter& filter : mWeightingFilters)
     filter.Init(mWFilterMode, fs, mWFilterLCFreq, mWFilterLCSlope, mWFilterHCFreq, mWFilterHCSlope);
+  ConfigureLimiter(false);
   mDSPLatency = DSPLatencyRule();
 }
 
@@ -53,8 +57,8 @@ void Orvalen3::ResetMeasurement()
   if (mEngine)
     mEngine->Reset();
   mClock.Clear();
-  ResetLimiterDetectors();
-  ClearAlertStates();
+  mLimiter.ResetDetectors();
+  ClearAlertStates(mAlerts);
   for (WeightingFilter& filter : mWeightingFilters)
     filter.Reset();
   mGraphResetDue = true;
@@ -66,7 +70,7 @@ void Orvalen3::ResetMeasurement()
 
 int Orvalen3::DSPLatencyRule() const
 {
-  return mEnableLimiter != 0 ? kLimiterLatency : 0;
+  return mEnableLimiter != 0 ? mLimiter.Latency() : 0;
 }
 
 void Orvalen3::ReportLatency(int latency)
@@ -76,24 +80,30 @@ void Orvalen3::ReportLatency(int latency)
   SetLatency(latency);
 }
 
-bool Orvalen3::LogIsEmpty() const { return mLogRecordCount == 0; }
+bool Orvalen3::LogIsEmpty() const { return mLogRecords.Empty(); }
 
-long long Orvalen3::LiveLogSize() const { return mLogRecordCount; }
+long long Orvalen3::LiveLogSize() const { return mLogRecords.Count(); }
 
-void Orvalen3::ClearLiveLog() { mLogRecordCount = 0; }
+void Orvalen3::ClearLiveLog() { mLogRecords.Clear(); }
 
-void Orvalen3::ClearLogs() { ClearLiveLog(); }
-
-void Orvalen3::RunLogStep(int frameOffset)
+void Orvalen3::ClearLogs()
 {
-  (void)frameOffset;
-  ++mLogRecordCount;
-  if (mEngine)
-    mEngine->ClearIntervalPeaks();
+  mLogRecords.Clear();
+  mStoredLogRecords.Clear();
 }
 
-void Orvalen3::LimitFrame(double*, int) {}
-void Orvalen3::ConfigureLimiter(bool) {}
-void Orvalen3::ResetLimiterDetectors() {}
-void Orvalen3::ClearAlertStates() {}
-bool Orvalen3::ReReadAlertGroup(int) { return false; }
+void Orvalen3::ConfigureLimiter(bool reset)
+{
+  mLimiter.Configure(0.0, mPeakLimit, mPeakLimit, 0.0, 61, mTruePeakMode, 1);
+  if (reset)
+    mLimiter.Reset();
+}
+
+void Orvalen3::LimitFrame(double* frame, int nEnabled)
+{
+  TruePeakLimiter::Frame x;
+  std::copy(frame, frame + kMaxChannels, x.begin());
+  mLimiter.Process(x, nEnabled);
+  const TruePeakLimiter::Frame& y = mLimiter.Output();
+  std::copy(y.begin(), y.end(), frame);
+}

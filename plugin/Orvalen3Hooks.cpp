@@ -60,6 +60,8 @@ void Orvalen3::OnIdle()
     AutoExportMeasurement();
 
   FreeRetiredEngine();
+  // Log memory is allocated here, ahead of the audio thread's appends.
+  mLogRecords.PrepareStorage();
 
   if (mGraphScrollDue.exchange(false))
   {

@@ -12,7 +12,6 @@ void Orvalen3::UpdateMeterControls() {}
 void Orvalen3::MarkGraphDirty() {}
 void Orvalen3::ResetGraphView() {}
 bool Orvalen3::PopupMenuShowing() const { return false; }
-int Orvalen3::AlertActive(int) const { return 0; }
 void Orvalen3::UpdateGraphSettings() {}
 void Orvalen3::EnableTooltips(bool) {}
 void Orvalen3::HandleEditorAction(int) {}

@@ -12,13 +12,6 @@ double PeakDb(double v)
   const double a = std::fabs(v);
   return a > 6.309e-8 ? std::log(a) * 8.685889638065037 : -144.0;
 }
-
-// The records of the alerts published as outputs, in the fixed record order.
-constexpr int kAlertILMax = 1;
-constexpr int kAlertSLMax = 5;
-constexpr int kAlertMLMax = 7;
-constexpr int kAlertTPMax = 8;
-constexpr int kAlertPeakMax = 9;
 } // namespace
 
 void Orvalen3::PublishOutputParams()

@@ -115,7 +115,9 @@ void Orvalen3::HandleParamChange(int idx, EParamSource source)
     RefreshEditor();
     break;
   case EEffect::kStore:
-    StoreMirror(idx);
+    // A limiter switched on again must not play what it held from an earlier run.
+    if (StoreMirror(idx) && idx == kEnableLimiter && mEnableLimiter != 0)
+      mLimiter.Restart();
     break;
   case EEffect::kReset:
     // A restore carries the switch's stored state; it does not ask for a reset.

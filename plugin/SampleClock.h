@@ -8,22 +8,30 @@ struct SampleClock
   double seconds = 0.0;
   double minutes = 0.0;
   double hours = 0.0;
+  long long samplesInMinute = 0;
 
   void Set(double rate)
   {
     sampleRate = rate;
     Clear();
   }
-  void Clear() { seconds = minutes = hours = 0.0; }
+  void Clear()
+  {
+    seconds = minutes = hours = 0.0;
+    samplesInMinute = 0;
+  }
 
+  // Counted in whole samples, so the time does not drift with the block size.
   void Advance(int nFrames)
   {
     if (sampleRate <= 0.0)
       return;
-    seconds += nFrames / sampleRate;
+    samplesInMinute += nFrames;
+    seconds = samplesInMinute / sampleRate;
     if (seconds >= 60.0)
     {
-      seconds -= 60.0;
+      samplesInMinute -= static_cast<long long>(std::llround(60.0 * sampleRate));
+      seconds = samplesInMinute / sampleRate;
       minutes += 1.0;
       if (minutes > 59.0)
       {
@@ -47,5 +55,6 @@ struct SampleClock
     t -= hours * 3600.0;
     minutes = std::floor(t / 60.0);
     seconds = t - minutes * 60.0;
+    samplesInMinute = 0;
   }
 };
