@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -163,6 +164,13 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   host.SetHost(kHostName);
   host.SetChannels(file.Channels(), file.Channels());
   host.Reset(file.SampleRate(), options.blockSize);
+  if (plug.mDSPSampleRate != file.SampleRate())
+  {
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%.0f Hz", file.SampleRate());
+    error = "\"" + options.file + "\" has a sample rate of " + rate + ", which cannot be measured";
+    return false;
+  }
   host.Activate(true);
 
   // A saved state first, then a preset over it, then the single settings.
