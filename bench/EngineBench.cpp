@@ -203,7 +203,7 @@ void CompareReadings(int channels)
               e.GetTruePeakMax(true) - AmplitudeDb(tp));
 }
 
-// Collects the timings so the ratio can be printed after the runs.
+// Collects the CPU times (steadier than wall time on a shared machine) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -211,7 +211,7 @@ public:
   {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     const auto a = reporter.times.find("BM_Engine/" + std::to_string(ch) + "/min_time:0.500");
     const auto b = reporter.times.find("BM_Libebur128/" + std::to_string(ch) + "/min_time:0.500");
     if (a != reporter.times.end() && b != reporter.times.end())
-      std::printf("%2d channels: engine %.1f ns/frame, libebur128 %.1f ns/frame, throughput ratio %.2fx\n", ch,
+      std::printf("%2d channels (CPU time): engine %.1f ns/frame, libebur128 %.1f ns/frame, throughput ratio %.2fx\n", ch,
                   a->second * 1e6 / (kSeconds * kRate), b->second * 1e6 / (kSeconds * kRate), b->second / a->second);
   }
   benchmark::Shutdown();

@@ -234,33 +234,50 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     const int32_t len = std::min(kChunk, frames - offset);
     // Each slot's filter runs through the block on its own: the same steps in the same order.
     const double* src[kMaxChannels];
+    double* weighted[kMaxChannels];
+    WeightingFilter* slotFilters[kMaxChannels];
+    double slotWeights[kMaxChannels];
     for (int k = 0; k < n; ++k) {
       const int i = mEnabled[k];
       src[k] = input[i] ? input[i] + offset : mSilence;
       if (peakMode != 0) mTruePeak[i].ComputeBlock(src[k], len, mBlockTruePeak[k]);
+      weighted[k] = mBlockWeighted[k];
+      slotFilters[k] = &filters[i];
       // Without a channel weight the factor 1 changes nothing.
-      filters[i].ProcessBlock(src[k], mBlockWeighted[k], len, channelWeights ? channelWeights[i] : 1.0);
+      slotWeights[k] = channelWeights ? channelWeights[i] : 1.0;
+    }
+    WeightingFilter::ProcessBlocks(slotFilters, src, weighted, slotWeights, n, len);
+
+    // The window peak's level and bin of every sample first: these depend on the inputs only,
+    // and worked out together their logarithms and divisions overlap.
+    for (int32_t s = 0; s < len; ++s) {
+      double a = 0.0;
+      for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
+      mBlockSamplePeak[s] = a;
+      double t = a;
+      if (peakMode != 0) {
+        t = mIdleTruePeak;
+        for (int k = 0; k < n; ++k) t = Larger(mBlockTruePeak[k][s], t);
+      }
+      const double level = AmplitudeDb(t);
+      mBlockLevel[s] = level;
+      mBlockLevelBin[s] = mPeakTracker.BinOf(level);
     }
 
     for (int32_t s = 0; s < len; ++s) {
-      double a = 0.0;
+      const double a = mBlockSamplePeak[s];
       if (peakMode != 0) {
-        double t = mIdleTruePeak;
-        for (int k = 0; k < n; ++k) {
-          t = Larger(mTruePeak[mEnabled[k]].Accept(mBlockTruePeak[k][s]), t);
-          a = Larger(std::fabs(src[k][s]), a);
-        }
-        mPeakTracker.Add(AmplitudeDb(t));
+        for (int k = 0; k < n; ++k) mTruePeak[mEnabled[k]].Accept(mBlockTruePeak[k][s]);
+        mPeakTracker.AddBinned(mBlockLevel[s], mBlockLevelBin[s]);
         mCurrentSample = a;
         mSamplePeakMax = Larger(a, mSamplePeakMax);
         mSamplePeak = Larger(a, mSamplePeak);
         for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(mBlockTruePeak[k][s]);
       } else {
-        for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
         mCurrentSample = a;
         mSamplePeakMax = Larger(a, mSamplePeakMax);
         mSamplePeak = Larger(a, mSamplePeak);
-        mPeakTracker.Add(AmplitudeDb(a));
+        mPeakTracker.AddBinned(mBlockLevel[s], mBlockLevelBin[s]);
         for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
       }
 

@@ -143,6 +143,9 @@ private:
 
   static constexpr int32_t kChunk = TruePeakDetector::kMaxBlock;
   double mSilence[kChunk] = {};
+  double mBlockSamplePeak[kChunk] = {};
+  double mBlockLevel[kChunk] = {};
+  int32_t mBlockLevelBin[kChunk] = {};
   double mBlockTruePeak[kMaxChannels][kChunk] = {};
   double mBlockWeighted[kMaxChannels][kChunk] = {};
 };

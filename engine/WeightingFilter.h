@@ -71,6 +71,11 @@ public:
   // Runs a block through the chain, each result times `weight`: out[s] = Process(in[s]) * weight.
   void ProcessBlock(const double* in, double* out, int32_t count, double weight);
 
+  // Several slots' blocks at once: out[j][s] = filters[j]->Process(in[j][s]) * weights[j].
+  // Slots in Leq(K) run side by side in vector lanes, each lane taking exactly its own steps.
+  static void ProcessBlocks(WeightingFilter* const* filters, const double* const* in, double* const* out,
+                            const double* weights, int32_t count, int32_t length);
+
   int32_t Mode() const { return mMode; }
   double CalibrationDb() const { return mCalibrationDb; }
 

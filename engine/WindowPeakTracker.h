@@ -13,10 +13,12 @@ public:
   void Init(int32_t ringLength);
   void Reset();
 
-  void Add(double x)
+  void Add(double x) { AddBinned(x, BinOf(x)); }
+
+  // Add with the bin of x already worked out by BinOf (a block of them can be binned at once).
+  void AddBinned(double x, int32_t bin)
   {
     currentLevel = x;
-    const int32_t bin = BinOf(x);
     if (wrapped) {
       const int32_t old = mRing[position];
       if (mBinTable[old] == position) mBinTable[old] = -1;
@@ -39,7 +41,6 @@ public:
   double bottomLevel = -145.0;
   double span = 290.0;
 
-private:
   int32_t BinOf(double x) const
   {
     double c = x;
@@ -47,6 +48,8 @@ private:
     if (c > topLevel - 1.0) c = topLevel - 1.0;
     return static_cast<int32_t>((c - bottomLevel) / span * kBinCount);
   }
+
+private:
 
   std::vector<int32_t> mBinTable;
   // The bin of each level in the window; the bin is all that is ever read back.

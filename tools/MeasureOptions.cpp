@@ -20,7 +20,7 @@ bool ParseBlockSize(const std::string& text, int& out)
 const char* MeasureUsage()
 {
   return "usage: orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json] [--preset NAME] "
-         "[--restore FILE] [--save-state FILE]";
+         "[--restore FILE] [--save-state FILE] [--format vst2|vst3]";
 }
 
 bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error)
@@ -56,6 +56,16 @@ bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opti
       if (!ParseBlockSize(text, options.blockSize))
       {
         error = "block size \"" + text + "\" is not a whole number from 1 to " + std::to_string(kMaxOfflineBlockSize);
+        return false;
+      }
+    }
+    else if (a == "--format")
+    {
+      if (!value(options.format))
+        return false;
+      if (options.format != "vst2" && options.format != "vst3")
+      {
+        error = "format \"" + options.format + "\" is not vst2 or vst3";
         return false;
       }
     }

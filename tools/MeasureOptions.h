@@ -5,7 +5,7 @@
 #include <vector>
 
 // Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]
-// [--preset NAME] [--restore FILE] [--save-state FILE]".
+// [--preset NAME] [--restore FILE] [--save-state FILE] [--format vst2|vst3]".
 struct MeasureOptions
 {
   std::string file;
@@ -15,6 +15,8 @@ struct MeasureOptions
   std::vector<std::pair<std::string, std::string>> sets; // name, value text, in command-line order
   int blockSize = 512;
   bool json = false;
+  // "vst2" or "vst3": measure through that deliverable's entry point and binary interface.
+  std::string format;
 };
 
 // Largest block the offline host hands over in one call (ten seconds at 48 kHz).

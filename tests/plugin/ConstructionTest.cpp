@@ -5,6 +5,7 @@
 
 #include "TempDataHome.h"
 #include "kit/HeadlessHost.h"
+#include "kit/MakePlug.h"
 #include "plugin/HostTable.h"
 #include "plugin/Orvalen3.h"
 
@@ -129,4 +130,14 @@ TEST_F(Construction, WithoutAHomeTheInstanceStillWorks)
     setenv("HOME", saved.c_str(), 1);
   if (oldXdg)
     setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+TEST_F(Construction, DeletedThroughAnyFace)
+{
+  InstanceInfo info;
+  std::unique_ptr<IPlugProcessor> processor(MakePlug(info).release());
+  processor.reset();
+  std::unique_ptr<IPluginBase> base(MakePlug(info).release());
+  base.reset();
+  SUCCEED(); // AddressSanitizer checks that each frees the whole object
 }

@@ -152,6 +152,8 @@ TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
   WriteWav(wav, 2, 48000, Sine(2, 48000, 0.2, -20.0));
   const auto bad = dir.Path() / "notaudio.wav";
   std::ofstream(bad) << "this is not audio\n";
+  const auto slow = dir.Path() / "slow.wav";
+  WriteWav(slow, 1, 4000, std::vector<float>(4000, 0.1f));
   const auto many = dir.Path() / "eleven.wav";
   WriteWav(many, 11, 48000, std::vector<float>(11 * 4800, 0.1f));
   std::vector<std::string> args;
@@ -161,6 +163,8 @@ TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
       a = wav.string();
     else if (a == "BAD")
       a = bad.string();
+    else if (a == "SLOW")
+      a = slow.string();
     else if (a == "ELEVEN")
       a = many.string();
     else if (a == "MISSING")
@@ -183,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"ValueOutOfRange", {"measure", "FILE", "--set", "PreGain=61"}, "out of range"},
                     ErrorCase{"UnknownDisplayText", {"measure", "FILE", "--set", "Gating mode=G12"}, "not a value"},
                     ErrorCase{"TooManyChannels", {"measure", "ELEVEN"}, "11 channels"},
+                    ErrorCase{"UnsupportedSampleRate", {"measure", "SLOW"}, "4000 Hz"},
                     ErrorCase{"NoFile", {"measure"}, "missing FILE"},
                     ErrorCase{"NoCommand", {}, "missing command"},
                     ErrorCase{"BadBlockSize", {"measure", "FILE", "--block", "0"}, "block size"},
