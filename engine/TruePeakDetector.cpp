@@ -1,4 +1,5 @@
 #include "engine/TruePeakDetector.h"
+#include "engine/WideClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,14 +82,6 @@ typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
 
 inline double Larger(double a, double b) { return a > b ? a : b; }
-
-// The clone resolver runs while the program is loaded, before a thread sanitizer
-// runtime is up, and crashes it; sanitized builds take the default clone only.
-#if defined(__SANITIZE_THREAD__)
-#define ORVALEN3_WIDE_CLONES
-#else
-#define ORVALEN3_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 // Four samples at a time: their sums are independent, so the additions of one sample no longer
 // wait on each other's latency. Each phase still adds its products from the newest input to

@@ -1,4 +1,5 @@
 #include "engine/WeightingFilter.h"
+#include "engine/WideClones.h"
 
 #include "engine/SampleRateRange.h"
 
@@ -217,7 +218,7 @@ inline void KWeightLanes(KBiquad* const* hp, KBiquad* const* shelf, const double
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
 
-__attribute__((target_clones("avx2", "default")))
+ORVALEN3_WIDE_CLONES
 void KWeight4(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
               const double* const* in, double* const* out, int32_t length)
 {
