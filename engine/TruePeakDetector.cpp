@@ -85,7 +85,9 @@ inline double Larger(double a, double b) { return a > b ? a : b; }
 // Four samples at a time: their sums are independent, so the additions of one sample no longer
 // wait on each other's latency. Each phase still adds its products from the newest input to
 // the oldest. Runs on 256-bit lanes where the processor has them.
+#if !defined(__SANITIZE_THREAD__) // ThreadSanitizer cannot run the clone resolver before it has started
 __attribute__((target_clones("avx2", "default")))
+#endif
 void Phases4Block(const double* lin, int32_t count, const double* coef, double* out)
 {
   constexpr int32_t T = 12;
@@ -119,7 +121,9 @@ void Phases4Block(const double* lin, int32_t count, const double* coef, double* 
   }
 }
 
+#if !defined(__SANITIZE_THREAD__) // ThreadSanitizer cannot run the clone resolver before it has started
 __attribute__((target_clones("avx2", "default")))
+#endif
 void Phases2Block(const double* lin, int32_t count, const double* coef, double* out)
 {
   constexpr int32_t T = 24;
