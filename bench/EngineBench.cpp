@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -172,6 +173,44 @@ void BM_Libebur128(benchmark::State& state)
                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+double ThreadCpuNs()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// Both meters in turn within each iteration, so a busy machine slows them alike; the ratio is
+// libebur128's CPU time over the engine's.
+void BM_PairedRatio(benchmark::State& state)
+{
+  const Programme& p = GetProgramme(static_cast<int>(state.range(0)));
+  EngineMeter ours(p);
+  EbuMeter ebu(p);
+  double oursNs = 0.0, ebuNs = 0.0;
+  for (auto _ : state) {
+    ours.Reset();
+    ebu.Reset();
+    const double t0 = ThreadCpuNs();
+    ours.Run();
+    const double t1 = ThreadCpuNs();
+    ebu.Run();
+    double i = 0.0, lra = 0.0;
+    ebur128_loudness_global(ebu.st, &i);
+    ebur128_loudness_range(ebu.st, &lra);
+    const double t2 = ThreadCpuNs();
+    benchmark::DoNotOptimize(i);
+    benchmark::DoNotOptimize(ours.engine.mPLR);
+    oursNs += t1 - t0;
+    ebuNs += t2 - t1;
+  }
+  const double frames = static_cast<double>(state.iterations() * p.frames);
+  state.counters["engine_ns_per_frame"] = oursNs / frames;
+  state.counters["libebur128_ns_per_frame"] = ebuNs / frames;
+  state.counters["ratio"] = ebuNs / oursNs;
+}
+
+BENCHMARK(BM_PairedRatio)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_Engine)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Libebur128)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -209,11 +248,20 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
+    // With repetitions the median stands for the benchmark, else its single run.
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
-        times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Iteration ? !times.count(r.run_name.str()) : r.aggregate_name == "median")
+        times[r.run_name.str()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
+  // The time of the first benchmark whose name starts with prefix, or 0.
+  double Find(const std::string& prefix) const
+  {
+    for (const auto& [name, t] : times)
+      if (name.rfind(prefix, 0) == 0) return t;
+    return 0.0;
+  }
+
   std::map<std::string, double> times;
 };
 
@@ -227,11 +275,11 @@ int main(int argc, char** argv)
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int ch : {2, 10}) {
-    const auto a = reporter.times.find("BM_Engine/" + std::to_string(ch) + "/min_time:0.500");
-    const auto b = reporter.times.find("BM_Libebur128/" + std::to_string(ch) + "/min_time:0.500");
-    if (a != reporter.times.end() && b != reporter.times.end())
+    const double a = reporter.Find("BM_Engine/" + std::to_string(ch) + "/");
+    const double b = reporter.Find("BM_Libebur128/" + std::to_string(ch) + "/");
+    if (a > 0.0 && b > 0.0)
       std::printf("%2d channels (CPU time): engine %.1f ns/frame, libebur128 %.1f ns/frame, throughput ratio %.2fx\n", ch,
-                  a->second * 1e6 / (kSeconds * kRate), b->second * 1e6 / (kSeconds * kRate), b->second / a->second);
+                  a * 1e6 / (kSeconds * kRate), b * 1e6 / (kSeconds * kRate), b / a);
   }
   benchmark::Shutdown();
   return 0;

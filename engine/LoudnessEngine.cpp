@@ -248,6 +248,16 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     }
     WeightingFilter::ProcessBlocks(slotFilters, src, weighted, slotWeights, n, len);
 
+    // The meters are read by nothing during the block, so they run through it apart from the
+    // rest; slot by slot within each sample, so their recursions overlap.
+    if (peakMode != 0) {
+      for (int32_t s = 0; s < len; ++s)
+        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(mBlockTruePeak[k][s]);
+    } else {
+      for (int32_t s = 0; s < len; ++s)
+        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
+    }
+
     // The window peak's level and bin of every sample first: these depend on the inputs only,
     // and worked out together their logarithms and divisions overlap.
     for (int32_t s = 0; s < len; ++s) {
@@ -272,13 +282,11 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
         mCurrentSample = a;
         mSamplePeakMax = Larger(a, mSamplePeakMax);
         mSamplePeak = Larger(a, mSamplePeak);
-        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(mBlockTruePeak[k][s]);
       } else {
         mCurrentSample = a;
         mSamplePeakMax = Larger(a, mSamplePeakMax);
         mSamplePeak = Larger(a, mSamplePeak);
         mPeakTracker.AddBinned(mBlockLevel[s], mBlockLevelBin[s]);
-        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
       }
 
       if (!measuring) continue;

@@ -36,8 +36,6 @@ int PackHostVersion(intptr_t decimal)
   return ((v / 10000) << 16) | (((v / 100) % 100) << 8) | (v % 100);
 }
 
-constexpr auto kIdlePeriod = std::chrono::milliseconds(kIdleTimerMs);
-
 // No editor view is attached to this binding yet.
 constexpr bool kHasEditorView = false;
 } // namespace
@@ -322,15 +320,8 @@ bool IPlugVST2::SetSpeakerArrangement(const void* inputs, const void* outputs)
   return true;
 }
 
-// The host's idle calls stand in for the kit's timer, at most once per timer period.
-void IPlugVST2::IdleTick()
-{
-  const auto now = std::chrono::steady_clock::now();
-  if (now - mLastIdle < kIdlePeriod)
-    return;
-  mLastIdle = now;
-  mPlug->OnIdleTick();
-}
+// The host's idle calls (on its main thread, a few dozen a second) stand in for the kit's timer.
+void IPlugVST2::IdleTick() { mPlug->OnIdleTick(); }
 
 // ---- audio -------------------------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 // the record's dispatcher and processing functions; the instance reports back through the host
 // callback. The record owns the binding until the host sends effClose.
 
-#include <chrono>
 #include <memory>
 
 #include "kit/IByteChunk.h"
@@ -55,5 +54,4 @@ private:
   vst2::HostCallback mHost;
   std::unique_ptr<IPlug> mPlug;
   IByteChunk mChunk;  // stays alive until the next effGetChunk, as the host reads it afterwards
-  std::chrono::steady_clock::time_point mLastIdle{};
 };

@@ -13,6 +13,7 @@
 #include "kit/IParam.h"
 #include "plugin/Orvalen3.h"
 #include "presets/RegularFile.h"
+#include "tools/FormatHost.h"
 #include "tools/SoundFileReader.h"
 
 namespace
@@ -147,6 +148,15 @@ std::optional<double> Level(double published)
 
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
 {
+  // The exports are the editor's buttons, which no binary interface reaches.
+  if (!options.format.empty() && (!options.csv.empty() || !options.log.empty()))
+  {
+    error = "--csv and --log cannot be used with --format";
+    return false;
+  }
+  if (!options.format.empty())
+    return RunFormatMeasurement(options, report, error);
+
   SoundFileReader file;
   if (!file.Open(options.file, error))
     return false;
@@ -201,68 +211,97 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     outPtrs[c] = out[c].data();
   }
 
-  const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
-  long long idleCount = 0;
-  long long total = 0;
-  for (;;)
+  const long long total = PlayFile(
+    file, in, n, [&](int frames) { host.Process(inPtrs.data(), outPtrs.data(), frames); }, [&] { host.Idle(); });
+  if (total < 0)
   {
-    const long long got = file.Read(in, n);
-    if (got < 0)
-    {
-      error = "read error in \"" + options.file + "\"";
-      return false;
-    }
-    if (got == 0)
-      break;
-    host.Process(inPtrs.data(), outPtrs.data(), static_cast<int>(got));
-    total += got;
-    idleCount += got;
-    if (idleCount >= idlePeriod)
-    {
-      idleCount %= idlePeriod;
-      host.Idle();
-    }
+    error = "read error in \"" + options.file + "\"";
+    return false;
   }
-  host.Idle();
   if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
     return false;
+  // The exports the editor's buttons write, through the same functions.
+  if (!options.csv.empty() && !plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())))
+  {
+    error = "cannot write measurement table \"" + options.csv + "\"";
+    return false;
+  }
+  if (!options.log.empty() && !plug.ExportMeasurementLog(WDL_String(options.log.c_str())))
+  {
+    error = "cannot write measurement summary \"" + options.log + "\"";
+    return false;
+  }
   // The last publication may be up to 50 ms of audio old; the host takes a final reading of
   // the whole file, as a DAW does when playback stops.
   plug.PublishOutputParams();
 
-  const double ref = host.GetParam(kRefOffset);
-  const bool dial = static_cast<int>(host.GetParam(kGate_mode)) == 3;
   report = MeasureReport{};
   report.file = options.file;
   report.sampleRate = file.SampleRate();
   report.channels = channels;
   report.seconds = total / file.SampleRate();
+  FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
+  if (!options.csv.empty() || !options.log.empty())
+    report.logRecords = plug.LiveLogSize();
+  return true;
+}
+
+long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, int blockSize,
+                   const std::function<void(int)>& process, const std::function<void()>& idle)
+{
+  const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
+  long long idleCount = 0;
+  long long total = 0;
+  for (;;)
+  {
+    const long long got = file.Read(in, blockSize);
+    if (got < 0)
+      return -1;
+    if (got == 0)
+      break;
+    process(static_cast<int>(got));
+    total += got;
+    idleCount += got;
+    if (idleCount >= idlePeriod)
+    {
+      idleCount %= idlePeriod;
+      idle();
+    }
+  }
+  idle();
+  return total;
+}
+
+void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
+                           MeasureReport& report)
+{
+  const double ref = paramValue(kRefOffset);
+  const bool dial = static_cast<int>(paramValue(kGate_mode)) == 3;
   report.referenceOffset = ref;
-  report.unit = host.GetParamDisplay(kUnitMode);
+  report.unit = unitText;
   report.peakUnit = "dBFS";
-  report.integrated = Loudness(host.GetParam(kOut_IL), ref);
-  report.shortTerm = Loudness(host.GetParam(kOut_SL), ref);
-  report.momentary = Loudness(host.GetParam(kOut_ML), ref);
-  report.shortTermMax = Loudness(host.GetParam(kOut_SL_Max), ref);
-  report.momentaryMax = Loudness(host.GetParam(kOut_ML_Max), ref);
-  report.rangeLow = Loudness(host.GetParam(kOut_LRA_Low), ref);
-  report.rangeHigh = Loudness(host.GetParam(kOut_LRA_High), ref);
+  report.integrated = Loudness(paramValue(kOut_IL), ref);
+  report.shortTerm = Loudness(paramValue(kOut_SL), ref);
+  report.momentary = Loudness(paramValue(kOut_ML), ref);
+  report.shortTermMax = Loudness(paramValue(kOut_SL_Max), ref);
+  report.momentaryMax = Loudness(paramValue(kOut_ML_Max), ref);
+  report.rangeLow = Loudness(paramValue(kOut_LRA_Low), ref);
+  report.rangeHigh = Loudness(paramValue(kOut_LRA_High), ref);
   if (report.rangeLow && report.rangeHigh)
-    report.loudnessRange = host.GetParam(kOut_LRA);
+    report.loudnessRange = paramValue(kOut_LRA);
   if (report.integrated)
-    report.plr = host.GetParam(kOut_PLR);
+    report.plr = paramValue(kOut_PLR);
   if (report.shortTerm)
-    report.psr = host.GetParam(kOut_PSR);
-  report.peak = Level(host.GetParam(kOut_PeakTP));
-  report.peakMax = Level(host.GetParam(kOut_PeakTP_Max));
+    report.psr = paramValue(kOut_PSR);
+  report.peak = Level(paramValue(kOut_PeakTP));
+  report.peakMax = Level(paramValue(kOut_PeakTP_Max));
   if (dial)
   {
-    report.dialogPercentage = host.GetParam(kOut_Dialog_Percentage);
-    report.dialogPresence = static_cast<int>(host.GetParam(kOut_Dialog_Presence));
+    report.dialogPercentage = paramValue(kOut_Dialog_Percentage);
+    report.dialogPresence = static_cast<int>(paramValue(kOut_Dialog_Presence));
   }
-  report.ilMaxAlert = static_cast<int>(host.GetParam(kOut_IL_Max_Alert));
-  report.slMaxAlert = static_cast<int>(host.GetParam(kOut_SL_Max_Alert));
-  report.mlMaxAlert = static_cast<int>(host.GetParam(kOut_ML_Max_Alert));
-  report.peakMaxAlert = static_cast<int>(host.GetParam(kOut_PeakTP_Max_Alert));
-  return true;
+  report.ilMaxAlert = static_cast<int>(paramValue(kOut_IL_Max_Alert));
+  report.slMaxAlert = static_cast<int>(paramValue(kOut_SL_Max_Alert));
+  report.mlMaxAlert = static_cast<int>(paramValue(kOut_ML_Max_Alert));
+  report.peakMaxAlert = static_cast<int>(paramValue(kOut_PeakTP_Max_Alert));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureReport.h"
@@ -10,3 +12,15 @@
 // output on, and the idle tick every 20 ms of audio.
 // Returns false with a one-line reason for bad input (file, parameter, value, channels).
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error);
+
+class SoundFileReader;
+
+// Plays the file as a DAW does: process(frames) after each block of at most blockSize frames read
+// into in, idle() every 20 ms of audio and once at the end. Returns the frames played, -1 on a read error.
+long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, int blockSize,
+                   const std::function<void(int)>& process, const std::function<void()>& idle);
+
+// Reads the results from the output parameters, as a host sees them (each value in its parameter's
+// own unit), into report.
+void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
+                           MeasureReport& report);

@@ -59,6 +59,10 @@ void IGraphicsCairo::BeginFrame(int width, int height, float scale)
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   }
   mCtx = cairo_create(mSurface);
+  // Every frame repaints all controls, so start from a clear surface: translucent fills must not pile up.
+  cairo_set_operator(mCtx, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(mCtx);
+  cairo_set_operator(mCtx, CAIRO_OPERATOR_OVER);
   cairo_scale(mCtx, scale, scale);
 }
 

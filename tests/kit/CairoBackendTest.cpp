@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <filesystem>
 
 #include "kit/graphics/IGraphics.h"
@@ -36,12 +38,15 @@ TEST(CairoBackend, FilledAreasAtScale)
   ui.g.AttachControl(std::make_unique<Painter>([](IGraphics& g) {
     g.FillRect(IColor(255, 255, 0, 0), IRECT(10, 10, 20, 20));
     g.FillRoundRect(IColor(255, 0, 0, 255), IRECT(50, 10, 90, 40), 4.f);
+    g.FillRect(IColor(32, 255, 0, 0), IRECT(0, 40, 10, 50));
   }));
   ui.g.Draw();
+  ui.g.Draw(); // a second frame repaints rather than piling up
   EXPECT_EQ(ui.cairo->PixelWidth(), 200);
   EXPECT_EQ(ui.cairo->GetPixel(30, 30), IColor(255, 255, 0, 0)); // base (15, 15)
   EXPECT_EQ(ui.cairo->GetPixel(140, 50), IColor(255, 0, 0, 255));
   EXPECT_EQ(ui.cairo->GetPixel(60, 60).A, 0);
+  EXPECT_EQ(ui.cairo->GetPixel(5, 90).A, 32);
 }
 
 TEST(CairoBackend, EmbeddedFontsLoadAndDrawText)
@@ -105,4 +110,22 @@ TEST(CairoBackend, WritesPng)
   EXPECT_GT(std::filesystem::file_size(path), 0u);
   std::filesystem::remove(path);
   EXPECT_FALSE(ui.cairo->WritePNG("/nonexistent-dir/x.png"));
+}
+
+TEST(CairoBackend, DrawsIntoASurfaceOwnedByAWindow)
+{
+  // A window (Xlib later) hands its own surface to the backend; the backend keeps drawing into it.
+  cairo_surface_t* windowSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+  {
+    IGraphics g(nullptr, 20, 10, 60, 2.f);
+    auto b = std::make_unique<IGraphicsCairo>(windowSurface);
+    IGraphicsCairo* cairo = b.get();
+    g.SetBackend(std::move(b));
+    g.AttachControl(std::make_unique<Painter>([](IGraphics& gr) { gr.FillRect(COLOR_WHITE, IRECT(10, 0, 20, 10)); }));
+    g.Draw();
+    EXPECT_EQ(cairo->GetPixel(30, 10), COLOR_WHITE);
+    EXPECT_EQ(cairo->GetPixel(10, 10).A, 0);
+  }
+  EXPECT_EQ(cairo_surface_status(windowSurface), CAIRO_STATUS_SUCCESS); // still the window's
+  cairo_surface_destroy(windowSurface);
 }

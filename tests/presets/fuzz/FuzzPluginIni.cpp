@@ -13,8 +13,12 @@ std::string gFolder;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/orvalen3-fuzz-ini-XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
+  // One small file rewritten per input: memory-backed when the system has /dev/shm.
+  char shm[] = "/dev/shm/orvalen3-fuzz-ini-XXXXXX";
+  char tmp[] = "/tmp/orvalen3-fuzz-ini-XXXXXX";
+  char* tmpl = mkdtemp(shm);
+  if (!tmpl) tmpl = mkdtemp(tmp);
+  if (!tmpl) std::abort();
   gFolder = tmpl;
   return 0;
 }
