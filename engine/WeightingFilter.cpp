@@ -217,10 +217,7 @@ inline void KWeightLanes(KBiquad* const* hp, KBiquad* const* shelf, const double
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
 
-// ThreadSanitizer cannot run the clone resolver before it has started.
-#if !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
-#endif
 void KWeight4(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
               const double* const* in, double* const* out, int32_t length)
 {
