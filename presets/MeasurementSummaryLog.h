@@ -8,7 +8,7 @@
 #include "engine/LogRecordList.h"
 #include "presets/MeasurementExportSettings.h"
 
-// The report for a log from first to last ("No Data\r\n" when count is 0).
+// The report for a log from first to last record ("No Data\r\n" when either is null).
 std::string FormatMeasurementSummary(const LogRecord* first, const LogRecord* last, const MeasurementExportSettings& s);
 bool WriteMeasurementSummaryLog(std::FILE* file, const LogRecordList::Reader& records,
                                 const MeasurementExportSettings& s);

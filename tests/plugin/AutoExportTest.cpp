@@ -114,6 +114,9 @@ TEST_F(AutoExportTest, ExportsInOneSecondNeverReplaceEachOther)
   EXPECT_EQ(Slurp(dir / (base + "-2.csv")), "keep");
   EXPECT_TRUE(std::filesystem::exists(dir / (base + "-3.csv")));
   EXPECT_TRUE(std::filesystem::exists(dir / (ExportFileName("Orvalen3", "Log", now) + "-3.log")));
+  // A folder named with its trailing separator gives the same paths.
+  ASSERT_TRUE(WriteAutomaticExport(dir.string() + "/", now, records, s));
+  EXPECT_TRUE(std::filesystem::exists(dir / (base + "-4.csv")));
   // No data folder: nothing written, nothing created.
   EXPECT_FALSE(WriteAutomaticExport((dir / "missing").string(), now, records, s));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
