@@ -206,6 +206,22 @@ LogRecordList::Reader::Reader(LogRecordList& list) : mList(&list)
   Refresh();
 }
 
+LogRecordList::Reader::Reader(LogRecordList& list, Adopt) : mList(&list)
+{
+  Refresh();
+}
+
+std::optional<LogRecordList::Reader> LogRecordList::TryRead()
+{
+  uint32_t s = mReaders.load(std::memory_order_relaxed);
+  while (!(s & kReadersExcluded))
+  {
+    if (mReaders.compare_exchange_weak(s, s + 1, std::memory_order_acquire, std::memory_order_relaxed))
+      return std::optional<Reader>(Reader(*this, Reader::Adopt{}));
+  }
+  return std::nullopt;
+}
+
 LogRecordList::Reader::Reader(Reader&& other) noexcept : mList(other.mList), mBase(other.mBase), mEnd(other.mEnd)
 {
   other.mList = nullptr;

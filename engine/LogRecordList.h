@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The owning list of 100 ms log records, up to 24 hours of them.
@@ -48,7 +49,12 @@ public:
 
   private:
     friend class LogRecordList;
+    struct Adopt
+    {
+    };
     explicit Reader(LogRecordList& list);
+    // For a reader slot already taken by TryRead.
+    Reader(LogRecordList& list, Adopt);
     LogRecord& At(int32_t index) const;
 
     LogRecordList* mList;
@@ -79,6 +85,9 @@ public:
   bool Empty() const { return Count() == 0; }
   int32_t Capacity() const { return mCapacity; }
   Reader Read() { return Reader(*this); }
+  // A view for the audio thread: never waits; none while the storage is being compacted.
+  // The records it holds survive a later Clear until the view is gone.
+  std::optional<Reader> TryRead();
 
   // Drawing protocol of the history graph: set while drawing; afterwards a
   // pending clear is carried out by calling Clear.

@@ -82,10 +82,18 @@ typedef double Pair __attribute__((vector_size(16)));
 
 inline double Larger(double a, double b) { return a > b ? a : b; }
 
+// The clone resolver runs while the program is loaded, before a thread sanitizer
+// runtime is up, and crashes it; sanitized builds take the default clone only.
+#if defined(__SANITIZE_THREAD__)
+#define ORVALEN3_WIDE_CLONES
+#else
+#define ORVALEN3_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Four samples at a time: their sums are independent, so the additions of one sample no longer
 // wait on each other's latency. Each phase still adds its products from the newest input to
 // the oldest. Runs on 256-bit lanes where the processor has them.
-__attribute__((target_clones("avx2", "default")))
+ORVALEN3_WIDE_CLONES
 void Phases4Block(const double* lin, int32_t count, const double* coef, double* out)
 {
   constexpr int32_t T = 12;
@@ -119,7 +127,7 @@ void Phases4Block(const double* lin, int32_t count, const double* coef, double* 
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
+ORVALEN3_WIDE_CLONES
 void Phases2Block(const double* lin, int32_t count, const double* coef, double* out)
 {
   constexpr int32_t T = 24;

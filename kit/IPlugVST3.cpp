@@ -117,6 +117,7 @@ IPlugVST3::IPlugVST3(KeepsBusLayoutFn keepsBusLayout)
 
 IPlugVST3::~IPlugVST3()
 {
+  StopIdleTimer();
   mPlug.reset();
   if (mComponentHandler)
     mComponentHandler->release();
@@ -169,18 +170,60 @@ vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
     return vst3::kResultOk;
   Initialize();
   IdentifyHost(context);
+  StartIdleTimer(context);
   return vst3::kResultOk;
 }
 
 vst3::tresult IPlugVST3::terminate()
 {
-  if (mInitCount > 0 && --mInitCount == 0 && mComponentHandler)
+  if (mInitCount > 0 && --mInitCount == 0)
   {
-    mComponentHandler->release();
+    StopIdleTimer();
+    if (mComponentHandler)
+      mComponentHandler->release();
     mComponentHandler = nullptr;
   }
   return vst3::kResultOk;
 }
+
+void IPlugVST3::StartIdleTimer(vst3::FUnknown* source)
+{
+  if (mRunLoop || !source)
+    return;
+  void* loop = nullptr;
+  if (source->queryInterface(vst3::linux_runloop::IRunLoop::iid.Tuid(), &loop) != vst3::kResultOk || !loop)
+    return;
+  mRunLoop = static_cast<vst3::linux_runloop::IRunLoop*>(loop);
+  if (mRunLoop->registerTimer(&mIdleTimer, kIdleTimerMs) != vst3::kResultOk)
+  {
+    mRunLoop->release();
+    mRunLoop = nullptr;
+  }
+}
+
+void IPlugVST3::StopIdleTimer()
+{
+  if (!mRunLoop)
+    return;
+  mRunLoop->unregisterTimer(&mIdleTimer);
+  mRunLoop->release();
+  mRunLoop = nullptr;
+}
+
+vst3::tresult IPlugVST3::IdleTimer::queryInterface(const vst3::TUID iid, void** obj)
+{
+  if (!obj)
+    return vst3::kInvalidArgument;
+  if (vst3::FUnknown::iid.Matches(iid) || vst3::linux_runloop::ITimerHandler::iid.Matches(iid))
+  {
+    *obj = this;
+    return vst3::kResultOk;
+  }
+  *obj = nullptr;
+  return vst3::kNoInterface;
+}
+
+void IPlugVST3::IdleTimer::onTimer() { mOwner.mPlug->OnIdleTick(); }
 
 void IPlugVST3::IdentifyHost(vst3::FUnknown* context)
 {
@@ -575,6 +618,8 @@ vst3::tresult IPlugVST3::setComponentHandler(vst3::IComponentHandler* handler)
   if (mComponentHandler)
     mComponentHandler->release();
   mComponentHandler = handler;
+  // Some hosts offer their run loop on the handler rather than on the context.
+  StartIdleTimer(handler);
   return vst3::kResultOk;
 }
 

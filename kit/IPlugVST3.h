@@ -104,6 +104,21 @@ public:
   IPlug& Plug() { return *mPlug; }
 
 private:
+  // The kit's idle tick, run by the host's run loop on its main thread. Lives and dies with the
+  // binding, which unregisters it first, so its references are not counted.
+  class IdleTimer final : public vst3::linux_runloop::ITimerHandler
+  {
+  public:
+    explicit IdleTimer(IPlugVST3& owner) : mOwner(owner) {}
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+    void onTimer() override;
+
+  private:
+    IPlugVST3& mOwner;
+  };
+
   struct Bus
   {
     std::u16string name;
@@ -121,6 +136,10 @@ private:
                           int numOuts);
   void AddBuses(ERoute dir, const std::vector<vst3::SpeakerArrangement>& arrangements, const std::vector<int>& chans);
   void IdentifyHost(vst3::FUnknown* context);
+  // Without a run loop from the host there is no idle tick: output parameters and latency changes
+  // then wait for one.
+  void StartIdleTimer(vst3::FUnknown* source);
+  void StopIdleTimer();
   void ApplyParameterChanges(vst3::IParameterChanges* changes);
   void UpdateTimeInfo(const vst3::ProcessContext* context);
   vst3::tresult ReadState(vst3::IBStream* stream);
@@ -136,4 +155,6 @@ private:
   std::atomic<std::thread::id> mProcessThread{};
   vst3::IParameterChanges* mOutputChanges = nullptr;
   std::vector<void*> mChannelPtrs[2];
+  IdleTimer mIdleTimer{*this};
+  vst3::linux_runloop::IRunLoop* mRunLoop = nullptr;
 };

@@ -19,6 +19,8 @@
 #include "presets/IPresetStore.h"
 #include "presets/IXMLParameters.h"
 #include "presets/IXMLPreset.h"
+#include "presets/ExportTake.h"
+#include "presets/MeasurementExportSettings.h"
 
 class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters
 {
@@ -324,4 +326,17 @@ public:
   std::atomic<bool> mGraphScrollDue{false};
   TruePeakLimiter mLimiter;
   LoudnessAlerts mAlerts;
+
+  // --- Measurement exports (presets/Orvalen3Exports.cpp); the editor's export actions call these.
+  // The settings the exports follow, with the live alert counters.
+  MeasurementExportSettings CurrentExportSettings() const;
+  // The live log as table or summary at path (overwritten: the save dialog asked). False when
+  // the file could not be written.
+  bool ExportMeasurementCSV(const WDL_String& path);
+  bool ExportMeasurementLog(const WDL_String& path);
+  // The default name the save dialog offers for a kind word ("LMData", "Log").
+  std::string ExportFileNameNow(const char* kind) const;
+  // The take a transport start ended, waiting for the automatic export. Declared after the
+  // live log, whose records it may hold.
+  ExportTake mExportTake;
 };

@@ -3,7 +3,6 @@
 #include "plugin/Orvalen3.h"
 
 void Orvalen3::RefreshEditor() {}
-void Orvalen3::AutoExportMeasurement() {}
 void Orvalen3::ResizeEditor() {}
 void Orvalen3::ShowAboutBox() {}
 void Orvalen3::OpenUpdateCheckPage() {}

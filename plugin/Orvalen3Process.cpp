@@ -45,9 +45,14 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
   const bool sync = mSync != 0;
   if (sync && started)
   {
-    ResetMeasurement();
+    // The take this start ends goes to the automatic export before the reset clears it.
+    // (An empty take is not held, and the export then writes nothing.)
     if (mAutoExportLogCSV != 0)
+    {
+      mExportTake.Hold(mLogRecords, mAlerts);
       mAutoExportDue = true;
+    }
+    ResetMeasurement();
   }
   const bool play = mPlay != 0;
   const bool measuring = sync ? running : play;

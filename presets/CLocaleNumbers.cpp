@@ -1,5 +1,6 @@
 #include "presets/CLocaleNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,6 +17,14 @@ std::string FormatFixed6(double value) {
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
   if (ec != std::errc()) return "0.000000";
   return std::string(buf, end);
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  // 309 integer digits, a sign, a point and up to 17 decimals fit.
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
+  if (ec != std::errc()) return;
+  out.append(buf, end);
 }
 
 bool ParseCDouble(std::string_view text, double& value) {

@@ -9,6 +9,9 @@ namespace orvalen3 {
 // printf "%f": fixed notation with six decimals ("1.000000", "-23.000000").
 std::string FormatFixed6(double value);
 
+// printf "%.Nf" with N = decimals (0 to 17), appended to out: any magnitude fits, 1e308 included.
+void AppendFixed(std::string& out, double value, int decimals);
+
 // scanf "%lf" on a prefix: leading blanks skipped, an optional sign, then the longest number;
 // text after the number is ignored. Only finite numbers are accepted.
 bool ParseCDouble(std::string_view text, double& value);

@@ -9,7 +9,4 @@ namespace orvalen3 {
 inline std::string UTF8ToACP(std::string_view utf8) { return std::string(utf8); }
 inline std::string ACPToUTF8(std::string_view acp) { return std::string(acp); }
 
-// The longest prefix of text of at most maxBytes bytes that does not split a UTF-8 character.
-std::string_view TruncateUtf8(std::string_view text, size_t maxBytes);
-
 }  // namespace orvalen3

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "kit/vst2/VST2Interface.h"
+#include "kit/vst3/VST3Interface.h"
 #include "plugin/Orvalen3ParamTable.h"
 #include "presets/RegularFile.h"
+#include "kit/IPlugConstants.h"
 #include "tools/OfflineHost.h"
 #include "tools/SoundFileReader.h"
 
@@ -160,6 +162,16 @@ bool SaveStateFile(VST2Instance& plug, const std::string& path, std::string& err
   return true;
 }
 
+// A number outside the parameter's range is refused; display texts are checked by the plug-in.
+bool InRange(int idx, const std::string& text)
+{
+  const ParamDef& def = kParamTable[idx];
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  const bool numeric = !text.empty() && end == text.c_str() + text.size();
+  return !(numeric && std::isfinite(number) && (number < def.minVal || number > def.maxVal));
+}
+
 bool ApplySetting(VST2Instance& plug, const std::string& name, const std::string& text, std::string& error)
 {
   const int idx = plug.FindParam(name);
@@ -168,11 +180,7 @@ bool ApplySetting(VST2Instance& plug, const std::string& name, const std::string
     error = "unknown parameter \"" + name + "\"";
     return false;
   }
-  const ParamDef& def = kParamTable[idx];
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  const bool numeric = !text.empty() && end == text.c_str() + text.size();
-  if (numeric && std::isfinite(number) && (number < def.minVal || number > def.maxVal))
+  if (!InRange(idx, text))
   {
     error = "value " + text + " of \"" + name + "\" is out of range";
     return false;
@@ -186,15 +194,345 @@ bool ApplySetting(VST2Instance& plug, const std::string& name, const std::string
   }
   return true;
 }
+
+// ---- VST3 --------------------------------------------------------------------------------------
+
+template <typename Interface>
+class HostObject : public Interface
+{
+public:
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (Interface::iid.Matches(iid) || vst3::FUnknown::iid.Matches(iid))
+    {
+      *obj = static_cast<Interface*>(this);
+      return vst3::kResultOk;
+    }
+    *obj = nullptr;
+    return vst3::kNoInterface;
+  }
+  vst3::uint32 addRef() override { return 1; }
+  vst3::uint32 release() override { return 1; }
+};
+
+// The host's main-thread timers: fired by the player every 20 ms of audio.
+class RunLoop : public HostObject<vst3::linux_runloop::IRunLoop>
+{
+public:
+  vst3::tresult registerEventHandler(vst3::linux_runloop::IEventHandler*, int) override { return vst3::kResultFalse; }
+  vst3::tresult unregisterEventHandler(vst3::linux_runloop::IEventHandler*) override { return vst3::kResultFalse; }
+  vst3::tresult registerTimer(vst3::linux_runloop::ITimerHandler* handler, vst3::uint64) override
+  {
+    mTimer = handler;
+    return vst3::kResultOk;
+  }
+  vst3::tresult unregisterTimer(vst3::linux_runloop::ITimerHandler* handler) override
+  {
+    if (handler == mTimer)
+      mTimer = nullptr;
+    return vst3::kResultOk;
+  }
+  void Fire()
+  {
+    if (mTimer)
+      mTimer->onTimer();
+  }
+
+private:
+  vst3::linux_runloop::ITimerHandler* mTimer = nullptr;
+};
+
+class HostApplication : public HostObject<vst3::IHostApplication>
+{
+public:
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
+    {
+      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(&mRunLoop);
+      return vst3::kResultOk;
+    }
+    return HostObject::queryInterface(iid, obj);
+  }
+  vst3::tresult getName(vst3::String128 name) override
+  {
+    size_t i = 0;
+    for (; kHostName[i] && i < 127; ++i)
+      name[i] = static_cast<vst3::char16>(kHostName[i]);
+    name[i] = 0;
+    return vst3::kResultOk;
+  }
+  vst3::tresult createInstance(vst3::TUID, vst3::TUID, void** obj) override
+  {
+    *obj = nullptr;
+    return vst3::kResultFalse;
+  }
+  RunLoop mRunLoop;
+};
+
+class ByteStream : public HostObject<vst3::IBStream>
+{
+public:
+  std::string mBytes;
+  size_t mPos = 0;
+  vst3::tresult read(void* buffer, vst3::int32 n, vst3::int32* got) override
+  {
+    const size_t take = std::min(static_cast<size_t>(std::max(n, 0)), mBytes.size() - mPos);
+    std::memcpy(buffer, mBytes.data() + mPos, take);
+    mPos += take;
+    if (got)
+      *got = static_cast<vst3::int32>(take);
+    return vst3::kResultOk;
+  }
+  vst3::tresult write(void* buffer, vst3::int32 n, vst3::int32* wrote) override
+  {
+    mBytes.append(static_cast<const char*>(buffer), static_cast<size_t>(std::max(n, 0)));
+    if (wrote)
+      *wrote = n;
+    return vst3::kResultOk;
+  }
+  vst3::tresult seek(vst3::int64, vst3::int32, vst3::int64*) override { return vst3::kResultFalse; }
+  vst3::tresult tell(vst3::int64* pos) override
+  {
+    *pos = static_cast<vst3::int64>(mPos);
+    return vst3::kResultOk;
+  }
+};
+
+class VST3Instance
+{
+public:
+  bool Load(std::string& error)
+  {
+    const std::string path = DeliverablePath("Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so").string();
+    mModule.reset(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    const auto entry = mModule ? reinterpret_cast<bool (*)(void*)>(dlsym(mModule.get(), "ModuleEntry")) : nullptr;
+    const auto getFactory =
+      mModule ? reinterpret_cast<vst3::IPluginFactory* (*)()>(dlsym(mModule.get(), "GetPluginFactory")) : nullptr;
+    if (!entry || !getFactory || !entry(mModule.get()) || !(mFactory = getFactory()))
+    {
+      error = "cannot load the VST3 plug-in \"" + path + "\"";
+      return false;
+    }
+    vst3::PClassInfo info{};
+    void* obj = nullptr;
+    if (mFactory->getClassInfo(0, &info) != vst3::kResultOk ||
+        mFactory->createInstance(reinterpret_cast<const char*>(info.cid),
+                                 reinterpret_cast<const char*>(vst3::IComponent::iid.bytes), &obj) != vst3::kResultOk ||
+        !obj)
+    {
+      error = "the VST3 plug-in \"" + path + "\" made no instance";
+      return false;
+    }
+    mComponent = static_cast<vst3::IComponent*>(obj);
+    if (mComponent->initialize(&mApp) != vst3::kResultOk ||
+        mComponent->queryInterface(vst3::IAudioProcessor::iid.Tuid(), reinterpret_cast<void**>(&mProcessor)) !=
+          vst3::kResultOk ||
+        mComponent->queryInterface(vst3::IEditController::iid.Tuid(), reinterpret_cast<void**>(&mController)) !=
+          vst3::kResultOk)
+    {
+      error = "the VST3 plug-in \"" + path + "\" did not initialise";
+      return false;
+    }
+    return true;
+  }
+  ~VST3Instance()
+  {
+    if (mProcessor)
+    {
+      mProcessor->setProcessing(0);
+      mComponent->setActive(0);
+      mProcessor->release();
+    }
+    if (mController)
+      mController->release();
+    if (mComponent)
+    {
+      mComponent->terminate();
+      mComponent->release();
+    }
+    if (mFactory)
+      mFactory->release();
+    if (mModule)
+      if (const auto exit = reinterpret_cast<bool (*)()>(dlsym(mModule.get(), "ModuleExit")))
+        exit();
+  }
+
+  int FindParam(const std::string& name)
+  {
+    int found = -1;
+    for (int i = 0; i < mController->getParameterCount(); ++i)
+    {
+      vst3::ParameterInfo info{};
+      if (mController->getParameterInfo(i, info) != vst3::kResultOk)
+        continue;
+      std::string title;
+      for (size_t k = 0; k < 128 && info.title[k]; ++k)
+        title.push_back(static_cast<char>(info.title[k]));
+      if (title == name)
+        return static_cast<int>(info.id);
+      if (strcasecmp(title.c_str(), name.c_str()) == 0)
+        found = found < 0 ? static_cast<int>(info.id) : -2;
+    }
+    return found < 0 ? -1 : found;
+  }
+  double Value(int idx)
+  {
+    const auto id = static_cast<vst3::ParamID>(idx);
+    return mController->normalizedParamToPlain(id, mController->getParamNormalized(id));
+  }
+  std::string Display(int idx)
+  {
+    vst3::String128 text{};
+    const auto id = static_cast<vst3::ParamID>(idx);
+    mController->getParamStringByValue(id, mController->getParamNormalized(id), text);
+    std::string out;
+    for (size_t k = 0; k < 128 && text[k]; ++k)
+      out.push_back(static_cast<char>(text[k]));
+    return out;
+  }
+
+  HostApplication mApp;
+  vst3::IComponent* mComponent = nullptr;
+  vst3::IAudioProcessor* mProcessor = nullptr;
+  vst3::IEditController* mController = nullptr;
+
+private:
+  Module mModule;
+  vst3::IPluginFactory* mFactory = nullptr;
+};
+
+bool ApplySetting(VST3Instance& plug, const std::string& name, const std::string& text, std::string& error)
+{
+  const int idx = plug.FindParam(name);
+  if (idx < 0 || idx >= kNumParams)
+  {
+    error = "unknown parameter \"" + name + "\"";
+    return false;
+  }
+  if (!InRange(idx, text))
+  {
+    error = "value " + text + " of \"" + name + "\" is out of range";
+    return false;
+  }
+  std::u16string wide(text.begin(), text.end());
+  vst3::ParamValue normalized = 0.0;
+  if (plug.mController->getParamValueByString(static_cast<vst3::ParamID>(idx), wide.data(), normalized) !=
+      vst3::kResultOk)
+  {
+    error = "\"" + text + "\" is not a value of \"" + name + "\"";
+    return false;
+  }
+  plug.mController->setParamNormalized(static_cast<vst3::ParamID>(idx), normalized);
+  return true;
+}
+
+bool RunVST3(const MeasureOptions& options, SoundFileReader& file, MeasureReport& report, std::string& error)
+{
+  VST3Instance plug;
+  if (!plug.Load(error))
+    return false;
+  const int channels = file.Channels();
+  const vst3::SpeakerArrangement arrangement = (vst3::SpeakerArrangement{1} << channels) - 1;
+  vst3::SpeakerArrangement in = arrangement, out = arrangement;
+  if (plug.mProcessor->setBusArrangements(&in, 1, &out, 1) != vst3::kResultTrue)
+  {
+    error = "\"" + options.file + "\" has " + std::to_string(channels) + " channels, which the plug-in does not take";
+    return false;
+  }
+  vst3::ProcessSetup setup{vst3::kOffline, vst3::kSample64, options.blockSize, file.SampleRate()};
+  if (plug.mProcessor->setupProcessing(setup) != vst3::kResultOk)
+  {
+    error = "the plug-in refused the sample rate of \"" + options.file + "\"";
+    return false;
+  }
+  plug.mComponent->setActive(1);
+  plug.mProcessor->setProcessing(1);
+
+  if (!options.restore.empty())
+  {
+    ByteStream stream;
+    auto bytes = orvalen3::ReadRegularFile(options.restore, kMaxStateFileBytes);
+    if (!bytes)
+    {
+      error = "cannot read state file \"" + options.restore + "\"";
+      return false;
+    }
+    stream.mBytes = std::move(*bytes);
+    if (plug.mComponent->setState(&stream) != vst3::kResultOk)
+    {
+      error = "\"" + options.restore + "\" is not a state of this plug-in";
+      return false;
+    }
+  }
+  if (!ApplySetting(plug, "WriteAutomationData", "On", error))
+    return false;
+  for (const auto& [name, value] : options.sets)
+    if (!ApplySetting(plug, name, value, error))
+      return false;
+
+  const int n = options.blockSize;
+  std::vector<std::vector<double>> inBuf(static_cast<size_t>(channels), std::vector<double>(n, 0.0));
+  std::vector<std::vector<double>> outBuf(static_cast<size_t>(channels), std::vector<double>(n, 0.0));
+  std::vector<double*> inPtrs, outPtrs;
+  for (int c = 0; c < channels; ++c)
+  {
+    inPtrs.push_back(inBuf[static_cast<size_t>(c)].data());
+    outPtrs.push_back(outBuf[static_cast<size_t>(c)].data());
+  }
+  vst3::AudioBusBuffers inBus{}, outBus{};
+  inBus.numChannels = outBus.numChannels = channels;
+  inBus.channelBuffers64 = inPtrs.data();
+  outBus.channelBuffers64 = outPtrs.data();
+  vst3::ProcessContext context{};
+  context.state = vst3::ProcessContext::kPlaying | vst3::ProcessContext::kTempoValid |
+                  vst3::ProcessContext::kProjectTimeMusicValid;
+  context.sampleRate = file.SampleRate();
+  context.tempo = 120.0;
+  vst3::ProcessData data{};
+  data.processMode = vst3::kOffline;
+  data.symbolicSampleSize = vst3::kSample64;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = &inBus;
+  data.outputs = &outBus;
+  data.processContext = &context;
+  long long played = 0;
+  const long long total = PlayFile(
+    file, inBuf, n,
+    [&](int frames) {
+      data.numSamples = frames;
+      plug.mProcessor->process(data);
+      played += frames;
+      context.projectTimeSamples = played;
+      context.projectTimeMusic = played / file.SampleRate() * context.tempo / 60.0;
+    },
+    [&] { plug.mApp.mRunLoop.Fire(); });
+  if (total < 0)
+  {
+    error = "read error in \"" + options.file + "\"";
+    return false;
+  }
+  if (!options.saveState.empty())
+  {
+    ByteStream stream;
+    if (plug.mComponent->getState(&stream) != vst3::kResultOk || !orvalen3::WriteWholeFile(options.saveState, stream.mBytes))
+    {
+      error = "cannot write state file \"" + options.saveState + "\"";
+      return false;
+    }
+  }
+  report = MeasureReport{};
+  report.file = options.file;
+  report.sampleRate = file.SampleRate();
+  report.channels = channels;
+  report.seconds = total / file.SampleRate();
+  FillReportFromOutputs([&plug](int idx) { return plug.Value(idx); }, plug.Display(kUnitMode), report);
+  return true;
+}
 } // namespace
 
 bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
 {
-  if (options.format != "vst2")
-  {
-    error = "--format " + options.format + " is not available yet";
-    return false;
-  }
   // Presets are chosen in the plug-in's own menu, which no binary interface reaches.
   if (!options.preset.empty())
   {
@@ -204,6 +542,8 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
   SoundFileReader file;
   if (!file.Open(options.file, error))
     return false;
+  if (options.format == "vst3")
+    return RunVST3(options, file, report, error);
   VST2Instance plug;
   if (!plug.Load(error))
     return false;

@@ -20,7 +20,7 @@ bool ParseBlockSize(const std::string& text, int& out)
 const char* MeasureUsage()
 {
   return "usage: orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json] [--preset NAME] "
-         "[--restore FILE] [--save-state FILE] [--format vst2|vst3]";
+         "[--restore FILE] [--save-state FILE] [--format vst2|vst3] [--csv FILE] [--log FILE]";
 }
 
 bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error)
@@ -69,9 +69,13 @@ bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opti
         return false;
       }
     }
-    else if (a == "--preset" || a == "--restore" || a == "--save-state")
+    else if (a == "--preset" || a == "--restore" || a == "--save-state" || a == "--csv" || a == "--log")
     {
-      std::string& target = a == "--preset" ? options.preset : a == "--restore" ? options.restore : options.saveState;
+      std::string& target = a == "--preset"    ? options.preset
+                            : a == "--restore" ? options.restore
+                            : a == "--csv"     ? options.csv
+                            : a == "--log"     ? options.log
+                                               : options.saveState;
       if (!value(target))
         return false;
       if (target.empty())

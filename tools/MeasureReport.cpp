@@ -64,8 +64,10 @@ std::string FormatReportJson(const MeasureReport& r)
     << "\"mlMaxAlert\": " << r.mlMaxAlert << ", "
     << "\"peakMaxAlert\": " << r.peakMaxAlert << ", "
     << "\"unit\": " << JsonString(r.unit) << ", "
-    << "\"referenceOffset\": " << Number(r.referenceOffset)
-    << "}\n";
+    << "\"referenceOffset\": " << Number(r.referenceOffset);
+  if (r.logRecords)
+    o << ", \"logRecords\": " << *r.logRecords;
+  o << "}\n";
   return o.str();
 }
 

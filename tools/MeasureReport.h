@@ -19,6 +19,7 @@ struct MeasureReport
   double sampleRate = 0;
   int channels = 0;
   double seconds = 0;
+  std::optional<long long> logRecords; // records the exports wrote, when asked for (--csv, --log)
 };
 
 std::string FormatReportJson(const MeasureReport& report);

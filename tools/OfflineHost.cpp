@@ -148,6 +148,12 @@ std::optional<double> Level(double published)
 
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
 {
+  // The exports are the editor's buttons, which no binary interface reaches.
+  if (!options.format.empty() && (!options.csv.empty() || !options.log.empty()))
+  {
+    error = "--csv and --log cannot be used with --format";
+    return false;
+  }
   if (!options.format.empty())
     return RunFormatMeasurement(options, report, error);
 
@@ -214,6 +220,17 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   }
   if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
     return false;
+  // The exports the editor's buttons write, through the same functions.
+  if (!options.csv.empty() && !plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())))
+  {
+    error = "cannot write measurement table \"" + options.csv + "\"";
+    return false;
+  }
+  if (!options.log.empty() && !plug.ExportMeasurementLog(WDL_String(options.log.c_str())))
+  {
+    error = "cannot write measurement summary \"" + options.log + "\"";
+    return false;
+  }
   // The last publication may be up to 50 ms of audio old; the host takes a final reading of
   // the whole file, as a DAW does when playback stops.
   plug.PublishOutputParams();
@@ -224,6 +241,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   report.channels = channels;
   report.seconds = total / file.SampleRate();
   FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
+  if (!options.csv.empty() || !options.log.empty())
+    report.logRecords = plug.LiveLogSize();
   return true;
 }
 

@@ -489,6 +489,48 @@ protected:
   ~IEditController() = default;
 };
 
+// ---- Linux run loop ----------------------------------------------------------------------------
+// Where Linux hosts run a plug-in's timers and file-descriptor handlers on their main thread.
+
+namespace linux_runloop
+{
+using TimerInterval = uint64;
+using FileDescriptor = int;
+
+class IEventHandler : public FUnknown
+{
+public:
+  static constexpr IID iid{0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983};
+  virtual void onFDIsSet(FileDescriptor fd) = 0;
+
+protected:
+  ~IEventHandler() = default;
+};
+
+class ITimerHandler : public FUnknown
+{
+public:
+  static constexpr IID iid{0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9};
+  virtual void onTimer() = 0;
+
+protected:
+  ~ITimerHandler() = default;
+};
+
+class IRunLoop : public FUnknown
+{
+public:
+  static constexpr IID iid{0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389};
+  virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
+  virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+  virtual tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
+  virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
+
+protected:
+  ~IRunLoop() = default;
+};
+} // namespace linux_runloop
+
 // Speaker-arrangement helpers: a bus's channel count is the number of speakers set.
 inline int32 SpeakerCount(SpeakerArrangement arr) { return static_cast<int32>(__builtin_popcountll(arr)); }
 

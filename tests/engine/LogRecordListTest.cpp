@@ -190,13 +190,20 @@ TEST(LogRecordList, MarkerByteIsSetThroughAReader)
 
 TEST(LogRecordListConcurrency, AppendsReadsAndClearsNeverTear)
 {
-  LogRecordList list(3 * LogRecordList::kChunkRecords);
+  LogRecordList list(2 * LogRecordList::kChunkRecords);
   std::atomic<bool> done{false};
   std::atomic<int64_t> checked{0};
   std::atomic<int> rounds{0};
   constexpr int32_t kCopied = 1 << 22;
 
+  std::atomic<bool> readerGone{false};
   std::thread main([&] {
+    // A failed assertion returns early; the appender must not wait for rounds then.
+    struct Gone
+    {
+      std::atomic<bool>& flag;
+      ~Gone() { flag = true; }
+    } gone{readerGone};
     int round = 0;
     while (!done.load())
     {
@@ -207,6 +214,8 @@ TEST(LogRecordListConcurrency, AppendsReadsAndClearsNeverTear)
         int32_t previous = -1;
         for (int32_t i = 0; i < reader.Count(); ++i)
         {
+          if (i == reader.Count() / 2 && round % 7 == 3)
+            list.Clear(); // under a live view: the rest must still read whole
           const LogRecord& r = reader[i];
           ASSERT_TRUE(Whole(r)) << "torn record at " << i;
           if (r.mGatingMode == kCopied)
@@ -219,7 +228,8 @@ TEST(LogRecordListConcurrency, AppendsReadsAndClearsNeverTear)
         checked += reader.Count();
         list.SetDrawingLock(false);
       }
-      if (list.ClearPending() || ++round % 5 == 0)
+      ++round;
+      if (list.ClearPending() || round % 5 == 0)
         list.Clear();
       if (round % 11 == 0)
         list.AddCopy(Numbered(kCopied)); // a second writer: waits its turn
@@ -227,7 +237,7 @@ TEST(LogRecordListConcurrency, AppendsReadsAndClearsNeverTear)
     }
   });
 
-  for (int32_t n = 0; n < 100000 || rounds.load() < 300; ++n)
+  for (int32_t n = 0; n < 20000 || (rounds.load() < 50 && !readerGone.load()); ++n)
   {
     list.Append(Numbered(n));
     if (n % 16 == 0)

@@ -242,6 +242,23 @@ TEST_F(VST2Entry, SpeakerArrangementsMatchConfigurations)
   EXPECT_EQ(Dispatch(e, vst2::effSetSpeakerArrangement, 0, 0, &stereo), 0);
 }
 
+// The limiter's latency reaches the host through the callback and the record's initial delay.
+TEST_F(VST2Entry, LatencyChangesGoThroughTheHostCallback)
+{
+  vst2::AEffect* e = CreateRunning();
+  const int limiter = FindParam(e, "Enable Limiter");
+  ASSERT_GE(limiter, 0);
+  VST2TestHost::Get().Reset();
+  e->setParameter(e, limiter, 1.f);
+  Dispatch(e, vst2::effIdle);
+  Dispatch(e, vst2::effEditIdle);
+  EXPECT_EQ(e->initialDelay, 127);
+  EXPECT_FALSE(VST2TestHost::Get().Calls(vst2::audioMasterIOChanged).empty());
+  e->setParameter(e, limiter, 0.f);
+  Dispatch(e, vst2::effIdle);
+  EXPECT_EQ(e->initialDelay, 0);
+}
+
 // The editor flag is worked out after construction: no instance claims an editor it cannot open,
 // whether the settings file turns the editor off or the build has none.
 TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)

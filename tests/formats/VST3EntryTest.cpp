@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -77,9 +78,9 @@ protected:
   }
 
   // Created, initialised with a host of this name, and its other faces queried.
-  void Make(Instance& inst, const char16_t* hostName = u"Test Rig")
+  void Make(Instance& inst, const char16_t* hostName = u"Test Rig", TestRunLoop* runLoop = nullptr)
   {
-    TestHostApplication app(hostName);
+    TestHostApplication app(hostName, runLoop);
     ASSERT_EQ(mFactory->createInstance(reinterpret_cast<const char*>(kClassID),
                                        reinterpret_cast<const char*>(vst3::IComponent::iid.bytes),
                                        reinterpret_cast<void**>(&inst.component)),
@@ -373,6 +374,54 @@ TEST_F(VST3Entry, ControllerParameters)
   EXPECT_DOUBLE_EQ(inst.controller->getParamNormalized(info.id), 0.25);
   EXPECT_NE(inst.controller->setParamNormalized(info.id, NAN), vst3::kResultOk);
   EXPECT_EQ(inst.controller->createView("editor"), nullptr);
+}
+
+// The host's run loop drives the idle tick: output parameters and latency changes reach the host.
+TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
+{
+  TestRunLoop loop;
+  TestComponentHandler handler;
+  {
+    Instance inst;
+    Make(inst, u"Test Rig", &loop);
+    ASSERT_NE(loop.mTimer, nullptr);
+    EXPECT_EQ(loop.mInterval, 20u);
+    ASSERT_EQ(inst.controller->setComponentHandler(&handler), vst3::kResultOk);
+    const int write = FindParam(inst, "WriteAutomationData");
+    const int limiter = FindParam(inst, "Enable Limiter");
+    ASSERT_GE(write, 0);
+    ASSERT_GE(limiter, 0);
+    inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
+
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 4800, 48000.0};
+    ASSERT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk);
+    inst.component->setActive(1);
+    std::vector<float> l(4800, 0.1f), r(4800, 0.1f), ol(4800), or_(4800);
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), or_.data()};
+    vst3::AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = ins;
+    outBus.channelBuffers32 = outs;
+    vst3::ProcessData data{};
+    data.symbolicSampleSize = vst3::kSample32;
+    data.numSamples = 4800;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    ASSERT_EQ(inst.processor->process(data), vst3::kResultOk);
+    handler.mEvents.clear();
+    loop.Fire();
+    EXPECT_NE(std::find(handler.mEvents.begin(), handler.mEvents.end(), "perform 4"), handler.mEvents.end());
+
+    inst.controller->setParamNormalized(static_cast<vst3::ParamID>(limiter), 1.0);
+    loop.Fire();
+    EXPECT_EQ(inst.processor->getLatencySamples(), 127u);
+    EXPECT_NE(std::find(handler.mRestarts.begin(), handler.mRestarts.end(), vst3::kLatencyChanged), handler.mRestarts.end());
+    inst.controller->setComponentHandler(nullptr);
+  }
+  // Terminated and released: the timer is gone.
+  EXPECT_EQ(loop.mTimer, nullptr);
 }
 
 TEST_F(VST3Entry, StateRoundTripThroughHostStreams)

@@ -28,10 +28,50 @@ public:
   vst3::uint32 release() override { return 1; }
 };
 
+// A run loop whose timers the test fires by hand.
+class TestRunLoop : public TestObject<vst3::linux_runloop::IRunLoop>
+{
+public:
+  vst3::tresult registerEventHandler(vst3::linux_runloop::IEventHandler*, int) override { return vst3::kResultFalse; }
+  vst3::tresult unregisterEventHandler(vst3::linux_runloop::IEventHandler*) override { return vst3::kResultFalse; }
+  vst3::tresult registerTimer(vst3::linux_runloop::ITimerHandler* handler, vst3::uint64 ms) override
+  {
+    mTimer = handler;
+    mInterval = ms;
+    return vst3::kResultOk;
+  }
+  vst3::tresult unregisterTimer(vst3::linux_runloop::ITimerHandler* handler) override
+  {
+    if (handler == mTimer)
+      mTimer = nullptr;
+    return vst3::kResultOk;
+  }
+  void Fire()
+  {
+    if (mTimer)
+      mTimer->onTimer();
+  }
+  vst3::linux_runloop::ITimerHandler* mTimer = nullptr;
+  vst3::uint64 mInterval = 0;
+};
+
 class TestHostApplication : public TestObject<vst3::IHostApplication>
 {
 public:
-  explicit TestHostApplication(std::u16string name) : mName(std::move(name)) {}
+  explicit TestHostApplication(std::u16string name, TestRunLoop* runLoop = nullptr)
+    : mName(std::move(name))
+    , mRunLoop(runLoop)
+  {
+  }
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (mRunLoop && vst3::linux_runloop::IRunLoop::iid.Matches(iid))
+    {
+      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(mRunLoop);
+      return vst3::kResultOk;
+    }
+    return TestObject<vst3::IHostApplication>::queryInterface(iid, obj);
+  }
   vst3::tresult getName(vst3::String128 name) override
   {
     const size_t n = std::min<size_t>(mName.size(), 127);
@@ -47,6 +87,7 @@ public:
 
 private:
   std::u16string mName;
+  TestRunLoop* mRunLoop;
 };
 
 class MemoryStream : public TestObject<vst3::IBStream>

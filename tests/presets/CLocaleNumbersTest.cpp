@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "presets/CLocaleNumbers.h"
-#include "presets/CodePage.h"
 
 using namespace orvalen3;
 
@@ -59,21 +58,4 @@ TEST(CLocaleNumbers, IntegerStart) {
   EXPECT_FALSE(StartsWithCInt("x1"));
   EXPECT_FALSE(StartsWithCInt("\n"));
   EXPECT_FALSE(StartsWithCInt("-x"));
-}
-
-TEST(CodePage, TruncatesAtACharacterBoundary) {
-  EXPECT_EQ(TruncateUtf8("abc", 255), "abc");
-  EXPECT_EQ(TruncateUtf8("abcdef", 3), "abc");
-  // "é" is two bytes, "€" three, "😀" four.
-  EXPECT_EQ(TruncateUtf8("a\xC3\xA9", 2), "a");
-  EXPECT_EQ(TruncateUtf8("a\xC3\xA9", 3), "a\xC3\xA9");
-  EXPECT_EQ(TruncateUtf8("\xE2\x82\xAC\xE2\x82\xAC", 4), "\xE2\x82\xAC");
-  EXPECT_EQ(TruncateUtf8("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC");
-  EXPECT_EQ(TruncateUtf8("x\xF0\x9F\x98\x80", 4), "x");
-  std::string longName(300, 'n');
-  EXPECT_EQ(TruncateUtf8(longName, 255).size(), 255u);
-  std::string euros;
-  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
-  EXPECT_EQ(TruncateUtf8(euros, 255).size(), 255u);  // 85 whole characters
-  EXPECT_EQ(TruncateUtf8(euros, 254).size(), 252u);
 }

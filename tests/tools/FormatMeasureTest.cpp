@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(FormatCase{"vst2", 2, 48000, 6.0, {}},
                   FormatCase{"vst2", 2, 44100, 4.5, {"--block", "7", "--set", "Gating mode=G10"}},
                   FormatCase{"vst2", 6, 48000, 3.0, {"--block", "4096", "--set", "Reference Offset=-3"}},
-                  FormatCase{"vst2", 1, 96000, 2.0, {"--set", "WFilter Mode=Leq(A)"}}),
+                  FormatCase{"vst2", 1, 96000, 2.0, {"--set", "WFilter Mode=Leq(A)"}},
+                  FormatCase{"vst3", 2, 48000, 6.0, {}},
+                  FormatCase{"vst3", 2, 44100, 4.5, {"--block", "7", "--set", "Gating mode=G10"}},
+                  FormatCase{"vst3", 6, 48000, 3.0, {"--block", "4096", "--set", "Reference Offset=-3"}}),
   [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.format) + "_" + std::to_string(info.index); });
 
 // A state saved through the VST2 chunk restores in the linked plug-in and back, with the same results.
@@ -80,11 +83,14 @@ TEST(FormatMeasureState, ChunksTravelBetweenThePaths)
                                 "--save-state", state});
   ASSERT_EQ(save.exitCode, 0) << save.err;
   const ToolRun linked = RunTool({"measure", wav.string(), "--json", "--restore", state});
-  const ToolRun loaded = RunTool({"measure", wav.string(), "--json", "--restore", state, "--format", "vst2"});
   ASSERT_EQ(linked.exitCode, 0) << linked.err;
-  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
   EXPECT_NE(linked.out.find("\"referenceOffset\": -6.0"), std::string::npos) << linked.out;
-  EXPECT_EQ(loaded.out, linked.out);
+  for (const char* format : {"vst2", "vst3"})
+  {
+    const ToolRun loaded = RunTool({"measure", wav.string(), "--json", "--restore", state, "--format", format});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, linked.out) << format;
+  }
 }
 
 TEST(FormatMeasureErrors, ExitTwoWithOneLine)
@@ -99,7 +105,9 @@ TEST(FormatMeasureErrors, ExitTwoWithOneLine)
         std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--set", "Reference Offset=500"},
         std::vector<std::string>{"measure", (dir.Path() / "missing.wav").string(), "--format", "vst2"},
         std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--preset", "Init"},
-        std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--restore", wav.string()}})
+        std::vector<std::string>{"measure", wav.string(), "--format", "vst2", "--restore", wav.string()},
+        std::vector<std::string>{"measure", wav.string(), "--format", "vst3", "--set", "No Such Thing=1"},
+        std::vector<std::string>{"measure", wav.string(), "--format", "vst3", "--restore", wav.string()}})
   {
     const ToolRun run = RunTool(args);
     EXPECT_EQ(run.exitCode, 2) << args[2];

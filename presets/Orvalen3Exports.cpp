@@ -1,0 +1,94 @@
+// The plug-in's measurement exports: by hand to a chosen path, and automatically into the
+// data folder for the take that a transport start ended.
+#include <ctime>
+#include <memory>
+
+#include "plugin/Orvalen3.h"
+#include "presets/MeasurementCSVTable.h"
+#include "presets/MeasurementExportFiles.h"
+#include "presets/MeasurementSummaryLog.h"
+
+namespace
+{
+struct FileCloser
+{
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+template <typename Write>
+bool WriteTo(const WDL_String& path, Write&& write)
+{
+  if (!path.GetLength())
+    return false;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.Get(), "wb"));
+  if (!file)
+    return false;
+  bool ok = write(file.get());
+  return std::fclose(file.release()) == 0 && ok;
+}
+} // namespace
+
+MeasurementExportSettings Orvalen3::CurrentExportSettings() const
+{
+  MeasurementExportSettings s;
+  const int unit = mUnitMode;
+  const char* label = unit >= 0 && unit < 5 ? mUnitLabels[unit] : nullptr;
+  s.unit = label ? label : "";
+  s.truePeakLabel = mTruePeakLabel ? mTruePeakLabel : "";
+  s.refOffset = mRefOffset;
+  s.gateMode = mGateMode;
+  s.peakMode = mTruePeakMode;
+  s.measurementMode = mMeasurementMode;
+  s.loudnessTarget = mLoudnessTarget;
+  s.peakTarget = mPeakLimit;
+  s.decimalComma = mExportDecimalFormat != 0;
+  s.semicolon = mExportCSVSeparator == 1;
+  const std::atomic<int>* switches[kNumCSVColumns] = {
+    &mCSVExportIL,     &mCSVExportSL,      &mCSVExportML,     &mCSVExportLRA,      &mCSVExportPxR,
+    &mCSVExportTP,     &mCSVExportPK,      &mCSVExportSLMAX,  &mCSVExportMLMAX,    &mCSVExportLRALOW,
+    &mCSVExportLRAHIG, &mCSVExportTPMAX,   &mCSVExportPKMAX,  &mCSVExportAlertLM,  &mCSVExportAlertLRA,
+    &mCSVExportTPOVER, &mCSVExportPKOVER,  &mCSVExportMARKED, &mCSVExportDIALPRESENT};
+  for (int c = 0; c < kNumCSVColumns; ++c)
+    s.columns[static_cast<size_t>(c)] = switches[c]->load() != 0;
+  for (size_t a = 0; a < mAlerts.size(); ++a)
+    s.alerts[a] = ExportAlert{mAlerts[a].mode, mAlerts[a].level, mAlerts[a].Count()};
+  s.pluginName = GetPluginName();
+  WDL_String version;
+  GetPluginVersionStr(version);
+  s.versionText = std::string("V") + version.Get() + " Build: " + __DATE__;
+  return s;
+}
+
+bool Orvalen3::ExportMeasurementCSV(const WDL_String& path)
+{
+  const MeasurementExportSettings s = CurrentExportSettings();
+  // The view fixes the rows: records appended meanwhile wait for the next export, and a
+  // reset meanwhile leaves them in place until the view is gone.
+  const LogRecordList::Reader records = mLogRecords.Read();
+  return WriteTo(path, [&](std::FILE* f) { return WriteMeasurementCSVTable(f, records, s); });
+}
+
+bool Orvalen3::ExportMeasurementLog(const WDL_String& path)
+{
+  const MeasurementExportSettings s = CurrentExportSettings();
+  const LogRecordList::Reader records = mLogRecords.Read();
+  return WriteTo(path, [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); });
+}
+
+std::string Orvalen3::ExportFileNameNow(const char* kind) const
+{
+  return ExportFileName(GetPluginName(), kind, std::time(nullptr));
+}
+
+void Orvalen3::AutoExportMeasurement()
+{
+  // The export describes the take that ended, with its alert counters; an empty take was
+  // never handed over.
+  std::optional<ExportTake::Take> take = mExportTake.Release();
+  if (!take)
+    return;
+  MeasurementExportSettings s = CurrentExportSettings();
+  for (size_t a = 0; a < s.alerts.size(); ++a)
+    s.alerts[a].count = take->alertCounts[a];
+  WriteAutomaticExport(mDataPath.Get(), std::time(nullptr), take->records, s);
+}

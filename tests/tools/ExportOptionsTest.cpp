@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "ToolRunner.h"
+
+namespace
+{
+std::vector<float> Tone(int sampleRate, double seconds)
+{
+  // A sine whose level steps up half-way, so loudness, range and maxima all move.
+  std::vector<float> data(static_cast<size_t>(seconds * sampleRate) * 2);
+  for (size_t f = 0; f < data.size() / 2; ++f)
+  {
+    const double amp = std::pow(10.0, (f < data.size() / 4 ? -30.0 : -18.0) / 20.0);
+    data[2 * f] = data[2 * f + 1] = static_cast<float>(amp * std::sin(2.0 * M_PI * 997.0 * f / sampleRate));
+  }
+  return data;
+}
+
+std::string Slurp(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+} // namespace
+
+TEST(OfflineHostExports, PythonCsvReadsTheTableAndItAgreesWithTheReport)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Tone(48000, 6.0));
+  struct Case
+  {
+    std::vector<std::string> sets;
+    const char* delimiter;
+    const char* decimal;
+  };
+  const Case cases[] = {
+    {{"--set", "Reference Offset=-23", "--set", "LM Unit Mode=LU"}, ",", "dot"},
+    {{"--set", "Export Decimal Format=Comma (,)"}, ";", "comma"},
+    {{"--set", "Export CSV Data Separator=Semi. (;)", "--set", "Gating mode=G8"}, ";", "dot"},
+  };
+  for (const Case& c : cases)
+  {
+    const auto csv = dir.Path() / "take.csv";
+    const auto log = dir.Path() / "take.log";
+    const auto json = dir.Path() / "report.json";
+    std::vector<std::string> args = {"measure", wav.string(), "--json", "--csv", csv.string(), "--log", log.string()};
+    args.insert(args.end(), c.sets.begin(), c.sets.end());
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ofstream(json) << run.out;
+    const std::string cmd = "python3 " ORVALEN3_SOURCE_DIR "/tests/tools/check_export.py '" + csv.string() + "' '" +
+                            json.string() + "' '" + c.delimiter + "' " + c.decimal;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << run.out;
+    const std::string summary = Slurp(log);
+    EXPECT_EQ(summary.substr(0, 39), "--- Orvalen3 LogFile ----------------\r\n");
+    EXPECT_NE(summary.find("Length:                         00:00:0"), std::string::npos) << summary;
+  }
+}
+
+TEST(OfflineHostExports, UnwritableExportIsAnError)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Tone(48000, 0.5));
+  const ToolRun run = RunTool({"measure", wav.string(), "--csv", (dir.Path() / "no" / "t.csv").string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("cannot write measurement table"), std::string::npos) << run.err;
+}
