@@ -195,28 +195,32 @@ void Orvalen3::Match(int idx, EParamSource source)
   // A restore carries the switch's stored state; it does not ask for a match.
   if (source == kPresetRecall)
     return;
-  const LoudnessEngine* engine = mEngine.get();
-  if (!engine)
-    return;
   double measured = 0.0;
-  switch (idx)
   {
-  case kMatch_IL:
-    if (!engine->HasIntegratedData())
+    // Read between blocks, so the value is whole.
+    std::lock_guard<WDL_Mutex> lock(mProcessLock);
+    const LoudnessEngine* engine = mEngine.get();
+    if (!engine)
       return;
-    measured = engine->GetIntegratedLoudness(true);
-    break;
-  case kMatch_SL:
-    // Without data the maximum reads the floor; matching it would jump the gain to the top.
-    if (!engine->mShortTerm.mHasData)
-      return;
-    measured = engine->GetShortTermMax();
-    break;
-  default:
-    if (mGateMode == LoudnessEngine::kGatingDial || !engine->mMomentary.mHasData)
-      return;
-    measured = engine->GetMomentaryMax();
-    break;
+    switch (idx)
+    {
+    case kMatch_IL:
+      if (!engine->HasIntegratedData())
+        return;
+      measured = engine->GetIntegratedLoudness(true);
+      break;
+    case kMatch_SL:
+      // Without data the maximum reads the floor; matching it would jump the gain to the top.
+      if (!engine->mShortTerm.mHasData)
+        return;
+      measured = engine->GetShortTermMax();
+      break;
+    default:
+      if (mGateMode == LoudnessEngine::kGatingDial || !engine->mMomentary.mHasData)
+        return;
+      measured = engine->GetMomentaryMax();
+      break;
+    }
   }
   // Target and measured value are both absolute levels; the reference offset cancels.
   const double gain = mLoudnessTarget - (measured - mPreGain);

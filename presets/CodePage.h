@@ -9,4 +9,8 @@ namespace orvalen3 {
 inline std::string UTF8ToACP(std::string_view utf8) { return std::string(utf8); }
 inline std::string ACPToUTF8(std::string_view acp) { return std::string(acp); }
 
+// text with every byte that does not belong to a well-formed UTF-8 character replaced by
+// U+FFFD. Texts written into a document are valid UTF-8, so the document always reads back.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace orvalen3

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "presets/CLocaleNumbers.h"
+#include "presets/CodePage.h"
 #include "presets/XmlInputLimits.h"
 
 namespace orvalen3 {
@@ -15,7 +16,7 @@ TiXmlElement* AddElement(TiXmlNode& parent, const char* name) {
 }
 
 void AddTextElement(TiXmlNode& parent, const char* name, const std::string& text) {
-  if (TiXmlElement* e = AddElement(parent, name)) e->InsertEndChild(TiXmlText(text.c_str()));
+  if (TiXmlElement* e = AddElement(parent, name)) e->InsertEndChild(TiXmlText(ValidUtf8(text).c_str()));
 }
 
 // The child element named name whose text equals one of accepted.
@@ -58,12 +59,12 @@ std::string WriteParamDocument(const ParamDocumentHeader& header, std::string_vi
   if (data) AddTextElement(*root, "Data", *data);
   TiXmlElement* preset = AddElement(*root, "Preset");
   if (!preset) return {};
-  preset->SetAttribute("name", std::string(presetName).c_str());
+  preset->SetAttribute("name", ValidUtf8(presetName).c_str());
   TiXmlElement* parameter = AddElement(*preset, "Parameter");
   if (!parameter) return {};
   for (const NamedValue& p : params) {
     TiXmlElement param("Param");
-    param.SetAttribute("name", std::string(p.mName).c_str());
+    param.SetAttribute("name", ValidUtf8(p.mName).c_str());
     param.SetAttribute("val", FormatFixed6(p.mValue).c_str());
     parameter->InsertEndChild(param);
   }
@@ -102,7 +103,7 @@ std::optional<ParamDocument> ReadParamDocument(std::string_view text, ParamDocum
   if (!preset) return std::nullopt;
   const TiXmlAttribute* first = preset->FirstAttribute();
   if (!first || std::string_view(first->Name()) != "name") return std::nullopt;
-  result.mPresetName = first->Value();
+  result.mPresetName = ValidUtf8(first->Value());
 
   const TiXmlNode* parameterNode = preset->FirstChild("Parameter");
   if (!parameterNode || !parameterNode->ToElement()) return std::nullopt;

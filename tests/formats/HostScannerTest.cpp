@@ -63,6 +63,9 @@ class HostScanners : public testing::Test
 protected:
   void SetUp() override
   {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build of the plug-ins cannot load into the scanners' processes";
+#endif
     mLibs = ArdourLibraryFolder();
     if (mLibs.empty())
       GTEST_SKIP() << "Ardour's plug-in scanners are not installed (ORVALEN3_WITH_HOSTS=1 installs them)";

@@ -168,10 +168,7 @@ TEST_F(VST2Entry, ParametersThroughTheRecord)
 TEST_F(VST2Entry, DefaultProgramIsInit)
 {
   vst2::AEffect* e = Create();
-  const std::string name = Text(e, vst2::effGetProgramName);
-  if (name == "Empty")
-    GTEST_SKIP() << "the factory presets are not filled in at construction yet";
-  EXPECT_EQ(name, "Init");
+  EXPECT_EQ(Text(e, vst2::effGetProgramName), "Init");
 }
 
 // A block passes through unchanged while only metering (pre-gain 0 dB, no limiter), in both precisions.

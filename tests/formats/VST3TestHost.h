@@ -99,7 +99,8 @@ public:
   vst3::tresult read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override
   {
     const vst3::int64 n = std::clamp<vst3::int64>(static_cast<vst3::int64>(mData.size()) - mPos, 0, numBytes);
-    std::memcpy(buffer, mData.data() + mPos, static_cast<size_t>(n));
+    if (n > 0)
+      std::memcpy(buffer, mData.data() + mPos, static_cast<size_t>(n));
     mPos += n;
     if (numBytesRead)
       *numBytesRead = static_cast<vst3::int32>(n);

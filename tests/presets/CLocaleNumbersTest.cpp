@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "presets/CLocaleNumbers.h"
+#include "presets/CodePage.h"
 
 using namespace orvalen3;
 
@@ -58,4 +59,20 @@ TEST(CLocaleNumbers, IntegerStart) {
   EXPECT_FALSE(StartsWithCInt("x1"));
   EXPECT_FALSE(StartsWithCInt("\n"));
   EXPECT_FALSE(StartsWithCInt("-x"));
+}
+
+TEST(CodePage, ValidUtf8ReplacesOnlyBrokenBytes) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"M\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "M\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"M\xE9", "M\xEF\xBF\xBD"},                  // a Latin-1 byte
+      {"\xEC\"", "\xEF\xBF\xBD\""},                // a lead byte that would swallow the quote
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
 }

@@ -106,6 +106,28 @@ TEST_F(PresetFiles, FileRoundTripAndLineEnds) {
   }
 }
 
+// A file from elsewhere may name its preset in another code page; the name becomes valid
+// UTF-8, so the state that carries it afterwards still reads back.
+TEST_F(PresetFiles, ForeignNameBytesStillGiveAReadableState) {
+  HeadlessHost a;
+  auto& pa = a.PlugAs<Orvalen3>();
+  const fs::path file = mRoot / "latin1.vrs";
+  ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("Xx"), false, false, nullptr));
+  std::string text = ReadFile(file);
+  text.replace(text.find("<Preset name=\"Xx\""), 17, "<Preset name=\"M\xE9\xEC\"");
+  WriteFile(file, text);
+  WDL_String name;
+  ASSERT_TRUE(pa._LoadPresetXML(pa, Path(file), name, false, false, false, false, nullptr));
+  EXPECT_STREQ(pa.GetPresetName(0), "M\xEF\xBF\xBD\xEF\xBF\xBD");
+  a.SetParam(kPreGain, 1.0);
+  IByteChunk state;
+  ASSERT_TRUE(a.SaveState(state));
+  HeadlessHost b;
+  ASSERT_TRUE(b.RestoreState(state));
+  EXPECT_EQ(b.GetParam(kPreGain), 1.0);
+  EXPECT_STREQ(b.Plug().GetPresetName(0), "M\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST_F(PresetFiles, PartialFilesAndFailures) {
   HeadlessHost a;
   auto& pa = a.PlugAs<Orvalen3>();
