@@ -258,8 +258,8 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
         for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
     }
 
-    // The window peak's level and bin of every sample first: these depend on the inputs only,
-    // and worked out together their logarithms and divisions overlap.
+    // The window peak's bin of every sample first: these depend on the inputs only. The bin
+    // comes from the amplitude itself; only the block's last level is needed as a level.
     for (int32_t s = 0; s < len; ++s) {
       double a = 0.0;
       for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
@@ -269,25 +269,20 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
         t = mIdleTruePeak;
         for (int k = 0; k < n; ++k) t = Larger(mBlockTruePeak[k][s], t);
       }
-      const double level = AmplitudeDb(t);
-      mBlockLevel[s] = level;
-      mBlockLevelBin[s] = mPeakTracker.BinOf(level);
+      mBlockLevel[s] = t;
+      mBlockLevelBin[s] = mPeakTracker.BinOfAmplitude(t);
     }
 
     for (int32_t s = 0; s < len; ++s) {
       const double a = mBlockSamplePeak[s];
-      if (peakMode != 0) {
+      if (peakMode != 0)
         for (int k = 0; k < n; ++k) mTruePeak[mEnabled[k]].Accept(mBlockTruePeak[k][s]);
-        mPeakTracker.AddBinned(mBlockLevel[s], mBlockLevelBin[s]);
-        mCurrentSample = a;
-        mSamplePeakMax = Larger(a, mSamplePeakMax);
-        mSamplePeak = Larger(a, mSamplePeak);
-      } else {
-        mCurrentSample = a;
-        mSamplePeakMax = Larger(a, mSamplePeakMax);
-        mSamplePeak = Larger(a, mSamplePeak);
-        mPeakTracker.AddBinned(mBlockLevel[s], mBlockLevelBin[s]);
-      }
+      mPeakTracker.AddBin(mBlockLevelBin[s]);
+      // Read back only by a window that has never been fed; kept as the per-sample path leaves it.
+      if (s == len - 1) mPeakTracker.currentLevel = AmplitudeDb(mBlockLevel[s]);
+      mCurrentSample = a;
+      mSamplePeakMax = Larger(a, mSamplePeakMax);
+      mSamplePeak = Larger(a, mSamplePeak);
 
       if (!measuring) continue;
       double p = 0.0;

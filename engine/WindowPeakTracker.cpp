@@ -3,12 +3,15 @@
 #include "engine/LoudnessLevels.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 void WindowPeakTracker::Init(int32_t length)
 {
   ringLength = std::max<int32_t>(1, length);
   std::vector<int32_t>(kBinCount, -1).swap(mBinTable);
   std::vector<int32_t>(static_cast<size_t>(ringLength), BinOf(0.0)).swap(mRing);
+  if (mStartBin.empty()) BuildAmplitudeBins();
   Reset();
 }
 
@@ -30,4 +33,55 @@ double WindowPeakTracker::GetMaxDb(bool round)
     }
   }
   return round ? Round1(currentLevel) : currentLevel;
+}
+
+void WindowPeakTracker::BuildAmplitudeBins()
+{
+  const auto binOf = [this](double a) { return BinOf(AmplitudeDb(a)); };
+  const auto fromBits = [](uint64_t b) {
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+  };
+  const auto toBits = [](double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+  };
+  const int32_t bottom = binOf(0.0);
+  const int32_t top = binOf(kAmplitudeCap);
+  std::vector<double> lowest(kBinCount + 1, 0.0);
+  for (int32_t b = bottom + 1; b <= top; ++b) {
+    // Bracket the boundary half a bin either side, then halve on the bit patterns (positive
+    // doubles order like their bits) down to the first amplitude that reaches the bin.
+    const double nominal = b * 0.1 - 145.0;
+    double lo = std::exp((nominal - 0.05) * 0.11512925464970228);
+    double hi = std::exp((nominal + 0.05) * 0.11512925464970228);
+    if (!(binOf(lo) < b)) lo = 0.0;
+    if (!(binOf(hi) >= b)) hi = kAmplitudeCap;
+    uint64_t l = toBits(lo), h = toBits(hi);
+    while (h - l > 1) {
+      const uint64_t mid = l + (h - l) / 2;
+      if (binOf(fromBits(mid)) >= b)
+        h = mid;
+      else
+        l = mid;
+    }
+    lowest[static_cast<size_t>(b)] = fromBits(h);
+  }
+  for (int32_t b = top + 1; b <= kBinCount; ++b) lowest[static_cast<size_t>(b)] = std::numeric_limits<double>::infinity();
+
+  std::vector<int16_t> start(static_cast<size_t>(kKeyCount));
+  for (int64_t k = 0; k < kKeyCount; ++k) {
+    const double low = fromBits(static_cast<uint64_t>(k + kKeyBase) << kKeyShift);
+    const double next = fromBits(static_cast<uint64_t>(k + 1 + kKeyBase) << kKeyShift);
+    // The last bin whose lowest amplitude is at or below the key's lowest.
+    const int32_t b = static_cast<int32_t>(std::upper_bound(lowest.begin(), lowest.end(), low) - lowest.begin()) - 1;
+    // One comparison decides only if no second boundary lies within the key.
+    if (k + 1 < kKeyCount && b + 2 <= kBinCount && lowest[static_cast<size_t>(b) + 2] < next)
+      throw std::logic_error("amplitude key wider than a bin");
+    start[static_cast<size_t>(k)] = static_cast<int16_t>(b);
+  }
+  lowest.swap(mLowestAmplitude);
+  start.swap(mStartBin);
 }

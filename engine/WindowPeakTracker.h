@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Highest level over a moving window of samples, kept in 0.1 dB bins so the maximum is found
@@ -19,6 +21,12 @@ public:
   void AddBinned(double x, int32_t bin)
   {
     currentLevel = x;
+    AddBin(bin);
+  }
+
+  // Add of a bin alone; the caller keeps currentLevel.
+  void AddBin(int32_t bin)
+  {
     if (wrapped) {
       const int32_t old = mRing[position];
       if (mBinTable[old] == position) mBinTable[old] = -1;
@@ -30,6 +38,7 @@ public:
       wrapped = true;
     }
   }
+
 
   double GetMaxDb(bool round);
 
@@ -49,9 +58,37 @@ public:
     return static_cast<int32_t>((c - bottomLevel) / span * kBinCount);
   }
 
+  // BinOf(AmplitudeDb(a)) without the logarithm: the amplitude's octave and leading mantissa
+  // bits pick a start bin, one comparison with the next bin's lowest amplitude settles it.
+  int32_t BinOfAmplitude(double a) const
+  {
+    double m = std::fabs(a);
+    m = m < kAmplitudeCap ? m : (m == m ? kAmplitudeCap : 0.0); // NaN reads as silence
+    uint64_t bits;
+    std::memcpy(&bits, &m, sizeof bits);
+    int64_t key = static_cast<int64_t>(bits >> kKeyShift) - kKeyBase;
+    key = key < 0 ? 0 : (key >= kKeyCount ? kKeyCount - 1 : key);
+    const int32_t bin = mStartBin[static_cast<size_t>(key)];
+    return bin + (m >= mLowestAmplitude[static_cast<size_t>(bin) + 1] ? 1 : 0);
+  }
+
+  // Smallest amplitude whose level falls in bin (0 for the bottom bin, infinity above the top).
+  double LowestAmplitudeOfBin(int32_t bin) const { return mLowestAmplitude[static_cast<size_t>(bin)]; }
+
+  static constexpr double kAmplitudeCap = 1e30; // far above the top bin's level
+
 private:
+  // Key: exponent and top 8 mantissa bits, 1/256 octave (0.024 dB) apart, less than a bin.
+  static constexpr int kKeyShift = 44;
+  static constexpr int64_t kKeyBase = (1023 - 26) << 8;  // 2^-26, below the -144 floor
+  static constexpr int64_t kKeyCount = 52 << 8;          // up to 2^26, above the top level
+
+  void BuildAmplitudeBins();
+
 
   std::vector<int32_t> mBinTable;
   // The bin of each level in the window; the bin is all that is ever read back.
   std::vector<int32_t> mRing;
+  std::vector<double> mLowestAmplitude; // kBinCount + 1 entries, the last always infinity
+  std::vector<int16_t> mStartBin;       // per key: the bin of the key's lowest amplitude
 };
