@@ -18,7 +18,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE slow
 
 echo "== ThreadSanitizer (concurrency tests)"
-bash scripts/build.sh build-tsan -DORVALEN3_SANITIZE=thread -DORVALEN3_BENCH=OFF
+# Only the test programs that hold concurrency suites are built here.
+tsan_targets=$(grep -l 'Concurren' tests/*/*.cpp | cut -d/ -f2 | sort -u | sed 's/^/test_/')
+cmake -S . -B build-tsan -G Ninja -DORVALEN3_SANITIZE=thread -DORVALEN3_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target $tsan_targets
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Concurren'
 

@@ -112,7 +112,8 @@ public:
       return vst3::kInvalidArgument;
     if (mData.size() < static_cast<size_t>(mPos + numBytes))
       mData.resize(static_cast<size_t>(mPos + numBytes));
-    std::memcpy(mData.data() + mPos, buffer, static_cast<size_t>(numBytes));
+    if (numBytes > 0)
+      std::memcpy(mData.data() + mPos, buffer, static_cast<size_t>(numBytes));
     mPos += numBytes;
     if (numBytesWritten)
       *numBytesWritten = numBytes;
