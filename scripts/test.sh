@@ -3,7 +3,8 @@
 # ORVALEN3_QUICK=1 runs only the plain build's tests; ORVALEN3_JOBS limits parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+# The suite also runs real hosts' plug-in scanners (Debian's ardour); ORVALEN3_WITH_HOSTS=0 skips them.
+ORVALEN3_WITH_HOSTS=${ORVALEN3_WITH_HOSTS:-1} bash scripts/install-deps.sh
 jobs=${ORVALEN3_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "== plain build"

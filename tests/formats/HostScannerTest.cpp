@@ -1,5 +1,5 @@
 // Real hosts' plug-in scanners run on the built deliverables. They come with Debian's ardour package,
-// which scripts/install-deps.sh installs only with ORVALEN3_WITH_HOSTS=1; without it these tests skip.
+// which scripts/test.sh installs (unless ORVALEN3_WITH_HOSTS=0); without it these tests skip.
 
 #include <gtest/gtest.h>
 
