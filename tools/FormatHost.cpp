@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/vst2/VST2Interface.h"
+#include "kit/vst3/VST3HostObject.h"
 #include "kit/vst3/VST3Interface.h"
 #include "plugin/Orvalen3ParamTable.h"
 #include "presets/RegularFile.h"
@@ -197,23 +198,7 @@ bool ApplySetting(VST2Instance& plug, const std::string& name, const std::string
 
 // ---- VST3 --------------------------------------------------------------------------------------
 
-template <typename Interface>
-class HostObject : public Interface
-{
-public:
-  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
-  {
-    if (Interface::iid.Matches(iid) || vst3::FUnknown::iid.Matches(iid))
-    {
-      *obj = static_cast<Interface*>(this);
-      return vst3::kResultOk;
-    }
-    *obj = nullptr;
-    return vst3::kNoInterface;
-  }
-  vst3::uint32 addRef() override { return 1; }
-  vst3::uint32 release() override { return 1; }
-};
+using vst3::HostObject;
 
 // The host's main-thread timers: fired by the player every 20 ms of audio.
 class RunLoop : public HostObject<vst3::linux_runloop::IRunLoop>

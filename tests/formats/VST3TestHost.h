@@ -3,6 +3,7 @@
 // and a component handler that records what the effect reports. They live on the test's stack, so
 // reference counting is not needed.
 
+#include "kit/vst3/VST3HostObject.h"
 #include "kit/vst3/VST3Interface.h"
 
 #include <algorithm>
@@ -11,22 +12,7 @@
 #include <vector>
 
 template <typename Interface>
-class TestObject : public Interface
-{
-public:
-  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
-  {
-    if (Interface::iid.Matches(iid) || vst3::FUnknown::iid.Matches(iid))
-    {
-      *obj = static_cast<Interface*>(this);
-      return vst3::kResultOk;
-    }
-    *obj = nullptr;
-    return vst3::kNoInterface;
-  }
-  vst3::uint32 addRef() override { return 1; }
-  vst3::uint32 release() override { return 1; }
-};
+using TestObject = vst3::HostObject<Interface>;
 
 // A run loop whose timers the test fires by hand.
 class TestRunLoop : public TestObject<vst3::linux_runloop::IRunLoop>
