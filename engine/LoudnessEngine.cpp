@@ -1,5 +1,6 @@
 #include "engine/LoudnessEngine.h"
 
+#include "engine/BlockMax.h"
 #include "engine/LoudnessLevels.h"
 #include "engine/SampleRateRange.h"
 
@@ -187,14 +188,7 @@ void LoudnessEngine::FeedPower(double p, int32_t peakMode, double dialogueSample
   case kGatingG10:
     mMomentary.Process(p);
     mShortTerm.Process(p);
-    if (mMomentary.tick) {
-      double b = mMomentary.mean;
-      if (leqM) b = mLeqMFollower.Process(b);
-      mIntegrator.AddBlock(b);
-    }
-    if (mShortTerm.full && mShortTerm.tick) mRange.Add(mShortTerm.mean);
-    if (mMomentary.full && mMomentary.tick) UpdatePLR(Round1(mIntegrator.integratedLoudness), peakMode);
-    if (mShortTerm.tick) UpdatePSR();
+    OnHop(peakMode, leqM);
     break;
 
   case kGatingDial:
@@ -219,6 +213,18 @@ void LoudnessEngine::FeedPower(double p, int32_t peakMode, double dialogueSample
   default:
     break;
   }
+}
+
+void LoudnessEngine::OnHop(int32_t peakMode, bool leqM)
+{
+  if (mMomentary.tick) {
+    double b = mMomentary.mean;
+    if (leqM) b = mLeqMFollower.Process(b);
+    mIntegrator.AddBlock(b);
+  }
+  if (mShortTerm.full && mShortTerm.tick) mRange.Add(mShortTerm.mean);
+  if (mMomentary.full && mMomentary.tick) UpdatePLR(Round1(mIntegrator.integratedLoudness), peakMode);
+  if (mShortTerm.tick) UpdatePSR();
 }
 
 void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, const ChannelConfig& config,
@@ -249,14 +255,17 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     WeightingFilter::ProcessBlocks(slotFilters, src, weighted, slotWeights, n, len);
 
     // The meters are read by nothing during the block, so they run through it apart from the
-    // rest; slot by slot within each sample, so their recursions overlap.
-    if (peakMode != 0) {
-      for (int32_t s = 0; s < len; ++s)
-        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(mBlockTruePeak[k][s]);
-    } else {
-      for (int32_t s = 0; s < len; ++s)
-        for (int k = 0; k < n; ++k) mBallistics[mEnabled[k]].Process(std::fabs(src[k][s]));
+    // rest. Without true peak they take the plain sample magnitudes.
+    if (peakMode == 0)
+      for (int k = 0; k < n; ++k)
+        for (int32_t s = 0; s < len; ++s) mBlockTruePeak[k][s] = std::fabs(src[k][s]);
+    PeakBallistics* meters[kMaxChannels];
+    const double* meterInput[kMaxChannels];
+    for (int k = 0; k < n; ++k) {
+      meters[k] = &mBallistics[mEnabled[k]];
+      meterInput[k] = mBlockTruePeak[k];
     }
+    PeakBallistics::ProcessRuns(meters, meterInput, n, len);
 
     // The window peak's bin of every sample first: these depend on the inputs only. The bin
     // comes from the amplitude itself; only the block's last level is needed as a level.
@@ -273,37 +282,65 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
       mBlockLevelBin[s] = mPeakTracker.BinOfAmplitude(t);
     }
 
-    for (int32_t s = 0; s < len; ++s) {
-      const double a = mBlockSamplePeak[s];
-      if (peakMode != 0)
-        for (int k = 0; k < n; ++k) mTruePeak[mEnabled[k]].Accept(mBlockTruePeak[k][s]);
-      mPeakTracker.AddBin(mBlockLevelBin[s]);
-      // Read back only by a window that has never been fed; kept as the per-sample path leaves it.
-      if (s == len - 1) mPeakTracker.currentLevel = AmplitudeDb(mBlockLevel[s]);
-      mCurrentSample = a;
-      mSamplePeakMax = Larger(a, mSamplePeakMax);
-      mSamplePeak = Larger(a, mSamplePeak);
-
-      if (!measuring) continue;
-      double p = 0.0;
-      for (int k = 0; k < n; ++k) {
-        const double x = mBlockWeighted[k][s];
-        p += x * x;
-      }
-      if (n > 0) {
-        if (mMeasurementMode == kMeasureAES17)
-          p = 2.0 * p / n;
-        else if (mMeasurementMode == kMeasureAvg)
-          p = p / n;
-      }
-      double d = 0.0;
-      if (dial && n > 0) {
-        for (int k = 0; k < n; ++k) d += src[k][s];
-        d = d / n;
-      }
-      FeedPower(p, peakMode, d, leqM);
+    if (!measuring) {
+      AcceptChunkPeaks(0, len, true, peakMode);
+      continue;
     }
+
+    // The power of each sample, the slots added in order.
+    for (int32_t s = 0; s < len; ++s) mBlockPower[s] = 0.0;
+    for (int k = 0; k < n; ++k)
+      for (int32_t s = 0; s < len; ++s) mBlockPower[s] += mBlockWeighted[k][s] * mBlockWeighted[k][s];
+    if (n > 0 && mMeasurementMode == kMeasureAES17)
+      for (int32_t s = 0; s < len; ++s) mBlockPower[s] = 2.0 * mBlockPower[s] / n;
+    else if (n > 0 && mMeasurementMode == kMeasureAvg)
+      for (int32_t s = 0; s < len; ++s) mBlockPower[s] = mBlockPower[s] / n;
+
+    if (dial) {
+      // Dial gating reads the peaks and windows at every sample.
+      for (int32_t s = 0; s < len; ++s) {
+        AcceptChunkPeaks(s, s + 1, s + 1 == len, peakMode);
+        double d = 0.0;
+        if (n > 0) {
+          for (int k = 0; k < n; ++k) d += src[k][s];
+          d = d / n;
+        }
+        FeedPower(mBlockPower[s], peakMode, d, leqM);
+      }
+      continue;
+    }
+
+    // Elsewhere only a hop reads them: the chunk runs in pieces that end where a hop does.
+    for (int32_t from = 0; from < len;) {
+      const int32_t to = std::min({len, from + mMomentary.SamplesToHop(), from + mShortTerm.SamplesToHop()});
+      AcceptChunkPeaks(from, to, to == len, peakMode);
+      MeanSquareWindow::AccumulateRuns(mMomentary, mShortTerm, mBlockPower + from, to - from);
+      if (mMomentary.tick || mShortTerm.tick) {
+        mMomentary.Settle();
+        mShortTerm.Settle();
+        OnHop(peakMode, leqM);
+      }
+      from = to;
+    }
+    mMomentary.Settle();
+    mShortTerm.Settle();
   }
+}
+
+void LoudnessEngine::AcceptChunkPeaks(int32_t from, int32_t to, bool endsChunk, int32_t peakMode)
+{
+  const int32_t count = to - from;
+  if (count <= 0) return;
+  if (peakMode != 0)
+    for (int k = 0; k < mEnabledCount; ++k) mTruePeak[mEnabled[k]].AcceptRun(mBlockTruePeak[k] + from, count);
+  mPeakTracker.AddBins(mBlockLevelBin + from, count);
+  // Read back only by a window that has never been fed; kept as the per-sample path leaves it.
+  if (endsChunk) mPeakTracker.currentLevel = AmplitudeDb(mBlockLevel[to - 1]);
+  mCurrentSample = mBlockSamplePeak[to - 1];
+  // Sample peaks are never NaN.
+  const double a = BlockMax(mBlockSamplePeak + from, count, 0.0);
+  mSamplePeakMax = Larger(a, mSamplePeakMax);
+  mSamplePeak = Larger(a, mSamplePeak);
 }
 
 void LoudnessEngine::UpdatePLR(double integrated, int32_t peakMode)

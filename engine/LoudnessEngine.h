@@ -128,6 +128,10 @@ private:
   }
   void RebuildChannelList(const ChannelConfig& config);
   void FeedPower(double p, int32_t peakMode, double dialogueSample, bool leqM);
+  // What a 100 ms hop of the windows sets off outside Dial gating; the means must be settled.
+  void OnHop(int32_t peakMode, bool leqM);
+  // The block path's peak state through samples [from, to) of the chunk just computed.
+  void AcceptChunkPeaks(int32_t from, int32_t to, bool endsChunk, int32_t peakMode);
   void UpdatePLR(double integrated, int32_t peakMode);
   void UpdatePSR();
   double ReadWindowPeak();
@@ -145,6 +149,7 @@ private:
   double mSilence[kChunk] = {};
   double mBlockSamplePeak[kChunk] = {};
   double mBlockLevel[kChunk] = {};
+  double mBlockPower[kChunk] = {};
   int32_t mBlockLevelBin[kChunk] = {};
   double mBlockTruePeak[kMaxChannels][kChunk] = {};
   double mBlockWeighted[kMaxChannels][kChunk] = {};

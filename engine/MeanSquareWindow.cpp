@@ -16,6 +16,7 @@ void MeanSquareWindow::Reset()
   std::fill(mRing.begin(), mRing.end(), 0.0);
   mPosition = 0;
   mSum = 0.0;
+  mMaxSum = 0.0;
   mLeaving = 0.0;
   mean = 0.0;
   max = 0.0;

@@ -12,14 +12,101 @@ public:
 
   void Process(double value)
   {
+    Step(value);
+    mean = mSum / length;
+    if (mean > max) max = mean;
+  }
+
+  // Process of a run of values for two windows at once (their recursions overlap), without a
+  // division per value: mean and max stay behind until Settle, which the caller runs before
+  // anything reads them. Division by the length keeps the order of values, so the largest sum
+  // gives the largest mean exactly. Only the last value of a run may end a hop
+  // (count <= SamplesToHop() of both).
+  static void AccumulateRuns(MeanSquareWindow& a, MeanSquareWindow& b, const double* values, int32_t count)
+  {
+    RunState ra = a.Begin(), rb = b.Begin();
+    for (int32_t i = 0; i < count; ++i) {
+      ra.Add(values[i]);
+      rb.Add(values[i]);
+    }
+    a.End(ra, count);
+    b.End(rb, count);
+  }
+
+  void Settle()
+  {
+    mean = mSum / length;
+    const double m = mMaxSum / length;
+    if (m > max) max = m;
+    mMaxSum = 0.0;
+  }
+
+  // Values until the next hop ends, at least 1.
+  int32_t SamplesToHop() const { return mHopLength - mHopCounter; }
+
+  double Sum() const { return mSum; }
+
+  int32_t length = 0;
+  double mean = 0.0;
+  double max = 0.0;
+  int32_t full = 0;
+  int32_t tick = 0;
+  int32_t mHasData = 0;
+
+private:
+  // The state one run changes, held in registers.
+  struct RunState
+  {
+    double* ring;
+    int32_t length;
+    int32_t position;
+    double sum;
+    double top;
+    double leaving;
+    int32_t full;
+
+    void Add(double value)
+    {
+      leaving = ring[position];
+      ring[position] = value;
+      sum += value;
+      sum -= leaving;
+      if (sum < 0.0) sum = 0.0; // rounding must never make the window negative
+      top = sum > top ? sum : top;
+      if (++position >= length) {
+        position = 0;
+        full = 1;
+      }
+    }
+  };
+
+  RunState Begin() { return RunState{mRing.data(), length, mPosition, mSum, mMaxSum, mLeaving, full}; }
+
+  void End(const RunState& r, int32_t count)
+  {
+    mPosition = r.position;
+    mSum = r.sum;
+    mMaxSum = r.top;
+    mLeaving = r.leaving;
+    full = r.full;
+    if (count <= 0) return;
+    mHasData = 1;
+    mHopCounter += count;
+    tick = 0;
+    if (mHopCounter >= mHopLength) {
+      mHopCounter = 0;
+      tick = 1;
+    }
+  }
+
+  void Step(double value)
+  {
     const double leaving = mRing[mPosition];
     mRing[mPosition] = value;
     mLeaving = leaving;
     mSum += value;
     mSum -= leaving;
     if (mSum < 0.0) mSum = 0.0; // rounding must never make the window negative
-    mean = mSum / length;
-    if (mean > max) max = mean;
     mHasData = 1;
     if (++mPosition >= length) {
       mPosition = 0;
@@ -32,19 +119,10 @@ public:
     }
   }
 
-  double Sum() const { return mSum; }
-
-  int32_t length = 0;
-  double mean = 0.0;
-  double max = 0.0;
-  int32_t full = 0;
-  int32_t tick = 0;
-  int32_t mHasData = 0;
-
-private:
   std::vector<double> mRing;
   int32_t mPosition = 0;
   double mSum = 0.0;
+  double mMaxSum = 0.0; // largest sum since the last Settle
   double mLeaving = 0.0;
   int32_t mHopCounter = 0;
   int32_t mHopLength = 1;

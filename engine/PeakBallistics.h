@@ -30,6 +30,17 @@ public:
     if (meterValue < 1e-8) meterValue = 0.0;
   }
 
+  // Each meter over its own run of values, up to four at a time on local copies, so their
+  // recursions overlap and stay in registers. Same steps, in the same order, as Process.
+  static void ProcessRuns(PeakBallistics* const* meters, const double* const* values, int32_t count,
+                          int32_t length)
+  {
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) ProcessGroup<4>(meters + k, values + k, length);
+    for (; k + 2 <= count; k += 2) ProcessGroup<2>(meters + k, values + k, length);
+    for (; k < count; ++k) ProcessGroup<1>(meters + k, values + k, length);
+  }
+
   double followerAttack = 0.0;
   double followerFall = 0.0;
   double followerState = 0.0;
@@ -41,4 +52,15 @@ public:
   double meterValue = 0.0;
   int32_t phase = 0; // 0 at rest, 1 holding, 4 falling
   double heldMaximum = 0.0;
+
+private:
+  template <int G>
+  static void ProcessGroup(PeakBallistics* const* meters, const double* const* values, int32_t length)
+  {
+    PeakBallistics b[G];
+    for (int g = 0; g < G; ++g) b[g] = *meters[g];
+    for (int32_t s = 0; s < length; ++s)
+      for (int g = 0; g < G; ++g) b[g].Process(values[g][s]);
+    for (int g = 0; g < G; ++g) *meters[g] = b[g];
+  }
 };

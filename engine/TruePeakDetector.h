@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/BlockMax.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -39,6 +41,17 @@ public:
     maximum = Max(value, maximum);
     intervalMaximum = Max(value, intervalMaximum);
     return value;
+  }
+
+  // Accept of count values in order, with the maxima taken over the run at once.
+  void AcceptRun(const double* values, int32_t count)
+  {
+    if (count <= 0) return;
+    currentValue = values[count - 1];
+    // The maxima are never below 0 and never NaN, so one maximum of the run serves both.
+    const double m = BlockMax(values, count, 0.0);
+    maximum = Max(m, maximum);
+    intervalMaximum = Max(m, intervalMaximum);
   }
 
   int32_t Oversampling() const { return mFactor; }

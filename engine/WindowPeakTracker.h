@@ -39,6 +39,29 @@ public:
     }
   }
 
+  // AddBin of a run of bins, with the ring position kept in registers.
+  void AddBins(const int32_t* bins, int32_t count)
+  {
+    int32_t* table = mBinTable.data();
+    int32_t* ring = mRing.data();
+    const int32_t length = ringLength;
+    int32_t pos = position;
+    bool wrap = wrapped;
+    for (int32_t i = 0; i < count; ++i) {
+      if (wrap) {
+        const int32_t old = ring[pos];
+        if (table[old] == pos) table[old] = -1;
+      }
+      table[bins[i]] = pos;
+      ring[pos] = bins[i];
+      if (++pos >= length) {
+        pos = 0;
+        wrap = true;
+      }
+    }
+    position = pos;
+    wrapped = wrap;
+  }
 
   double GetMaxDb(bool round);
 

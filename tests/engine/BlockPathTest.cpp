@@ -22,6 +22,8 @@ void ExpectSameState(const LoudnessEngine& a, const LoudnessEngine& b)
 {
   EXPECT_EQ(a.mMomentary.mean, b.mMomentary.mean);
   EXPECT_EQ(a.mShortTerm.max, b.mShortTerm.max);
+  EXPECT_EQ(a.mMomentary.max, b.mMomentary.max);
+  EXPECT_EQ(a.mShortTerm.mean, b.mShortTerm.mean);
   EXPECT_EQ(a.mIntegrator.integratedLoudness, b.mIntegrator.integratedLoudness);
   EXPECT_EQ(a.mRange.LRA, b.mRange.LRA);
   EXPECT_EQ(a.mRange.low, b.mRange.low);
