@@ -38,8 +38,18 @@ const double TruePeakDetector::kTableB[kTaps] = {
   0.014052821368491314, 0.019434940547226703, -0.024823832091983064, -0.012421945913447892,
 };
 
+bool TruePeakDetector::HasWideLanes()
+{
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx512f");
+#else
+  return false;
+#endif
+}
+
 void TruePeakDetector::Init(double sampleRate)
 {
+  mWideLanes = HasWideLanes();
   const double f = std::trunc(sampleRate);
   if (f <= 48000.0) {
     mTable = kTableA;
@@ -120,6 +130,43 @@ void Phases4Block(const double* lin, int32_t count, const double* coef, double* 
   }
 }
 
+#if defined(__x86_64__)
+typedef double Oct __attribute__((vector_size(64)));
+typedef long long OctBits __attribute__((vector_size(64)));
+
+// Eight samples a lane each: phase p of sample s still adds h[s - m] * coef[4m + p] from m = 0
+// up, so every sum is the one Phases4Block forms, with half the vector operations.
+__attribute__((target("avx512f")))
+void Phases4BlockWide(const double* lin, int32_t count, const double* coef, double* out)
+{
+  constexpr int32_t T = 12;
+  const auto abs = [](Oct v) {
+    OctBits b;
+    __builtin_memcpy(&b, &v, sizeof b);
+    b &= 0x7fffffffffffffffLL;
+    __builtin_memcpy(&v, &b, sizeof v);
+    return v;
+  };
+  const auto larger = [](Oct a, Oct b) { return a > b ? a : b; };
+  int32_t s = 0;
+  for (; s + 8 <= count; s += 8) {
+    Oct a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    const double* h = lin + T - 1 + s;
+    for (int32_t m = 0; m < T; ++m) {
+      Oct v;
+      __builtin_memcpy(&v, h - m, sizeof v);
+      a0 += v * coef[4 * m];
+      a1 += v * coef[4 * m + 1];
+      a2 += v * coef[4 * m + 2];
+      a3 += v * coef[4 * m + 3];
+    }
+    const Oct r = larger(larger(abs(a0), abs(a1)), larger(abs(a2), abs(a3)));
+    __builtin_memcpy(out + s, &r, sizeof r);
+  }
+  Phases4Block(lin + s, count - s, coef, out + s);
+}
+#endif
+
 ORVALEN3_WIDE_CLONES
 void Phases2Block(const double* lin, int32_t count, const double* coef, double* out)
 {
@@ -165,6 +212,11 @@ void TruePeakDetector::ComputeBlock(const double* x, int32_t count, double* valu
   for (int32_t m = 0; m < T - 1; ++m) lin[T - 2 - m] = mHistory[mPosition + m];
   for (int32_t s = 0; s < count; ++s) lin[T - 1 + s] = x[s] * mInputScale;
 
+#if defined(__x86_64__)
+  if (mFactor == 4 && mWideLanes)
+    Phases4BlockWide(lin, count, mCoef, values);
+  else
+#endif
   if (mFactor == 4)
     Phases4Block(lin, count, mCoef, values);
   else

@@ -55,6 +55,10 @@ public:
   }
 
   int32_t Oversampling() const { return mFactor; }
+
+  // Whether ComputeBlock may use the processor's 512-bit lanes (same results either way).
+  static bool HasWideLanes();
+  void SetWideLanes(bool wide) { mWideLanes = wide && HasWideLanes(); }
   double CoefficientSum() const { return mCoefficientSum; }
 
   double currentValue = 0.0;
@@ -115,6 +119,7 @@ private:
   double mCoefficientSum = 1.0;
   double mOutputScale = 1.0;
   int32_t mFactor = 1;
+  bool mWideLanes = false;
   double mInputScale = 1.0;
   int32_t mHistoryLength = 0; // inputs each phase looks at: 48 / factor
   int32_t mPosition = 0;

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,46 @@ TEST(TruePeakDetector, MatchesInterleavedRingForm)
       }
       const double expected = std::max(c, std::fabs(x)) * (1.0 / sum);
       ASSERT_EQ(d.Process(x), expected) << fs << " sample " << n;
+    }
+  }
+}
+
+TEST(TruePeakDetector, BlockValuesMatchPerSampleProcess)
+{
+  // Every lane width the processor offers, rates with 4x, 2x and no oversampling, block sizes
+  // around the 8-sample lanes; silence, a NaN and a full-scale step in the stream.
+  for (bool wide : {false, true}) {
+    for (double fs : {48000.0, 96000.0, 192000.0}) {
+      TruePeakDetector perSample, block;
+      perSample.Init(fs);
+      block.Init(fs);
+      block.SetWideLanes(wide);
+      std::vector<double> x(3000);
+      unsigned seed = 3;
+      for (size_t n = 0; n < x.size(); ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        x[n] = n < 40 ? 0.0 : (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
+      }
+      x[777] = std::nan("");
+      for (size_t n = 1200; n < 1300; ++n) x[n] = 1.0;
+      const int sizes[] = {1, 7, 8, 9, 16, 31, 256, 100};
+      double values[TruePeakDetector::kMaxBlock];
+      size_t n = 0;
+      for (int b = 0; n < x.size(); ++b) {
+        const int count = static_cast<int>(std::min<size_t>(sizes[b % 8], x.size() - n));
+        block.ComputeBlock(x.data() + n, count, values);
+        for (int i = 0; i < count; ++i) {
+          const double expected = perSample.Process(x[n + i]);
+          if (std::isnan(expected))
+            ASSERT_TRUE(std::isnan(values[i])) << wide << " " << fs << " sample " << n + i;
+          else
+            ASSERT_EQ(values[i], expected) << wide << " " << fs << " sample " << n + i;
+        }
+        block.AcceptRun(values, count);
+        n += static_cast<size_t>(count);
+      }
+      EXPECT_EQ(block.maximum, perSample.maximum) << fs;
+      EXPECT_EQ(block.intervalMaximum, perSample.intervalMaximum) << fs;
     }
   }
 }
