@@ -318,6 +318,10 @@ public:
   std::unique_ptr<LoudnessEngine> mEngine;
   std::unique_ptr<LoudnessEngine> mRetiredEngine;
   std::array<WeightingFilter, kMaxChannels> mWeightingFilters;
+  // The audio path works through a block in pieces of this many frames.
+  static constexpr int kProcessChunk = 256;
+  double mChunkOut[kMaxChannels][kProcessChunk] = {};
+  double mChunkMeter[kMaxChannels][kProcessChunk] = {};
   SampleClock mClock;
   SampleClock mHostClock;
   RefreshTick mReadoutTick, mGraphTick, mOutputTick, mLogTick;

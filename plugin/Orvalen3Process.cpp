@@ -121,56 +121,72 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
   const uint8_t* enable = s.config->enable;
   const int nIn = std::min(nInputs, kMaxChannels);
   LoudnessEngine* engine = mEngine.get();
-  for (int f = offset; f < offset + nFrames; ++f)
+  const bool blockFeed = engine && engine->IsReady();
+  for (int start = offset; start < offset + nFrames; start += kProcessChunk)
   {
-    double x[kMaxChannels] = {};
-    for (int i = 0; i < nIn; ++i)
-      if (inputs[i])
-        x[i] = inputs[i][f];
-    double o[kMaxChannels];
-    std::copy(std::begin(x), std::end(x), std::begin(o));
+    const int len = std::min(kProcessChunk, offset + nFrames - start);
+    // o: what leaves each slot; v: the gained (and limited) signal the meter reads, silent in
+    // slots the configuration leaves out.
+    for (int i = 0; i < kMaxChannels; ++i)
+    {
+      double* o = mChunkOut[i];
+      double* v = mChunkMeter[i];
+      const sample* in = i < nIn ? inputs[i] : nullptr;
+      for (int f = 0; f < len; ++f)
+        o[f] = in ? in[start + f] : 0.0;
+      if (!s.play)
+        continue;
+      if (enable[i])
+        for (int f = 0; f < len; ++f)
+          o[f] = v[f] = o[f] * s.gain;
+      else
+        std::fill(v, v + len, 0.0);
+    }
     if (s.play)
     {
-      double v[kMaxChannels] = {};
-      for (int i = 0; i < kMaxChannels; ++i)
-        if (enable[i])
-          o[i] = v[i] = x[i] * s.gain;
       if (s.limiter)
       {
-        LimitFrame(v, s.nEnabled);
-        for (int i = 0; i < kMaxChannels; ++i)
-          if (enable[i])
-            o[i] = v[i];
+        for (int f = 0; f < len; ++f)
+        {
+          double frame[kMaxChannels];
+          for (int i = 0; i < kMaxChannels; ++i)
+            frame[i] = mChunkMeter[i][f];
+          LimitFrame(frame, s.nEnabled);
+          for (int i = 0; i < kMaxChannels; ++i)
+            if (enable[i])
+              mChunkOut[i][f] = mChunkMeter[i][f] = frame[i];
+        }
       }
-      if (engine)
-        engine->ProcessPeaks(LoudnessEngine::Frame(v, kMaxChannels), *s.config, s.peakMode);
-      double d = 0.0;
-      if (s.dial && s.nEnabled > 0)
+      if (blockFeed)
       {
+        const double* meter[kMaxChannels];
+        for (int i = 0; i < kMaxChannels; ++i)
+          meter[i] = mChunkMeter[i];
+        engine->ProcessBlock(meter, len, *s.config, s.peakMode, measuring, s.leqM, mWeightingFilters.data(),
+                             s.weights);
+      }
+      else
+      {
+        // Nothing measures, but the filters keep their history as they would.
         for (int i = 0; i < kMaxChannels; ++i)
           if (enable[i])
-            d += v[i];
-        d /= s.nEnabled;
+            for (int f = 0; f < len; ++f)
+              mWeightingFilters[static_cast<size_t>(i)].Process(mChunkMeter[i][f]);
       }
-      for (int i = 0; i < kMaxChannels; ++i)
-        if (enable[i])
-          v[i] = mWeightingFilters[static_cast<size_t>(i)].Process(v[i]);
-      if (s.weights)
-        for (int i = 0; i < kMaxChannels; ++i)
-          v[i] *= s.weights[i];
-      if (engine)
-        engine->ProcessLoudness(LoudnessEngine::Frame(v, kMaxChannels), *s.config, s.peakMode, measuring, d, s.leqM);
     }
     // Every connected output is written: processed channels carry the gained signal, every
     // other channel its own input, or silence when it has none.
     for (int i = 0; i < nOutputs; ++i)
     {
-      if (!outputs[i])
+      sample* out = outputs[i];
+      if (!out)
         continue;
       if (i < kMaxChannels)
-        outputs[i][f] = o[i];
+        std::copy(mChunkOut[i], mChunkOut[i] + len, out + start);
+      else if (i < nInputs && inputs[i])
+        std::copy(inputs[i] + start, inputs[i] + start + len, out + start);
       else
-        outputs[i][f] = (i < nInputs && inputs[i]) ? inputs[i][f] : 0.0;
+        std::fill(out + start, out + start + len, 0.0);
     }
   }
 }
