@@ -1,5 +1,7 @@
 #include "kit/IEditorDelegate.h"
 
+#include "kit/graphics/IGraphics.h"
+
 #include <memory>
 
 IEditorDelegate::IEditorDelegate(int nParams)
@@ -9,6 +11,32 @@ IEditorDelegate::IEditorDelegate(int nParams)
 }
 
 IEditorDelegate::~IEditorDelegate() = default;
+
+IGraphics* IEditorDelegate::OpenWindow()
+{
+  if (mGraphics)
+    return mGraphics.get();
+  if (!mMakeGraphicsFunc)
+    return nullptr;
+  mGraphics = mMakeGraphicsFunc();
+  if (!mGraphics)
+    return nullptr;
+  if (mLayoutFunc)
+  {
+    mGraphics->SetLayoutFunc(mLayoutFunc);
+    mLayoutFunc(mGraphics.get());
+  }
+  OnUIOpen();
+  return mGraphics.get();
+}
+
+void IEditorDelegate::CloseWindow()
+{
+  if (!mGraphics)
+    return;
+  OnUIClose();
+  mGraphics.reset();
+}
 
 void IEditorDelegate::OnParamChange(int, EParamSource, int) {}
 
@@ -20,7 +48,13 @@ void IEditorDelegate::OnUIOpen()
 
 void IEditorDelegate::OnUIClose() {}
 
-void IEditorDelegate::SendParameterValueFromDelegate(int, double, bool) {}
+void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
+{
+  IParam* param = GetParam(paramIdx);
+  if (!mGraphics || !param)
+    return;
+  mGraphics->SetControlValueFromDelegate(paramIdx, normalized ? value : param->ToNormalized(value));
+}
 
 void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange)
 {

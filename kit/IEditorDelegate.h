@@ -2,9 +2,14 @@
 // The face of a plug-in that its editor and controls see: the parameters and the hooks
 // through which controls report changes. An editor layer overrides the Send... calls to
 // feed its controls.
+#include <functional>
+#include <memory>
+
 #include "kit/IParam.h"
 #include "kit/IPlugConstants.h"
 #include "kit/WDL_PtrList.h"
+
+class IGraphics;
 
 class IEditorDelegate
 {
@@ -32,6 +37,20 @@ public:
   virtual void BeginInformHostOfParamChangeFromUI(int paramIdx);
   virtual void EndInformHostOfParamChangeFromUI(int paramIdx);
 
+  // --- The editor window. The make-graphics function creates the graphics context, the layout
+  // function fills it (and runs again after every resize).
+  using MakeGraphicsFunc = std::function<std::unique_ptr<IGraphics>()>;
+  using LayoutFunc = std::function<void(IGraphics*)>;
+  MakeGraphicsFunc mMakeGraphicsFunc;
+  LayoutFunc mLayoutFunc;
+  // Makes and lays out the editor, then OnUIOpen; the open context, or null when none could be made.
+  IGraphics* OpenWindow();
+  // OnUIClose, then the context and its controls are deleted.
+  void CloseWindow();
+  // The open editor's graphics context, or null.
+  IGraphics* GetUI() const { return mGraphics.get(); }
+
 protected:
   WDL_PtrList<IParam> mParams;
+  std::unique_ptr<IGraphics> mGraphics;
 };

@@ -5,8 +5,12 @@
 // Orvalen3.cpp (construction, destruction, MakePlug), Orvalen3Params.cpp (InitDefaults,
 // InitParams); processing, parameter changes, state and editor code add their own files.
 // Data members are public: the mixins, the editor and the tests read them directly.
+#include <array>
 #include <atomic>
+#include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "kit/IPlug.h"
 #include "kit/WDL_Mutex.h"
@@ -16,11 +20,15 @@
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
 #include "plugin/AudioPath.h"
+#include "editor/ReadoutControls.h"
 #include "presets/IPresetStore.h"
 #include "presets/IXMLParameters.h"
 #include "presets/IXMLPreset.h"
 #include "presets/ExportTake.h"
 #include "presets/MeasurementExportSettings.h"
+
+class IControl;
+class IGraphics;
 
 class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters
 {
@@ -90,6 +98,50 @@ public:
   bool mUIOpen = false;
   bool mLayoutDone = false;
   bool mControlsCreated = false;
+
+  // --- Editor control indices in the open editor (written by the layout, the panels and the
+  // setup pages; stale once the window closes, until the next layout)
+  int mUpdateIconIdx = -1;
+  int mPreGainTextIdx = -1;
+  int mTargetTextIdx = -1;
+  int mCeilingTextIdx = -1;
+  int mReadoutFrameIdx = -1;
+  // 0, 1: the export file selectors; 2 to 7: the colour-file selectors of the setup pages.
+  std::array<int, 8> mFileSelectorIdx{-1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<ReadoutControls, kNumReadouts> mReadouts{};
+  std::array<int, 16> mMeterControls{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int mGraphPanelIdx = -1;
+  int mGraphControlIdx = -1;
+  int mPageSelectorIdx = -1;
+  std::vector<int> mMeterGroup;
+  std::vector<int> mGraphGroup;
+  std::array<std::vector<int>, 7> mSetupPageGroups;
+
+  // Attaches a control to the open editor and returns its index.
+  int AttachControlIndex(IGraphics* g, std::unique_ptr<IControl> control, int tag = -1,
+                         const std::string& group = "");
+  // The index of the open editor's last control.
+  int GetLastControlIndex(IGraphics* g) const;
+
+  // --- Editor: window, layout and repositioning (editor/Orvalen3Layout.cpp)
+  void LayoutEditor(IGraphics* g);
+
+
+  // --- Editor: meter and graph views (editor/Orvalen3Panels.cpp)
+  void CreateMeterPanel(IGraphics* g);
+  void CreateGraphPanel(IGraphics* g);
+
+
+  // --- Editor: setup pages (editor/Orvalen3SetupPages.cpp)
+  void CreateSetupPages(IGraphics* g);
+
+
+  // --- Editor: readout, meter and graph refresh, refresh from settings (editor/Orvalen3Refresh.cpp)
+
+
+  // --- Editor actions, plug-in menu, about box, update check (plugin/Orvalen3EditorActions.cpp)
+
+
 
   // --- Parameters outside the host's list ("Fixed GUI Scale"), addressed from mExtraParamBase
   WDL_PtrList<IParam> mExtraParams;
@@ -271,7 +323,8 @@ public:
   void FillLogRecord(LogRecord& record, int frameOffset) const;
 
   // Editor and export work that the idle tick serves; placeholders until those land
-  // (Orvalen3IdleWork.cpp). Virtual so tests can watch the order of the idle steps.
+  // (editor/Orvalen3Layout.cpp, editor/Orvalen3Refresh.cpp, plugin/Orvalen3EditorActions.cpp).
+  // Virtual so tests can watch the order of the idle steps.
   virtual void RefreshEditor();
   virtual void AutoExportMeasurement();
   virtual void ResizeEditor();
