@@ -59,9 +59,7 @@ void IGraphControl::SetScale(double max, double min, double refOffset, double ta
   mMin = std::floor(min - refOffset + 0.5);
   mRange = mMax - mMin;
   mMid = (mMax + mMin) / 2;
-  if (mRange < 45) { mLabelStep = 3; mTickStep = 1; }
-  else if (mRange < 66) { mLabelStep = 6; mTickStep = 3; }
-  else { mLabelStep = 12; mTickStep = 6; }
+  LevelScaleMarks::Steps(mRange, mLabelStep, mTickStep);
   mTargetRel = target - refOffset;
   mTargetFraction = mRange != 0 ? (mTargetRel - mMin) / mRange : 0.0;
   mPlrMin = plrMin;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/LevelScaleMarks.h"
 #include "engine/LogRecordList.h"
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControl.h"
@@ -65,9 +66,9 @@ public:
 
   static constexpr double kTimeScales[18] = {0.333, 0.5, 1, 2, 4, 6, 8, 10, 20, 30, 60, 120, 240, 360, 480, 600,
                                              1200, 2880};
-  static constexpr double kScaleTableEBU[17] = {27, 18, 9, 6, 3, 0, -3, -6, -9, -18, -23, -27, -36, -45, -54, -63, -72};
-  static constexpr double kScaleTableBS1770[17] = {27, 18, 9, 6, 3, 0, -3, -6, -9, -18, -24, -27, -36, -45, -54, -63, -72};
-  static constexpr double kScaleTableKSystem[17] = {20, 16, 12, 8, 4, 0, -4, -8, -12, -16, -20, -24, -28, -32, -36, -40, -44};
+  static constexpr const double* kScaleTableEBU = LevelScaleMarks::kTableEBU;
+  static constexpr const double* kScaleTableBS1770 = LevelScaleMarks::kTableBS1770;
+  static constexpr const double* kScaleTableKSystem = LevelScaleMarks::kTableKSystem;
 
   IRECT mGraphRect;
   IRECT mOverviewRect;

@@ -304,43 +304,42 @@ private:
     return true;
   }
 
+  // Momentary, then short-term: the stored curve (memory switch on), then the live one.
   bool Curves()
   {
     std::vector<Point> p;
     const IColor storedCurve(255, 70, 70, 70);
-    if (c.mShowML)
+    const struct
     {
+      int show;
+      double LogRecord::*field;
+      float storedThickness;
+    } curves[2] = {{c.mShowML, &LogRecord::mML, 1.f}, {c.mShowSL, &LogRecord::mSL, 2.f}};
+    for (const auto& curve : curves)
+    {
+      if (!curve.show)
+        continue;
       if (c.mShowStore && ns > 0)
       {
-        if (!CurvePoints(&LogRecord::mML, true, p))
+        if (!CurvePoints(curve.field, true, p))
           return false;
         if (p.size() > 3)
-          Polyline(g, p, storedCurve, 1.f);
+          Polyline(g, p, storedCurve, curve.storedThickness);
       }
-      if (!CurvePoints(&LogRecord::mML, false, p))
+      if (!CurvePoints(curve.field, false, p))
         return false;
-      if (p.size() > 3)
+      if (p.size() <= 3)
+        continue;
+      if (curve.field == &LogRecord::mML)
+      {
         Polyline(g, p, IColor(255, 127, 127, 127), 1.5f);
-    }
-    if (c.mShowSL)
-    {
-      if (c.mShowStore && ns > 0)
-      {
-        if (!CurvePoints(&LogRecord::mSL, true, p))
-          return false;
-        if (p.size() > 3)
-          Polyline(g, p, storedCurve, 2.f);
+        continue;
       }
-      if (!CurvePoints(&LogRecord::mSL, false, p))
-        return false;
-      if (p.size() > 3)
-      {
-        SmoothPath(g, p);
-        g.PathLineTo(p.back().x, gr.B);
-        g.PathLineTo(p.front().x, gr.B);
-        g.PathFill(IPattern(IColor(64, 81, 140, 193)));
-        Polyline(g, p, IColor(255, 81, 140, 193), 3.f);
-      }
+      SmoothPath(g, p);
+      g.PathLineTo(p.back().x, gr.B);
+      g.PathLineTo(p.front().x, gr.B);
+      g.PathFill(IPattern(IColor(64, 81, 140, 193)));
+      Polyline(g, p, IColor(255, 81, 140, 193), 3.f);
     }
     return true;
   }
@@ -579,42 +578,13 @@ void IGraphControl::DrawLevelLabel(IGraphics& g, double v, const std::string& te
 void IGraphControl::DrawLevelAxis(IGraphics& g)
 {
   // Absurd ranges (max at or below min, or enormous) draw no lines; the unit still shows.
-  if (MeterRangeUsable(mRange) && mRange <= 100000)
-  {
-    if (mScaleMode == 0)
-    {
-      const int tick = std::max(1, int(mTickStep)), label = std::max(1, int(mLabelStep));
-      for (double v = mMax; v >= mMin; v -= 1)
-        if (int(std::trunc(v)) % tick == 0)
-          DrawLevelLine(g, v, mMinorTickColor, 1.f);
-      for (double v = mMax - mLabelStep; v >= mMin + mLabelStep; v -= 1)
-        if (int(std::trunc(v)) % label == 0)
-        {
-          DrawLevelLine(g, v, mMajorTickColor, 1.5f);
-          DrawLevelLabel(g, v, SignedValueText(v));
-        }
-      for (double v : {mMax, mMin})
-      {
-        DrawLevelLine(g, v, mMajorTickColor, 1.5f);
-        DrawLevelLabel(g, v, SignedValueText(v));
-      }
-      if (mMin <= 0 && 0 <= mMax)
-      {
-        DrawLevelLine(g, 0, mMarkLineColor, 1.5f);
-        DrawLevelLabel(g, 0, "0.0");
-      }
-    }
-    else if (mScaleMode >= 1 && mScaleMode <= 3)
-    {
-      const double* table = mScaleMode == 1 ? kScaleTableEBU : mScaleMode == 2 ? kScaleTableBS1770 : kScaleTableKSystem;
-      for (int i = 0; i < 17; ++i)
-        if (table[i] >= mMin && table[i] <= mMax)
-        {
-          DrawLevelLine(g, table[i], mMarkLineColor, 1.5f);
-          DrawLevelLabel(g, table[i], SignedValueText(table[i]));
-        }
-    }
-  }
+  const IColor* colors[3] = {&mMinorTickColor, &mMajorTickColor, &mMarkLineColor};
+  LevelScaleMarks::ForEach(
+    mScaleMode, mMax, mMin, mLabelStep, mTickStep,
+    [&](double v, LevelScaleMarks::EKind kind) {
+      DrawLevelLine(g, v, *colors[kind], kind == LevelScaleMarks::kMinor ? 1.f : 1.5f);
+    },
+    [&](double v, const std::string& text) { DrawLevelLabel(g, v, text); });
   if (!mUnit.IsEmpty())
   {
     const float s = float(mTextSize), h = float(mTextSize / 2), L = mRECT.L, b = mLabelRect.B;
