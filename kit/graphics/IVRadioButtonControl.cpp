@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr float kButtonPad = 4.f; // between the cell's edge, the button and the option text
+constexpr float kButtonPad = 2.f; // between the cell's edge, the button and the option text
 }
 
 IVRadioButtonControl::IVRadioButtonControl(const IRECT& bounds, int paramIdx, std::vector<std::string> options,

@@ -134,6 +134,16 @@ TEST_F(SetupPages, EachPageListHoldsItsControlsOnceInCreationOrderFromItsPanel)
   EXPECT_EQ(all, expected);
 }
 
+TEST_F(SetupPages, ANewWindowRecordsTheSameIndicesAgain)
+{
+  const auto groups = plug().mSetupPageGroups;
+  const auto files = plug().mFileSelectorIdx;
+  Build(&plug()); // the window closed and opened again
+  EXPECT_EQ(plug().mSetupPageGroups, groups);
+  EXPECT_EQ(plug().mFileSelectorIdx, files);
+  EXPECT_EQ(plug().mPageSelectorIdx, 0);
+}
+
 TEST_F(SetupPages, HidingAPageHidesAllItDraws)
 {
   ShowOnly(kSetupPageGui2);
