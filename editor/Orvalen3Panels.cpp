@@ -119,6 +119,11 @@ void Orvalen3::CreateGraphPanel(IGraphics* g)
       c->SetTooltip(e.tooltip);
     const int idx = AttachControlIndex(g, std::move(c));
     mGraphGroup.push_back(idx);
+    if (e.rePos != EGraphRePos::NoEntry)
+    {
+      const bool right = e.rePos == EGraphRePos::Right || e.rePos == EGraphRePos::RightBottom;
+      AddRePosPoint(idx, g->GetControl(idx)->GetRECT(), right, e.rePos == EGraphRePos::RightBottom);
+    }
     if (e.kind == EGraphPanelControl::Panel)
       mGraphPanelIdx = idx;
   }

@@ -1,5 +1,6 @@
 // The meter view and the graph view: which controls exist, in which order, bound to what, and the
 // functions that hide one view group.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorFixture.h"
 #include "controls/IBBitmapControlsVT.h"
 #include "controls/IDynaMeterControl.h"
 #include "controls/IMeterControl.h"
@@ -15,64 +17,45 @@
 #include "controls/IVPanelControlsVT.h"
 #include "controls/IVPopupMenuVT.h"
 #include "controls/IVTextControlVT.h"
-#include "kit/HeadlessHost.h"
-#include "kit/graphics/IGraphics.h"
-#include "kit/graphics/IGraphicsRecorder.h"
-#include "plugin/Orvalen3.h"
-#include "plugin/TempDataHome.h"
-#include "resources/EmbeddedResources.h"
 
 namespace
 {
-// Opens an editor that holds only the two views, so their indices start at 0.
-class Panels : public TempDataHome
+class Panels : public EditorFixture
 {
 protected:
   void SetUp() override
   {
-    TempDataHome::SetUp();
-    mHost = std::make_unique<HeadlessHost>();
-    mPlug = &mHost->PlugAs<Orvalen3>();
-    Orvalen3* p = mPlug;
-    mPlug->mMakeGraphicsFunc = [p] {
-      auto g = std::make_unique<IGraphics>(p, 832, 446);
-      g->SetBackend(std::make_unique<IGraphicsRecorder>());
-      g->SetResources(EmbeddedResources());
-      return g;
-    };
-    mPlug->mLayoutFunc = [p](IGraphics* g) {
-      p->CreateMeterPanel(g);
-      p->CreateGraphPanel(g);
-    };
-    ASSERT_NE(mPlug->OpenWindow(), nullptr);
-  }
-  void TearDown() override
-  {
-    mHost.reset();
-    TempDataHome::TearDown();
+    EditorFixture::SetUp();
+    ASSERT_NE(OpenEditor(), nullptr);
+    mPlug = &Plug();
   }
 
-  IGraphics& UI() { return *mPlug->GetUI(); }
   template <class T>
   T* Get(int idx)
   {
-    return dynamic_cast<T*>(UI().GetControl(idx));
+    return ControlAs<T>(idx);
   }
   void Click(int idx)
   {
-    const IRECT r = UI().GetControl(idx)->GetRECT();
-    UI().OnMouseDown(r.MW(), r.MH(), IMouseMod());
-    UI().OnMouseUp(r.MW(), r.MH(), IMouseMod());
+    const IRECT r = Control(idx)->GetRECT();
+    UI()->OnMouseDown(r.MW(), r.MH(), IMouseMod());
+    UI()->OnMouseUp(r.MW(), r.MH(), IMouseMod());
+  }
+  std::vector<bool> HiddenStates()
+  {
+    std::vector<bool> out;
+    for (int i = 0; i < UI()->NControls(); ++i)
+      out.push_back(Control(i)->IsHidden());
+    return out;
   }
 
-  std::unique_ptr<HeadlessHost> mHost;
   Orvalen3* mPlug = nullptr;
 };
 
-bool Consecutive(const std::vector<int>& v, int first)
+bool Consecutive(const std::vector<int>& v)
 {
-  for (size_t i = 0; i < v.size(); ++i)
-    if (v[i] != first + int(i))
+  for (size_t i = 1; i < v.size(); ++i)
+    if (v[i] != v[0] + int(i))
       return false;
   return true;
 }
@@ -82,7 +65,7 @@ TEST_F(Panels, MeterViewHasItsSixteenControlsInOrder)
 {
   const auto& group = mPlug->mMeterGroup;
   ASSERT_EQ(group.size(), 16u);
-  EXPECT_TRUE(Consecutive(group, 0));
+  EXPECT_TRUE(Consecutive(group));
   EXPECT_TRUE(std::equal(group.begin(), group.end(), mPlug->mMeterControls.begin()));
 
   EXPECT_NE(Get<IVPanelControlVT>(group[0]), nullptr);
@@ -104,7 +87,7 @@ TEST_F(Panels, MeterViewHasItsSixteenControlsInOrder)
   } rects[] = {{0, {324, 54, 800, 424}}, {1, {338, 56, 500, 422}}, {2, {376, 64, 408, 418}},
                {3, {416, 64, 448, 418}}, {4, {456, 64, 488, 418}}, {5, {506, 56, 784, 422}}};
   for (const auto& r : rects)
-    EXPECT_EQ(UI().GetControl(group[r.pos])->GetRECT(), r.rect) << r.pos;
+    EXPECT_EQ(Control(group[r.pos])->GetRECT(), r.rect) << r.pos;
 
   auto* panel = Get<IVPanelControlVT>(group[0]);
   EXPECT_FALSE(panel->GetIgnoreMouse());
@@ -151,18 +134,18 @@ TEST_F(Panels, GraphViewControlsInOrderWithTheirBindings)
   };
   const auto& group = mPlug->mGraphGroup;
   ASSERT_GE(group.size(), std::size(rows));
-  EXPECT_TRUE(Consecutive(group, 16));
+  EXPECT_TRUE(Consecutive(group));
+  EXPECT_EQ(group[0], mPlug->mMeterGroup.back() + 1); // the graph view follows the meter view
   EXPECT_EQ(mPlug->mGraphPanelIdx, group[0]);
 
   for (size_t i = 0; i < std::size(rows); ++i)
   {
     SCOPED_TRACE("graph view row " + std::to_string(i + 1));
     const auto& row = rows[i];
-    IControl* c = UI().GetControl(group[i]);
+    IControl* c = Control(group[i]);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetTooltip(), row.tooltip);
     EXPECT_EQ(c->GetTag(), kNoTag);
-    EXPECT_FALSE(c->IsHidden());
     switch (row.kind)
     {
       case Panel: EXPECT_NE(dynamic_cast<IVPanelControlVT*>(c), nullptr); break;
@@ -219,12 +202,14 @@ TEST_F(Panels, GraphViewControlsInOrderWithTheirBindings)
 
 TEST_F(Panels, GraphSwitchesToggleTheirParameters)
 {
+  SetParamAndIdle(kDisplayMode, 1); // the graph view is showing
   const auto& group = mPlug->mGraphGroup;
   ASSERT_GE(group.size(), 23u);
+  ASSERT_FALSE(Control(group[10])->IsHidden());
   for (size_t i = 10; i <= 22; ++i) // the twelve switches and run/stop
   {
     const int idx = group[i];
-    const int param = UI().GetControl(idx)->GetParamIdx();
+    const int param = Control(idx)->GetParamIdx();
     const double before = mPlug->GetParam(param)->Value();
     Click(idx);
     EXPECT_EQ(mPlug->GetParam(param)->Value(), 1.0 - before) << param;
@@ -235,12 +220,6 @@ TEST_F(Panels, GraphSwitchesToggleTheirParameters)
 
 TEST_F(Panels, EachHideFunctionHidesExactlyItsGroup)
 {
-  // Stand-ins for the setup pages: two panels each.
-  for (auto& page : mPlug->mSetupPageGroups)
-    for (int k = 0; k < 2; ++k)
-      page.push_back(mPlug->AttachControlIndex(
-        &UI(), std::make_unique<IVPanelControlVT>(IRECT(0, 0, 10, 10), COLOR_BLACK, false, 0.f, COLOR_BLACK, 1.f)));
-
   Orvalen3& p = *mPlug;
   const std::vector<std::pair<std::function<void(bool)>, const std::vector<int>*>> cases = {
     {[&](bool h) { p.HideMeterGroup(h); }, &p.mMeterGroup},
@@ -253,29 +232,63 @@ TEST_F(Panels, EachHideFunctionHidesExactlyItsGroup)
     {[&](bool h) { p.HideSetupPageGui2(h); }, &p.mSetupPageGroups[5]},
     {[&](bool h) { p.HideSetupPageMisc(h); }, &p.mSetupPageGroups[6]},
   };
+  for (const auto& c : cases)
+    c.first(false);
+  const std::vector<bool> shown = HiddenStates();
+
   for (size_t n = 0; n < cases.size(); ++n)
   {
     const auto& [hide, group] = cases[n];
+    ASSERT_FALSE(group->empty()) << "case " << n;
     hide(true);
-    for (int i = 0; i < UI().NControls(); ++i)
+    const std::vector<bool> hidden = HiddenStates();
+    for (int i = 0; i < UI()->NControls(); ++i)
     {
       const bool inGroup = std::find(group->begin(), group->end(), i) != group->end();
-      EXPECT_EQ(UI().GetControl(i)->IsHidden(), inGroup) << "case " << n << ", control " << i;
+      EXPECT_EQ(hidden[size_t(i)], inGroup || shown[size_t(i)]) << "case " << n << ", control " << i;
+      if (inGroup)
+        EXPECT_FALSE(shown[size_t(i)]) << "case " << n << ", control " << i;
     }
     hide(false);
-    for (int i = 0; i < UI().NControls(); ++i)
-      EXPECT_FALSE(UI().GetControl(i)->IsHidden()) << "case " << n << ", control " << i;
+    EXPECT_EQ(HiddenStates(), shown) << "case " << n;
   }
 }
 
 TEST_F(Panels, HidingWithAClosedEditorOrStaleIndicesTouchesNothing)
 {
   mPlug->mMeterGroup.push_back(100000); // an index from a larger window
+  mPlug->HideMeterGroup(false);
   mPlug->HideMeterGroup(true);
-  EXPECT_TRUE(UI().GetControl(mPlug->mMeterGroup[0])->IsHidden());
+  EXPECT_TRUE(Control(mPlug->mMeterGroup[0])->IsHidden());
 
-  mPlug->CloseWindow();
+  CloseEditor();
   mPlug->HideMeterGroup(false);
   mPlug->HideGraphGroup(true);
-  EXPECT_EQ(mPlug->GetUI(), nullptr);
+  EXPECT_EQ(UI(), nullptr);
+}
+
+TEST_F(Panels, GraphViewButtonsFollowTheRightAndBottomEdges)
+{
+  const auto& group = mPlug->mGraphGroup;
+  ASSERT_GE(group.size(), 23u);
+  std::vector<IRECT> base;
+  for (int idx : group)
+    base.push_back(Control(idx)->GetRECT());
+
+  SetParamAndIdle(kGUIWidth, 1000);
+  SetParamAndIdle(kGUIHeight, 500);
+  for (size_t i = 1; i < 10; ++i) // label, menus and action buttons stay where they are
+    EXPECT_EQ(Control(group[i])->GetRECT(), base[i]) << "row " << i + 1;
+  for (size_t i = 10; i < 22; ++i) // the twelve switches move with the right edge
+    EXPECT_EQ(Control(group[i])->GetRECT(), base[i].GetTranslated(168, 0)) << "row " << i + 1;
+  const IRECT runStop = Control(group[22])->GetRECT(); // run/stop also follows the bottom edge
+  EXPECT_EQ(runStop.L, 964.f);
+  EXPECT_EQ(runStop.T, 454.f);
+  EXPECT_EQ(runStop.W(), base[22].W());
+  EXPECT_EQ(Control(mPlug->mGraphPanelIdx)->GetRECT(), IRECT(324, 80, 960, 478));
+
+  SetParamAndIdle(kGUIWidth, 832);
+  SetParamAndIdle(kGUIHeight, 446);
+  for (size_t i = 0; i < group.size(); ++i)
+    EXPECT_EQ(Control(group[i])->GetRECT(), base[i]) << "row " << i + 1;
 }
