@@ -20,6 +20,8 @@ TEST_F(RefreshConcurrency, ReadoutsAndMetersWhileAudioRuns)
   int refreshed = 0;
   for (int i = 0; i < 400; ++i)
   {
+    if (i == 200)
+      SetUI(kTimerMode, 1); // the time then comes from the live log
     plug->mReadoutsDue = false;
     plug->UpdateReadouts(true);
     plug->UpdateMeterControls();
