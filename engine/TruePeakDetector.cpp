@@ -134,20 +134,25 @@ void Phases4Block(const double* lin, int32_t count, const double* coef, double* 
 typedef double Oct __attribute__((vector_size(64)));
 typedef long long OctBits __attribute__((vector_size(64)));
 
+// Lane helpers carry the same target as their caller: a 512-bit vector crosses a call only
+// between functions built for it.
+__attribute__((target("avx512f"), always_inline)) inline Oct AbsLanes(Oct v)
+{
+  OctBits b;
+  __builtin_memcpy(&b, &v, sizeof b);
+  b &= 0x7fffffffffffffffLL;
+  __builtin_memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+__attribute__((target("avx512f"), always_inline)) inline Oct LargerLanes(Oct a, Oct b) { return a > b ? a : b; }
+
 // Eight samples a lane each: phase p of sample s still adds h[s - m] * coef[4m + p] from m = 0
 // up, so every sum is the one Phases4Block forms, with half the vector operations.
 __attribute__((target("avx512f")))
 void Phases4BlockWide(const double* lin, int32_t count, const double* coef, double* out)
 {
   constexpr int32_t T = 12;
-  const auto abs = [](Oct v) {
-    OctBits b;
-    __builtin_memcpy(&b, &v, sizeof b);
-    b &= 0x7fffffffffffffffLL;
-    __builtin_memcpy(&v, &b, sizeof v);
-    return v;
-  };
-  const auto larger = [](Oct a, Oct b) { return a > b ? a : b; };
   int32_t s = 0;
   for (; s + 8 <= count; s += 8) {
     Oct a0 = {}, a1 = {}, a2 = {}, a3 = {};
@@ -160,7 +165,7 @@ void Phases4BlockWide(const double* lin, int32_t count, const double* coef, doub
       a2 += v * coef[4 * m + 2];
       a3 += v * coef[4 * m + 3];
     }
-    const Oct r = larger(larger(abs(a0), abs(a1)), larger(abs(a2), abs(a3)));
+    const Oct r = LargerLanes(LargerLanes(AbsLanes(a0), AbsLanes(a1)), LargerLanes(AbsLanes(a2), AbsLanes(a3)));
     __builtin_memcpy(out + s, &r, sizeof r);
   }
   Phases4Block(lin + s, count - s, coef, out + s);

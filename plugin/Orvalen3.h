@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/IPlug.h"
@@ -20,6 +21,7 @@
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
 #include "plugin/AudioPath.h"
+#include "editor/MeterReadings.h"
 #include "editor/ReadoutControls.h"
 #include "presets/IPresetStore.h"
 #include "presets/IXMLParameters.h"
@@ -137,6 +139,27 @@ public:
 
 
   // --- Editor: readout, meter and graph refresh, refresh from settings (editor/Orvalen3Refresh.cpp)
+  // The open editor with its controls; RefreshEditor runs before the layout has finished.
+  bool EditorControlsReady() const;
+  // The readings copied from the engine under mProcessLock, if the lock was free; false leaves
+  // the refresh to the next idle tick rather than wait for the audio thread.
+  bool TakeMeterReadings(MeterReadings& readings);
+  void SetReadoutText(int controlIdx, double value, double reference, double floor, bool hasData, const char* unit,
+                      int decimals);
+  void SetAlertLED(int controlIdx, LoudnessAlert& alert, int mode, bool hasData);
+  void SetMinMaxAlertLED(int controlIdx, LoudnessAlert& lower, int lowerMode, LoudnessAlert& upper, int upperMode,
+                         bool hasData);
+  void SetControlValueIfChanged(int controlIdx, double value);
+  // Which view is visible: setup page, graph or meters.
+  void ShowSelectedView();
+  void RefreshReadoutLabels();
+  void RefreshReadoutColors();
+  void RefreshMeterStyles();
+  void RefreshGraphStyle();
+  // The thread that created the instance: the host's main thread, which also runs the editor and
+  // the idle timer. Editor refreshes asked for on another thread wait for the idle tick.
+  const std::thread::id mMainThread = std::this_thread::get_id();
+  std::atomic<bool> mGraphSettingsDue{false};
 
 
   // --- Editor actions, plug-in menu, about box, update check (plugin/Orvalen3EditorActions.cpp)
