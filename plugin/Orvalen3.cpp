@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kit/MakePlug.h"
+#include "kit/graphics/IGraphics.h"
 #include "presets/PresetParamTable.h"
 #include "plugin/HostTable.h"
 
@@ -89,6 +90,9 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mGUIWidth = GetParam(kGUIWidth)->Int();
   mGUIHeight = GetParam(kGUIHeight)->Int();
   mGUILayout = GetParam(kGUILayout)->Int();
+
+  mMakeGraphicsFunc = [this] { return MakeGraphics(); };
+  mLayoutFunc = [this](IGraphics* g) { LayoutEditor(g); };
 }
 
 Orvalen3::~Orvalen3() = default;

@@ -21,6 +21,7 @@
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
 #include "plugin/AudioPath.h"
+#include "editor/IExtGuiRePosHelper.h"
 #include "editor/MeterReadings.h"
 #include "editor/ReadoutControls.h"
 #include "presets/IPresetStore.h"
@@ -32,7 +33,8 @@
 class IControl;
 class IGraphics;
 
-class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters
+class Orvalen3 : public IPlug, public IMPlugPaths, public IExtPDCHandler, public IXMLPreset, public IXMLParameters,
+                 public IExtGuiRePosHelper
 {
 public:
   explicit Orvalen3(const InstanceInfo& info);
@@ -126,7 +128,16 @@ public:
   int GetLastControlIndex(IGraphics* g) const;
 
   // --- Editor: window, layout and repositioning (editor/Orvalen3Layout.cpp)
+  // First run on a new editor creates every control; later runs (after a resize) only move them.
   void LayoutEditor(IGraphics* g);
+  // The editor for the current size, scale and layout; null when this instance shows no editor.
+  std::unique_ptr<IGraphics> MakeGraphics();
+  // "GUI Width" in the full layout, the left strip's width in the compact one.
+  int EditorWindowWidth() const;
+  // Moves the controls of g for the current "GUI Width" and "GUI Height".
+  void RepositionControls(IGraphics* g);
+  // The frame and the six readouts, in creation order of their kinds of control.
+  void CreateReadouts(IGraphics* g);
 
 
   // --- Editor: meter and graph views (editor/Orvalen3Panels.cpp)

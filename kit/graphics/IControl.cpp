@@ -138,7 +138,15 @@ void IControl::SetRECT(const IRECT& r)
 void IControl::SetTargetAndDrawRECTs(const IRECT& r)
 {
   mTargetRECT = r;
+  mMouseIsOver = false;
   SetRECT(r);
+}
+
+void IControl::SetPosition(float x, float y)
+{
+  const float dX = x - mRECT.L, dY = y - mRECT.T;
+  mTargetRECT = mTargetRECT.GetTranslated(dX, dY);
+  SetRECT(mRECT.GetTranslated(dX, dY));
 }
 
 void IControl::SetValueToDefault(int valIdx)

@@ -56,7 +56,11 @@ public:
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
   void SetRECT(const IRECT& r);
   void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
+  // Both rectangles become r; the mouse-over flag is cleared and OnResize runs.
   void SetTargetAndDrawRECTs(const IRECT& r);
+  // Moves the control so its drawing rectangle's top-left corner is (x, y); sizes stay, and the
+  // target rectangle moves by the same offset.
+  void SetPosition(float x, float y);
   void SetText(const IText& t) { mText = t; }
   const IText& GetText() const { return mText; }
   const IBlend* GetBlend() const { return &mBlend; }

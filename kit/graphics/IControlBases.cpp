@@ -96,6 +96,13 @@ void IBSwitchControl::OnMouseDown(float, float, const IMouseMod&)
   SetDirty(true);
 }
 
+IPanelControl::IPanelControl(const IRECT& bounds, const IColor& color) : IControl(bounds), mColor(color)
+{
+  mIgnoreMouse = true;
+}
+
+void IPanelControl::Draw(IGraphics& g) { g.FillRect(mColor, mRECT, &mBlend); }
+
 ITextControl::ITextControl(const IRECT& bounds, const char* str, const IText& text, const IColor& bgColor,
                            bool setBoundsBasedOnStr)
   : IControl(bounds), mStr(str ? str : ""), mBGColor(bgColor)

@@ -1,5 +1,6 @@
 #pragma once
-// The kit's stock control bases: switch, knob, bitmap mix-in, bitmap switch, text label, corner resizer.
+// The kit's stock control bases: switch, knob, bitmap mix-in, bitmap switch, text label, plain panel,
+// corner resizer.
 #include <string>
 
 #include "kit/graphics/IBitmap.h"
@@ -80,6 +81,18 @@ public:
 protected:
   std::string mStr;
   IColor mBGColor;
+};
+
+// A rectangle filled with one colour; ignores the mouse.
+class IPanelControl : public IControl
+{
+public:
+  IPanelControl(const IRECT& bounds, const IColor& color);
+  void Draw(IGraphics& g) override;
+  const IColor& GetColor() const { return mColor; }
+
+protected:
+  IColor mColor;
 };
 
 // Square in the window's bottom-right corner; dragging it resizes or rescales the window.
