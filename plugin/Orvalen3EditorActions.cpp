@@ -8,6 +8,7 @@
 
 #include "controls/IBPresetMenuVT.h"
 #include "controls/IVFileSelectorControlHiddenVT.h"
+#include "editor/Orvalen3LayoutTable.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/Utf8.h"
 #include "plugin/AboutText.h"
@@ -19,8 +20,6 @@
 
 namespace
 {
-// The tag the layout gives the preset strip.
-constexpr int kPresetMenuTag = 3;
 // Minimum editor width the size actions store.
 constexpr int kBaseGuiWidth = 832;
 constexpr int kBaseGuiHeight = 446;
@@ -57,7 +56,7 @@ std::string ChosenPath(const Orvalen3& plug, int selector)
 IBPresetMenuVT* PresetMenu(const Orvalen3& plug)
 {
   IGraphics* g = plug.GetUI();
-  return g ? dynamic_cast<IBPresetMenuVT*>(g->GetControlWithTag(kPresetMenuTag)) : nullptr;
+  return g ? dynamic_cast<IBPresetMenuVT*>(g->GetControlWithTag(layout::kCtrlTagPresetMenu)) : nullptr;
 }
 
 // The last path component without its extension: "/p/Broadcast.vrs" gives "Broadcast", "/My.Presets/Loud"

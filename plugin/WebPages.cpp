@@ -46,8 +46,6 @@ std::optional<std::string> MakerPageAddress(std::string_view pathFormat, std::in
   return out;
 }
 
-std::string ChangelogAddress() { return MakerPageAddress(kChangelogPathFormat, {kProductFamilyWord}).value_or(""); }
-
 std::optional<std::string> UpdateCheckAddress(std::string_view product, std::string_view version,
                                               std::string_view pathFormat)
 {

@@ -1,15 +1,12 @@
 #pragma once
-// The maker's web pages the editor opens: the changelog and the version check. Every address is
-// built from the constants here; product and version are percent-encoded into the query.
+// The maker's version-check page. The address is built from the constants here; product and version
+// are percent-encoded into the query.
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 inline constexpr const char* kMakerWebAddress = "https://www.vantrelo.com/";
-// Behind the web address: the product family word goes in place of %s.
-inline constexpr const char* kChangelogPathFormat = "products/%s#Changelog";
-inline constexpr const char* kProductFamilyWord = "orvalen";
 // Behind the web address: product, then version.
 inline constexpr const char* kUpdateCheckPathFormat = "productversioncheck?product=%s&version=%s";
 // Longest address handed to the browser.
@@ -23,7 +20,6 @@ std::string PercentEncode(std::string_view text);
 // format holds another conversion, or the address would exceed kMaxWebAddressLength.
 std::optional<std::string> MakerPageAddress(std::string_view pathFormat, std::initializer_list<std::string_view> values);
 
-std::string ChangelogAddress();
 // The product name without a trailing "nogpu" (the software-drawing build checks as the product).
 std::optional<std::string> UpdateCheckAddress(std::string_view product, std::string_view version,
                                               std::string_view pathFormat = kUpdateCheckPathFormat);

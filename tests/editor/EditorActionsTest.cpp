@@ -5,15 +5,12 @@
 #include <iterator>
 #include <regex>
 
-#include "TempDataHome.h"
 #include "controls/IBInfoMenuVT.h"
 #include "controls/IBPresetMenuVT.h"
 #include "controls/IVFileSelectorControlHiddenVT.h"
-#include "graphics_support/GraphicsTestSupport.h"
-#include "kit/HeadlessHost.h"
+#include "editor/EditorFixture.h"
+#include "editor/Orvalen3LayoutTable.h"
 #include "plugin/AboutText.h"
-#include "plugin/Orvalen3.h"
-#include "plugin/PluginMenuConfig.h"
 #include "plugin/WebPages.h"
 #include "presets/ColorScheme.h"
 
@@ -47,70 +44,45 @@ std::string ReadFile(const fs::path& p)
 }
 } // namespace
 
-// An instance in a temporary data root whose editor holds only what the actions reach: the eight
-// file selectors, the preset strip and the plug-in menu button.
-class EditorActionsTest : public TempDataHome
+// An instance in a temporary data root; the editor, when a test opens it, is the plug-in's own.
+class EditorActionsTest : public EditorFixture
 {
 protected:
   void SetUp() override
   {
-    TempDataHome::SetUp();
-    host = std::make_unique<HeadlessHost>();
-    plug = &host->PlugAs<Orvalen3>();
+    EditorFixture::SetUp();
+    plug = &Plug();
+    host = &Host();
     host->SetHost("Reaper");
-    host->SetChannels(2, 2);
-    host->Reset(48000.0, 512);
-  }
-  void TearDown() override
-  {
-    host.reset();
-    TempDataHome::TearDown();
-  }
-
-  void OpenEditor(int w = 832, int h = 446, float scale = 1.f)
-  {
-    plug->mMakeGraphicsFunc = [this, w, h, scale] {
-      auto g = std::make_unique<IGraphics>(plug, w, h, 60, scale);
-      g->SetBackend(std::make_unique<IGraphicsRecorder>());
-      auto p = std::make_unique<EditorPrompts>();
-      prompts = p.get();
-      prompts->plug = plug;
-      g->SetPromptProvider(std::move(p));
+    auto make = plug->mMakeGraphicsFunc;
+    plug->mMakeGraphicsFunc = [this, make] {
+      auto g = make();
+      if (g)
+      {
+        auto p = std::make_unique<EditorPrompts>();
+        prompts = p.get();
+        prompts->plug = plug;
+        g->SetPromptProvider(std::move(p));
+      }
       return g;
     };
-    plug->mLayoutFunc = [this](IGraphics* g) {
-      if (g->NControls() > 0)
-        return;
-      for (int i = 0; i < 8; ++i)
-      {
-        const bool save = i < 2 || i % 2 == 1;
-        auto selector = std::make_unique<IVFileSelectorControlHiddenVT>(
-          IRECT(10.f * i, 0, 10.f * i + 10, 10), i < 2 ? kActionExportCsv + 2 * i : -1, save ? 1 : 0,
-          plug->mDataPath.Get(), i == 1 ? "log" : "csv", i < 2 ? kActionPrepareCsvExport + 2 * i : -1);
-        plug->mFileSelectorIdx[std::size_t(i)] = plug->AttachControlIndex(g, std::move(selector));
-      }
-      IBPresetMenuVT::Config pc;
-      pc.mNameRect = pc.mTextRect = IRECT(552, 13, 811, 36);
-      pc.mLoadPresetAction = kActionLoadPreset;
-      pc.mSavePresetAction = kActionSavePreset;
-      pc.mSaveDefaultAction = kActionSaveDefaultPreset;
-      pc.mScanUserPresetsAction = kActionScanUserPresets;
-      pc.mPresetStore = &plug->mPresetStore;
-      pc.mDialogFolder = plug->mDataPath;
-      pc.mExtension.Set("vrs");
-      presetMenu = static_cast<IBPresetMenuVT*>(
-        g->AttachControl(std::make_unique<IBPresetMenuVT>(plug, IRECT(552, 13, 811, 36), pc), 3));
-      pluginMenu = static_cast<IBInfoMenuVT*>(g->AttachControl(
-        std::make_unique<IBInfoMenuVT>(plug, 8.f, 13.f, IBitmap(), MakePluginMenuConfig(*plug)), 1));
-      plug->mLayoutDone = true;
-    };
-    ASSERT_NE(plug->OpenWindow(), nullptr);
+  }
+
+  void OpenEditor()
+  {
+    ASSERT_NE(EditorFixture::OpenEditor(), nullptr);
+    presetMenu = dynamic_cast<IBPresetMenuVT*>(UI()->GetControlWithTag(layout::kCtrlTagPresetMenu));
+    pluginMenu = dynamic_cast<IBInfoMenuVT*>(UI()->GetControlWithTag(layout::kCtrlTagPluginMenu));
+    ASSERT_NE(presetMenu, nullptr);
+    ASSERT_NE(pluginMenu, nullptr);
+    for (int idx : plug->mFileSelectorIdx)
+      ASSERT_NE(ControlAs<IVFileSelectorControlHiddenVT>(idx), nullptr);
   }
 
   void Act(int action) { plug->OnParamChange(action, kUI, -1); }
   IVFileSelectorControlHiddenVT& Selector(int i)
   {
-    return *static_cast<IVFileSelectorControlHiddenVT*>(plug->GetUI()->GetControl(plug->mFileSelectorIdx[i]));
+    return *ControlAs<IVFileSelectorControlHiddenVT>(plug->mFileSelectorIdx[std::size_t(i)]);
   }
   void SetUI(int idx, double value) { plug->SetParameterValue(idx, plug->GetParam(idx)->ToNormalized(value), true); }
   double Param(int idx) const { return plug->GetParam(idx)->Value(); }
@@ -162,7 +134,7 @@ protected:
     pluginMenu->OnMouseDown(0, 0, {});
   }
 
-  std::unique_ptr<HeadlessHost> host;
+  HeadlessHost* host = nullptr;
   Orvalen3* plug = nullptr;
   EditorPrompts* prompts = nullptr;
   IBPresetMenuVT* presetMenu = nullptr;
@@ -212,12 +184,18 @@ TEST_F(EditorActionsTest, SizeAndScaleActionsSetTheParametersAndAskForAResize)
                        Case{kActionMinGuiScale, 832, 446, 1.f, -1, -1, 0.5, true}})
   {
     SCOPED_TRACE(c.action);
-    plug->CloseWindow();
+    CloseEditor();
+    SetUI(kGUIWidth, c.windowW);
+    SetUI(kGUIHeight, c.windowH);
+    SetUI(kGUIScale, c.windowScale);
+    OpenEditor();
+    ASSERT_EQ(UI()->Width(), c.windowW);
+    ASSERT_EQ(UI()->GetDrawScale(), c.windowScale);
+    // Settings the window does not follow yet.
     SetUI(kGUIWidth, 1000);
     SetUI(kGUIHeight, 700);
     SetUI(kGUIScale, 2.0);
     plug->mEditorResizePending = false;
-    OpenEditor(c.windowW, c.windowH, c.windowScale);
     host->ClearEvents();
     Act(c.action);
     EXPECT_EQ(Param(kGUIWidth), c.width < 0 ? 1000 : c.width);
@@ -304,8 +282,10 @@ TEST_F(EditorActionsTest, AboutAndUpdateCheckWaitForTheIdleTick)
   ChoosePluginMenu("Check for update ...");
   EXPECT_TRUE(prompts->boxes.empty());
   EXPECT_TRUE(prompts->urls.empty());
-  plug->GetUI()->OnMouseDown(75, 5, {}); // a press whose release the browser will swallow
-  ASSERT_EQ(plug->GetUI()->GetMouseCapture(), plug->mFileSelectorIdx[7]);
+  // A press whose release the browser will swallow (a cancelled export).
+  const IRECT r = Selector(0).GetRECT();
+  UI()->OnMouseDown(r.MW(), r.MH(), {});
+  ASSERT_EQ(UI()->GetMouseCapture(), plug->mFileSelectorIdx[0]);
   host->Idle();
   ASSERT_EQ(prompts->boxes.size(), 1u);
   EXPECT_EQ(prompts->boxes[0].first, "About");
@@ -367,7 +347,6 @@ TEST(WebPages, AddressesAreBuiltFromConstantsAndEncodedValues)
   const std::string check = "https://www.vantrelo.com/productversioncheck?product=Orvalen3&version=3.1.0";
   EXPECT_EQ(UpdateCheckAddress("Orvalen3", "3.1.0"), check);
   EXPECT_EQ(UpdateCheckAddress("Orvalen3nogpu", "3.1.0"), check);
-  EXPECT_EQ(ChangelogAddress(), "https://www.vantrelo.com/products/orvalen#Changelog");
   // Values cannot add query keys, fragments or another host.
   EXPECT_EQ(UpdateCheckAddress("a&b=c#d", "1 2/..@x"),
             "https://www.vantrelo.com/productversioncheck?product=a%26b%3Dc%23d&version=1%202%2F..%40x");
@@ -458,13 +437,15 @@ TEST_F(EditorActionsTest, ExportSelectorsOfferANameAndWriteTheChosenFile)
   {
     const fs::path target = mRoot / (i == 0 ? "take.csv" : "take.log");
     prompts->filePath.reset(); // cancelled: nothing written
-    plug->GetUI()->OnMouseDown(5.f + 10.f * i, 5.f, {});
+    UI()->OnMouseDown(Selector(i).GetRECT().MW(), Selector(i).GetRECT().MH(), {});
+    UI()->OnMouseUp(0, 0, {});
     EXPECT_TRUE(std::regex_match(prompts->offeredName,
                                  std::regex(i == 0 ? "Orvalen3-LMData-\\d{8}-\\d{6}" : "Orvalen3-Log-\\d{8}-\\d{6}")))
       << prompts->offeredName;
     EXPECT_FALSE(fs::exists(target));
     prompts->filePath = target.string();
-    plug->GetUI()->OnMouseDown(5.f + 10.f * i, 5.f, {});
+    UI()->OnMouseDown(Selector(i).GetRECT().MW(), Selector(i).GetRECT().MH(), {});
+    UI()->OnMouseUp(0, 0, {});
     ASSERT_TRUE(fs::exists(target)) << target;
     if (i == 1)
     {
