@@ -423,3 +423,21 @@ TEST_F(EditorWithoutUI, SettingsFileWithoutEditorGivesNoWindow)
   EXPECT_FALSE(Plug().HasUI());
   EXPECT_EQ(OpenEditor(), nullptr);
 }
+
+TEST_F(EditorLayout, CornerDragStaysWithinTheEditorSizeRange)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  const int n = g->NControls();
+  g->OnMouseDown(828, 442, IMouseMod());
+  ASSERT_TRUE(g->GetResizingInProcess());
+  EXPECT_EQ(g->GetResizerMode(), EUIResizerMode::Size);
+  g->OnMouseDrag(100, 100, -728, -342, IMouseMod());
+  EXPECT_EQ(g->Width(), 304);
+  EXPECT_EQ(g->Height(), 446);
+  g->OnMouseDrag(5000, 5000, 4900, 4900, IMouseMod());
+  g->OnMouseUp(5000, 5000, IMouseMod());
+  EXPECT_EQ(g->Width(), 2496);
+  EXPECT_EQ(g->Height(), 1338);
+  EXPECT_EQ(g->NControls(), n);
+}
