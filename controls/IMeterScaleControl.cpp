@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/LevelScaleMarks.h"
 #include "controls/MeterMath.h"
 #include "controls/ValueText.h"
 #include "kit/graphics/IGraphics.h"
@@ -32,9 +33,7 @@ void IMeterScaleControl::SetScale(double max, double min, double refOffset, int 
   mMax = std::floor(max - refOffset + 0.5);
   mMin = std::floor(min - refOffset + 0.5);
   mRange = mMax - mMin;
-  if (mRange < 45) { mLabelStep = 3; mTickStep = 1; }
-  else if (mRange < 66) { mLabelStep = 6; mTickStep = 3; }
-  else { mLabelStep = 12; mTickStep = 6; }
+  LevelScaleMarks::Steps(mRange, mLabelStep, mTickStep);
   mScaleMode = scaleMode;
   SetDirty(true);
 }
@@ -72,41 +71,11 @@ void IMeterScaleControl::Label(IGraphics& g, double v, const std::string& text)
 void IMeterScaleControl::Draw(IGraphics& g)
 {
   // Max at or below min (or absurd ranges) leave the scale empty; only the unit is drawn.
-  if (MeterRangeUsable(mRange) && mRange <= 100000)
-  {
-    if (mScaleMode == 0)
-    {
-      const int tick = int(mTickStep), label = int(mLabelStep);
-      for (double v = mMax; v >= mMin; v -= 1)
-        if (int(std::trunc(v)) % tick == 0)
-          Line(g, v, mMinorTickColor, 1.0f);
-      for (double e = mMax - mLabelStep; e >= mMin + mLabelStep; e -= 1)
-        if (int(std::trunc(e)) % label == 0)
-        {
-          Line(g, e, mMajorTickColor, 1.5f);
-          Label(g, e, SignedValueText(e));
-        }
-      Line(g, mMax, mMajorTickColor, 1.5f);
-      Label(g, mMax, SignedValueText(mMax));
-      Line(g, mMin, mMajorTickColor, 1.5f);
-      Label(g, mMin, SignedValueText(mMin));
-      if (mMin <= 0 && 0 <= mMax)
-      {
-        Line(g, 0, mMarkLineColor, 1.5f);
-        Label(g, 0, "0.0");
-      }
-    }
-    else if (mScaleMode >= 1 && mScaleMode <= 3)
-    {
-      const double* table = mScaleMode == 1 ? kScaleTableEBU : mScaleMode == 2 ? kScaleTableBS1770 : kScaleTableKSystem;
-      for (int i = 0; i < 17; ++i)
-        if (table[i] >= mMin && table[i] <= mMax)
-        {
-          Line(g, table[i], mMarkLineColor, 1.5f);
-          Label(g, table[i], SignedValueText(table[i]));
-        }
-    }
-  }
+  const IColor* colors[3] = {&mMinorTickColor, &mMajorTickColor, &mMarkLineColor};
+  LevelScaleMarks::ForEach(
+    mScaleMode, mMax, mMin, mLabelStep, mTickStep,
+    [&](double v, LevelScaleMarks::EKind kind) { Line(g, v, *colors[kind], kind == LevelScaleMarks::kMinor ? 1.0f : 1.5f); },
+    [&](double v, const std::string& text) { Label(g, v, text); });
 
   if (!mUnit.IsEmpty())
   {

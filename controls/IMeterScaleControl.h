@@ -1,6 +1,7 @@
 #pragma once
 // dB scale beside the meters: tick lines over the control, labels in a 30-pixel column at its left,
 // the unit under the lowest label. Automatic steps ("Std") or one of three fixed mark tables.
+#include "controls/LevelScaleMarks.h"
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControl.h"
 
@@ -17,9 +18,9 @@ public:
   void OnResize() override;
   void Draw(IGraphics& g) override;
 
-  static constexpr double kScaleTableEBU[17] = {27, 18, 9, 6, 3, 0, -3, -6, -9, -18, -23, -27, -36, -45, -54, -63, -72};
-  static constexpr double kScaleTableBS1770[17] = {27, 18, 9, 6, 3, 0, -3, -6, -9, -18, -24, -27, -36, -45, -54, -63, -72};
-  static constexpr double kScaleTableKSystem[17] = {20, 16, 12, 8, 4, 0, -4, -8, -12, -16, -20, -24, -28, -32, -36, -40, -44};
+  static constexpr const double* kScaleTableEBU = LevelScaleMarks::kTableEBU;
+  static constexpr const double* kScaleTableBS1770 = LevelScaleMarks::kTableBS1770;
+  static constexpr const double* kScaleTableKSystem = LevelScaleMarks::kTableKSystem;
 
   IRECT mScaleRect;
   IRECT mBounds;

@@ -422,6 +422,10 @@ void IGraphics::PathLineTo(float x, float y)
 {
   if (mBackend) mBackend->PathLineTo(x, y);
 }
+void IGraphics::PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2)
+{
+  if (mBackend) mBackend->PathCubicBezierTo(c1x, c1y, c2x, c2y, x2, y2);
+}
 void IGraphics::PathClose()
 {
   if (mBackend) mBackend->PathClose();

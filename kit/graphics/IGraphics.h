@@ -133,6 +133,7 @@ public:
   void PathRoundRect(const IRECT& r, float radius) { PathRoundRect(r, radius, radius, radius, radius); }
   void PathMoveTo(float x, float y);
   void PathLineTo(float x, float y);
+  void PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2);
   void PathClose();
   void PathFill(const IPattern& p, const IFillOptions& o = IFillOptions(), const IBlend* b = nullptr);
   void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o = IStrokeOptions(),

@@ -30,6 +30,8 @@ public:
   virtual void PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl) = 0;
   virtual void PathMoveTo(float x, float y) = 0;
   virtual void PathLineTo(float x, float y) = 0;
+  // Cubic Bezier segment from the current point through two control points to (x2, y2).
+  virtual void PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) = 0;
   virtual void PathClose() = 0;
   virtual void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) = 0;
   virtual void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) = 0;

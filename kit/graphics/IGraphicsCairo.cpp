@@ -164,6 +164,11 @@ void IGraphicsCairo::PathLineTo(float x, float y)
   if (mCtx) cairo_line_to(mCtx, x, y);
 }
 
+void IGraphicsCairo::PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2)
+{
+  if (mCtx) cairo_curve_to(mCtx, c1x, c1y, c2x, c2y, x2, y2);
+}
+
 void IGraphicsCairo::PathClose()
 {
   if (mCtx) cairo_close_path(mCtx);

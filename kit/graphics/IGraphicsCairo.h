@@ -36,6 +36,7 @@ public:
   void PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl) override;
   void PathMoveTo(float x, float y) override;
   void PathLineTo(float x, float y) override;
+  void PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) override;
   void PathClose() override;
   void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) override;
   void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) override;

@@ -49,6 +49,10 @@ void IGraphicsRecorder::PathRoundRect(const IRECT& r, float tl, float, float, fl
 
 void IGraphicsRecorder::PathMoveTo(float x, float y) { Add("PathMoveTo", IRECT(x, y, x, y), {}, nullptr); }
 void IGraphicsRecorder::PathLineTo(float x, float y) { Add("PathLineTo", IRECT(x, y, x, y), {}, nullptr); }
+void IGraphicsRecorder::PathCubicBezierTo(float c1x, float c1y, float, float, float x2, float y2)
+{
+  Add("PathCubicBezierTo", IRECT(x2, y2, c1x, c1y), {}, nullptr);
+}
 void IGraphicsRecorder::PathClose() { Add("PathClose", {}, {}, nullptr); }
 
 void IGraphicsRecorder::PathFill(const IPattern& p, const IFillOptions&, const IBlend* b)

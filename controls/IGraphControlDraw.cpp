@@ -1,0 +1,634 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "controls/IGraphControl.h"
+#include "controls/MeterMath.h"
+#include "controls/ValueText.h"
+#include "kit/graphics/IGraphics.h"
+
+namespace
+{
+struct Point
+{
+  float x, y;
+};
+
+long long TimeOf(const LogRecord& r)
+{
+  return ((static_cast<long long>(r.mHours) * 60 + r.mMinutes) * 60 + r.mSeconds) * 10 + r.mTenths;
+}
+
+void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness)
+{
+  g.PathClear();
+  g.PathMoveTo(p[0].x, p[0].y);
+  for (size_t i = 1; i < p.size(); ++i)
+    g.PathLineTo(p[i].x, p[i].y);
+  g.PathStroke(IPattern(c), thickness);
+}
+
+// Groups of three points become cubic segments (two control points, then the end point); a straight
+// line reaches the last point.
+void SmoothPath(IGraphics& g, const std::vector<Point>& p)
+{
+  g.PathClear();
+  g.PathMoveTo(p[0].x, p[0].y);
+  size_t i = 1;
+  for (; i + 2 < p.size(); i += 3)
+    g.PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
+  g.PathLineTo(p.back().x, p.back().y);
+}
+
+void Quad(IGraphics& g, Point a, Point b, Point c, Point d, const IColor& color)
+{
+  g.PathClear();
+  g.PathMoveTo(a.x, a.y);
+  g.PathLineTo(b.x, b.y);
+  g.PathLineTo(c.x, c.y);
+  g.PathLineTo(d.x, d.y);
+  g.PathClose();
+  g.PathFill(IPattern(color));
+}
+
+// Many records can fall on one pixel column of a long window or log; one mark per column and colour
+// draws the same picture with a bounded number of calls.
+struct ColumnDedup
+{
+  long long last = -1LL << 62;
+  bool First(float x)
+  {
+    const long long col = static_cast<long long>(std::floor(x));
+    if (col == last)
+      return false;
+    last = col;
+    return true;
+  }
+};
+} // namespace
+
+// One drawing: the snapshots of both lists and the quantities of the visible window.
+class IGraphControl::Frame
+{
+public:
+  Frame(IGraphControl& c, IGraphics& g, const LogRecordList::Reader* live,
+        const LogRecordList::Reader* stored)
+    : c(c), g(g), live(live), stored(stored), gr(c.mGraphRect)
+  {
+    n = live ? live->Count() : 0;
+    ns = stored ? stored->Count() : 0;
+    d = c.DecimationStep();
+    const double W = c.mTimeScale;
+    windowSeconds = std::floor(30 * W * 10 + 0.5) / 10;
+    wr = windowSeconds * 10;
+    grid = W < 0.3 ? 1 : std::max(5, int(std::trunc(5 * W)));
+    // A frozen end beyond the log (the log was replaced or cleared meanwhile) shows its newest part.
+    e = c.mScroll != 0 ? n : std::clamp(c.mViewEnd, 0, n);
+    e -= e % d;
+    const long long start = std::max(0LL, e - static_cast<long long>(std::trunc(windowSeconds)) * 10);
+    k0 = int(start - start % d);
+  }
+
+  bool HasWindow() const { return n >= 2 * d && e >= 2 * d && wr > 0; }
+
+  void Draw()
+  {
+    if (!HasWindow())
+      return;
+    tLast = TimeOf((*live)[e - 1]);
+    if (!Grid())
+      return;
+    Target();
+    if (!Markers() || !Bands() || !Curves() || !Distribution())
+      return;
+    IntegratedLine();
+    if (!Hover())
+      return;
+    Overview();
+  }
+
+private:
+  IGraphControl& c;
+  IGraphics& g;
+  const LogRecordList::Reader* live;
+  const LogRecordList::Reader* stored;
+  const IRECT gr;
+  int n = 0, ns = 0, d = 1, e = 0, k0 = 0, grid = 5;
+  double windowSeconds = 0, wr = 0;
+  long long tLast = 0;
+
+  // x of a live record; false when a record up to the window's last one lies after it in time
+  // (drawing stops). The end of the last band segment may lie beyond the window: kept at the edge.
+  bool X(int index, float& x) const
+  {
+    const long long t = TimeOf((*live)[index]);
+    if (t > tLast && index < e)
+      return false;
+    x = std::min(float(gr.R - double(tLast - t) / wr * (gr.R - gr.L)), gr.R);
+    return true;
+  }
+  float Y(double level) const { return MeterYExact(gr.T, gr.B, MeterFraction(level - c.mRefOffset, c.mMin, c.mRange)); }
+  bool StrictlyInside(float y) const { return y > gr.T && y < gr.B; }
+
+  IColor Blend(double pa, double pb, double minimum) const
+  {
+    const double p = std::max(pa, pb);
+    double t = 1; // without a minimum every ratio is "high"
+    if (minimum > 0 && std::isfinite(minimum) && std::isfinite(p))
+      t = (std::clamp(p, minimum / 2, 1.5 * minimum) - minimum / 2) / minimum;
+    auto mix = [t](int lo, int hi) { return int(std::trunc(lo * (1 - t) + hi * t)); };
+    const IColor& lo = c.mPxRLowColor;
+    const IColor& hi = c.mPxRHighColor;
+    return IColor(mix(lo.A, hi.A), mix(lo.R, hi.R), mix(lo.G, hi.G), mix(lo.B, hi.B));
+  }
+
+  bool Grid()
+  {
+    const float s = float(c.mTextSize);
+    long long prevQ = -1LL << 62;
+    for (int j = k0; j < e; ++j)
+    {
+      float x;
+      if (!X(j, x))
+        return false;
+      const LogRecord& r = (*live)[j];
+      const long long q = static_cast<long long>(r.mHours) * 3600 + r.mMinutes * 60LL + r.mSeconds;
+      if (q % grid != 0 || q == prevQ || !(x > gr.L))
+        continue;
+      prevQ = q;
+      g.FillRect(c.mMajorTickColor, IRECT(x, gr.T, x + 1, gr.B));
+      if (x - 5 * s > gr.L)
+      {
+        char text[48];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.mHours, r.mMinutes, r.mSeconds);
+        g.DrawText(c.mLabelText, text, IRECT(x - 2 * s, gr.T - s, x, gr.T));
+      }
+    }
+    return true;
+  }
+
+  void Target()
+  {
+    if (!c.mShowTarget)
+      return;
+    const float y = float(gr.B - gr.H() * c.mTargetFraction);
+    if (StrictlyInside(y))
+      g.DrawLine(c.mTargetColor, gr.L, y, gr.R, y, nullptr, 2.f);
+  }
+
+  bool Markers()
+  {
+    const float w = float(std::max(1, c.mTextSize / 10));
+    ColumnDedup storedCol, minCol, maxCol, markCol;
+    auto marker = [&](ColumnDedup& col, float x, const IColor& color) {
+      if (col.First(x))
+        g.FillRect(color, IRECT(x - w, gr.T, x + w, gr.T + 4 * w));
+    };
+    for (int j = k0; j <= e - 2; ++j)
+    {
+      float x;
+      if (!X(j, x))
+        return false;
+      if (x < gr.L)
+        continue;
+      const LogRecord& u = (*live)[j];
+      const LogRecord* v = c.mShowStore && j < ns ? &(*stored)[j] : nullptr;
+      if (c.mShowAlertRange)
+      {
+        auto any = [](const LogRecord& r) {
+          return r.mAlertLRAMin || r.mAlertPLRMin || r.mAlertPSRMin || r.mAlertDialogMin;
+        };
+        if (v && any(*v))
+          marker(storedCol, x, c.mStoredColor);
+        if (any(u))
+          marker(maxCol, x, c.mMaxAlertColor);
+      }
+      if (c.mShowAlertLM)
+      {
+        if (v && (v->mAlertILMin || v->mAlertILMax || v->mAlertSLMin || v->mAlertSLMax || v->mAlertMLMin ||
+                  v->mAlertMLMax))
+          marker(storedCol, x, c.mStoredColor);
+        if (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin)
+          marker(minCol, x, c.mMinAlertColor);
+        if (u.mAlertILMax || u.mAlertSLMax || u.mAlertMLMax)
+          marker(maxCol, x, c.mMaxAlertColor);
+      }
+      if (c.mShowAlertPeak && (u.mPeakMode == 0 || u.mPeakMode == 1))
+      {
+        auto alert = [&](const LogRecord& r) { return u.mPeakMode == 0 ? r.mAlertPeakMax : r.mAlertTPMax; };
+        if (v && alert(*v))
+          marker(storedCol, x, c.mStoredColor);
+        if (alert(u))
+          marker(maxCol, x, c.mMaxAlertColor);
+      }
+      if (u.mMarked && markCol.First(x))
+        g.FillRect(c.mMarkerColor, IRECT(x, gr.T, x + 1, gr.B));
+    }
+    return true;
+  }
+
+  void BandLimitLines(const double band[2], bool asRects)
+  {
+    for (int k = 0; k < 2; ++k)
+    {
+      const float y = float(gr.B - gr.H() * band[k]);
+      if (!StrictlyInside(y))
+        continue;
+      if (asRects)
+        g.FillRect(c.mPxRLineColor, IRECT(gr.L, y, gr.R, y + 1));
+      else
+        g.DrawLine(c.mPxRLineColor, gr.L, y, gr.R, y, nullptr, 1.5f);
+    }
+  }
+
+  void RatioBand(double pa, double pb, float xa, float xb, double minimum)
+  {
+    const double mid = c.mRefOffset + c.mMid;
+    Quad(g, {xa, Y(mid + pa / 2)}, {xb, Y(mid + pb / 2)}, {xb, Y(mid - pb / 2)}, {xa, Y(mid - pa / 2)},
+         Blend(pa, pb, minimum));
+  }
+
+  bool Bands()
+  {
+    if (!c.mShowLRA && !c.mShowDialogPresence && !c.mShowPLR && !c.mShowPSR)
+      return true;
+    for (int i = std::max(k0 - 1, 0); i < e - 1; i += d)
+    {
+      const int ib = std::min(i + d, n - 1);
+      float xa, xb;
+      if (!X(i, xa) || !X(ib, xb))
+        return false;
+      xa = std::max(xa, gr.L);
+      xb = std::max(xb, gr.L);
+      const LogRecord& a = (*live)[i];
+      const LogRecord& b = (*live)[ib];
+      if (c.mShowLRA && a.mHasRange && b.mHasRange)
+        Quad(g, {xa, Y(a.mLRAHigh)}, {xb, Y(b.mLRAHigh)}, {xb, Y(b.mLRALow)}, {xa, Y(a.mLRALow)},
+             c.mLRAColor.WithAlpha(c.mLRAColor.A - 64));
+      if (c.mShowDialogPresence && a.mDialogPresence > 0)
+      {
+        const float top = float(gr.B - gr.H() * std::min(a.mDialogPresence, 1));
+        Quad(g, {xa, top}, {xb, top}, {xb, gr.B}, {xa, gr.B}, c.mDialogColor.WithAlpha(c.mDialogColor.A - 64));
+      }
+      if (c.mShowPLR)
+      {
+        BandLimitLines(c.mPlrBand, false);
+        RatioBand(std::max(a.mPLR, 0.0), std::max(b.mPLR, 0.0), xa, xb, c.mPlrMin);
+      }
+      if (c.mShowPSR)
+      {
+        BandLimitLines(c.mPsrBand, true);
+        RatioBand(std::max(a.mPSR, 0.0), std::max(b.mPSR, 0.0), xa, xb, c.mPsrMin);
+      }
+    }
+    return true;
+  }
+
+  // Points of one curve; the stored log is drawn at the x of the live record with the same index and
+  // ends at its first missing record.
+  bool CurvePoints(double LogRecord::*field, bool fromStored, std::vector<Point>& points)
+  {
+    points.clear();
+    for (int i = std::max(k0 - 1, 0); i < e; i += d)
+    {
+      if (fromStored && i >= ns)
+        break;
+      float x;
+      if (!X(i, x))
+        return false;
+      const LogRecord& r = fromStored ? (*stored)[i] : (*live)[i];
+      points.push_back({std::max(x, gr.L), Y(r.*field)});
+    }
+    return true;
+  }
+
+  // Momentary, then short-term: the stored curve (memory switch on), then the live one.
+  bool Curves()
+  {
+    std::vector<Point> p;
+    const IColor storedCurve(255, 70, 70, 70);
+    const struct
+    {
+      int show;
+      double LogRecord::*field;
+      float storedThickness;
+    } curves[2] = {{c.mShowML, &LogRecord::mML, 1.f}, {c.mShowSL, &LogRecord::mSL, 2.f}};
+    for (const auto& curve : curves)
+    {
+      if (!curve.show)
+        continue;
+      if (c.mShowStore && ns > 0)
+      {
+        if (!CurvePoints(curve.field, true, p))
+          return false;
+        if (p.size() > 3)
+          Polyline(g, p, storedCurve, curve.storedThickness);
+      }
+      if (!CurvePoints(curve.field, false, p))
+        return false;
+      if (p.size() <= 3)
+        continue;
+      if (curve.field == &LogRecord::mML)
+      {
+        Polyline(g, p, IColor(255, 127, 127, 127), 1.5f);
+        continue;
+      }
+      SmoothPath(g, p);
+      g.PathLineTo(p.back().x, gr.B);
+      g.PathLineTo(p.front().x, gr.B);
+      g.PathFill(IPattern(IColor(64, 81, 140, 193)));
+      Polyline(g, p, IColor(255, 81, 140, 193), 3.f);
+    }
+    return true;
+  }
+
+  bool Distribution()
+  {
+    if (c.mDistributionMode <= 0)
+      return true;
+    const IRECT& fr = c.mDistributionFrameRect;
+    g.DrawRect(c.mMajorTickColor, fr, nullptr, 1.f);
+    const int bins = std::min<int>(c.mNumBins, int(c.mBins.size()));
+    std::vector<int>& counts = c.mBins;
+    std::fill(counts.begin(), counts.end(), 0);
+    if (bins <= 0 || !MeterRangeUsable(c.mRange))
+      return true;
+    int largest = 0;
+    auto count = [&](double v) {
+      const double f = (v - c.mRefOffset - c.mMin) / c.mRange * bins;
+      if (!std::isfinite(f))
+        return;
+      const double k = std::trunc(std::floor(f * 10 + 0.5) / 10);
+      if (k < 0 || k >= bins)
+        return;
+      largest = std::max(largest, ++counts[size_t(k)]);
+    };
+    const double mid = c.mRefOffset + c.mMid;
+    for (int j = k0; j < e - 1; j += d)
+    {
+      const LogRecord& r = (*live)[j];
+      if (TimeOf(r) > tLast)
+        return false;
+      switch (c.mDistributionMode)
+      {
+      case 1: count(r.mIL); break;
+      case 2: count(r.mSL); break;
+      case 3: count(r.mML); break;
+      case 4: count(r.mLRALow); count(r.mLRAHigh); break;
+      case 5: { const double p = std::max(r.mPLR, 0.0); count(mid - p / 2); count(mid + p / 2); break; }
+      case 6: { const double p = std::max(r.mPSR, 0.0); count(mid - p / 2); count(mid + p / 2); break; }
+      default: break;
+      }
+    }
+    if (largest == 0)
+      return true; // nothing to scale a profile by
+    const IRECT& dr = c.mDistributionRect;
+    std::vector<Point> p;
+    p.reserve(size_t(bins));
+    for (int k = 0; k < bins; ++k)
+    {
+      const double f = std::clamp(double(k) * (bins + 1) / bins / c.mRange, 0.0, 1.0);
+      p.push_back({float(dr.R - double(counts[size_t(k)]) / largest * dr.W()), float(dr.B - dr.H() * f)});
+    }
+    SmoothPath(g, p);
+    g.PathLineTo(dr.R, p.back().y);
+    g.PathLineTo(dr.R, p.front().y);
+    g.PathFill(IPattern(IColor(64, 127, 127, 127)));
+    SmoothPath(g, p);
+    g.PathStroke(IPattern(IColor(255, 127, 127, 127)), 2.f);
+    return true;
+  }
+
+  void IntegratedLine()
+  {
+    if (!c.mShowIL)
+      return;
+    const int idx = std::clamp(c.mScroll != 0 ? e - 1 : c.mFrozenCount - 1, 0, n - 1);
+    const LogRecord& r = (*live)[idx];
+    const float y = Y(r.mGatingMode == 3 ? r.mILProgram : r.mIL);
+    if (StrictlyInside(y))
+      g.DrawLine(c.mILLineColor, gr.L, y, gr.R, y, nullptr, 2.f);
+  }
+
+  bool Hover()
+  {
+    if (!c.mHover || !(c.mMouseX > gr.L && c.mMouseX < gr.R) || k0 >= e)
+      return true;
+    const long long hovered = tLast - static_cast<long long>(std::trunc((gr.R - c.mMouseX) / gr.W() * wr));
+    int found = -1;
+    for (int j = k0; j < e; j += d)
+    {
+      const long long t = TimeOf((*live)[j]);
+      if (t > tLast)
+        return false;
+      if (t > hovered)
+      {
+        found = j;
+        break;
+      }
+    }
+    if (found < 1)
+      return true;
+    const int shown = found - 1;
+    const float mx = std::min(c.mMouseX, gr.R);
+    g.FillRect(c.mMarkLineColor, IRECT(mx, gr.T, mx + 1, gr.B));
+
+    const float S = float(c.mHoverTextSize), bw = 8.5f * S, bh = 9.f * S;
+    IRECT box(mx - bw / 2, c.mMouseY - bh, mx + bw / 2, c.mMouseY);
+    if (box.R > gr.R) box = box.GetTranslated(gr.R - box.R, 0);
+    if (box.L < gr.L) box = box.GetTranslated(gr.L - box.L, 0);
+    if (box.T < gr.T) box = box.GetTranslated(0, gr.T - box.T);
+    if (box.B > gr.B) box = box.GetTranslated(0, gr.B - box.B);
+    g.FillRoundRect(IColor(192, 0, 0, 0), box, 4.f);
+    g.DrawRoundRect(c.mMarkLineColor, box, 4.f, nullptr, 2.f);
+
+    const LogRecord* v = shown < ns ? &(*stored)[shown] : nullptr;
+    const auto rows = c.HoverRows((*live)[shown], v);
+    const float left = box.L + float(c.mHoverTextSize / 2);
+    for (size_t k = 0; k < rows.size(); ++k)
+    {
+      const float top = box.T + float(k) * S + S / 2;
+      g.DrawText(c.mHoverText, rows[k], IRECT(left, top, left + bw, top + S));
+    }
+    return true;
+  }
+
+  void Overview()
+  {
+    const IRECT& ov = c.mOverviewRect;
+    int E = c.mScroll != 0 ? n : std::clamp(c.mFrozenCount, 0, n);
+    E -= E % d;
+    if (E < 2)
+      return;
+    const long long t0 = TimeOf((*live)[0]);
+    const long long tE = TimeOf((*live)[E - 1]);
+    // By time; a log whose first and last records share a time (or run backwards) spreads by index.
+    auto xo = [&](int i) {
+      const double f = tE > t0 ? double(TimeOf((*live)[i]) - t0) / double(tE - t0) : double(i) / (E - 1);
+      return float(ov.L + f * ov.W());
+    };
+    auto yo = [&](double level) {
+      const double f = MeterFraction(level - c.mRefOffset, c.mMin, c.mRange);
+      return std::clamp(float(ov.B - ov.H() * f), ov.T + 1, ov.B - 1);
+    };
+    auto visible = [&](float x) { return x >= ov.L && x <= ov.R; };
+    const float w = float(std::max(1, c.mTextSize / 10));
+    // Curves and bands of the overview take at most a few points per pixel.
+    const int perPixel = int(std::ceil(double(E) / d / std::max(1.f, 4 * ov.W())));
+    const int step = d * std::max(1, perPixel);
+
+    g.DrawRect(c.mMajorTickColor, ov, nullptr, 1.f);
+
+    ColumnDedup markCol;
+    for (int i = 0; i < E; ++i)
+    {
+      const LogRecord& r = (*live)[i];
+      if (!r.mMarked)
+        continue;
+      const float x = xo(i);
+      if (visible(x) && markCol.First(x))
+        g.FillRect(c.mMarkerColor, IRECT(x, ov.T + 1, x + w, ov.B - 1));
+    }
+
+    const double mid = c.mRefOffset + c.mMid;
+    auto ratioBands = [&](double LogRecord::*field, double minimum) {
+      for (int i = 0; i < E - 1; i += step)
+      {
+        const int ib = std::min(i + step, n - 1);
+        const float xa = xo(i), xb = xo(ib);
+        if (!visible(xa))
+          continue;
+        const double pa = std::max((*live)[i].*field, 0.0), pb = std::max((*live)[ib].*field, 0.0);
+        const IColor col = Blend(pa, pb, minimum);
+        g.FillRect(col.WithAlpha(col.A / 2), IRECT(xa, yo(mid + pa / 2), std::min(xb, ov.R), yo(mid - pa / 2)));
+      }
+    };
+    if (c.mShowPLR)
+      ratioBands(&LogRecord::mPLR, c.mPlrMin);
+    if (c.mShowPSR)
+      ratioBands(&LogRecord::mPSR, c.mPsrMin);
+
+    if (c.mShowAlertRange || c.mShowAlertLM || c.mShowAlertPeak)
+    {
+      ColumnDedup minCol, maxCol;
+      auto mark = [&](ColumnDedup& col, float x, const IColor& color) {
+        if (col.First(x))
+          g.FillRect(color, IRECT(x, ov.T + 1, x + w, ov.T + 1 + 2 * w));
+      };
+      for (int i = 0; i < E; ++i)
+      {
+        const LogRecord& u = (*live)[i];
+        const bool range = c.mShowAlertRange && (u.mAlertLRAMin || u.mAlertPLRMin || u.mAlertPSRMin || u.mAlertDialogMin);
+        const bool lmMin = c.mShowAlertLM && (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin);
+        const bool lmMax = c.mShowAlertLM && (u.mAlertILMax || u.mAlertSLMax || u.mAlertMLMax);
+        const bool peak = c.mShowAlertPeak && ((u.mPeakMode == 0 && u.mAlertPeakMax) || (u.mPeakMode == 1 && u.mAlertTPMax));
+        if (!range && !lmMin && !lmMax && !peak)
+          continue;
+        const float x = xo(i);
+        if (!visible(x))
+          continue;
+        if (lmMin)
+          mark(minCol, x, c.mMinAlertColor);
+        if (range || lmMax || peak)
+          mark(maxCol, x, c.mMaxAlertColor);
+      }
+    }
+
+    const double LogRecord::*level = (!c.mShowSL && c.mShowML) ? &LogRecord::mML : &LogRecord::mSL;
+    std::vector<Point> p;
+    auto point = [&](int i) {
+      p.push_back({std::clamp(xo(i), ov.L + 1, ov.R - 1), yo((*live)[i].*level)});
+    };
+    point(0);
+    for (int i = 0; i < E - 1; i += step)
+      point(std::min(i + step, n - 1));
+    if (p.size() >= 2)
+      Polyline(g, p, c.mStoredColor, 1.f);
+
+    const float wl = std::clamp(xo(k0), ov.L, ov.R);
+    const float wrx = c.mScroll != 0 ? ov.R : std::clamp(xo(std::min(e - 1, E - 1)), ov.L, ov.R);
+    const IRECT win(wl, ov.T, std::max(wl, wrx), ov.B);
+    g.FillRect(c.mMarkLineColor.WithAlpha(64), win);
+    g.DrawRect(c.mMarkLineColor, win, nullptr, 1.f);
+  }
+};
+
+void IGraphControl::DrawLevelLine(IGraphics& g, double v, const IColor& c, float thickness)
+{
+  const double f = MeterFraction(v, mMin, mRange);
+  const float y = MeterY(mGraphRect.T, mGraphRect.B, f);
+  g.DrawLine(c, mGraphRect.L, y, mGraphRect.R, y, nullptr, thickness);
+  if (mDistributionMode > 0)
+  {
+    const IRECT& fr = mDistributionFrameRect;
+    const float yd = MeterY(fr.T, fr.B, f);
+    g.DrawLine(c, fr.L, yd, fr.R, yd, nullptr, thickness);
+  }
+}
+
+void IGraphControl::DrawLevelLabel(IGraphics& g, double v, const std::string& text)
+{
+  const float y = MeterY(mLabelRect.T, mLabelRect.B, MeterFraction(v, mMin, mRange));
+  const float s = float(mTextSize), h = float(mTextSize / 2), L = mRECT.L;
+  g.DrawText(mLabelText, text, IRECT(L - 2, y - h, L + 24, y - 2 * h + s));
+}
+
+void IGraphControl::DrawLevelAxis(IGraphics& g)
+{
+  // Absurd ranges (max at or below min, or enormous) draw no lines; the unit still shows.
+  const IColor* colors[3] = {&mMinorTickColor, &mMajorTickColor, &mMarkLineColor};
+  LevelScaleMarks::ForEach(
+    mScaleMode, mMax, mMin, mLabelStep, mTickStep,
+    [&](double v, LevelScaleMarks::EKind kind) {
+      DrawLevelLine(g, v, *colors[kind], kind == LevelScaleMarks::kMinor ? 1.f : 1.5f);
+    },
+    [&](double v, const std::string& text) { DrawLevelLabel(g, v, text); });
+  if (!mUnit.IsEmpty())
+  {
+    const float s = float(mTextSize), h = float(mTextSize / 2), L = mRECT.L, b = mLabelRect.B;
+    g.DrawText(mLabelText, mUnit.Get(), IRECT(L - 2, b + h, L + 24, b + h + s + h));
+  }
+}
+
+void IGraphControl::Draw(IGraphics& g)
+{
+  g.DrawRect(mMajorTickColor, mGraphRect, nullptr, 1.f);
+  if (mDistributionMode > 0)
+    g.DrawRect(mMajorTickColor, mDistributionFrameRect, nullptr, 1.f);
+  DrawLevelAxis(g);
+
+  // Zones from the top edge (fraction 1) down to the bottom edge (fraction 0).
+  auto zones = [&](const IRECT& r) {
+    double upper = 1;
+    for (int k = 0; k < 5; ++k)
+    {
+      const double lower = k < 4 ? std::clamp(std::isfinite(mZoneFractions[k]) ? mZoneFractions[k] : 0.0, 0.0, 1.0) : 0.0;
+      const float top = MeterY(r.T, r.B, upper), bottom = MeterY(r.T, r.B, lower);
+      if (bottom > top)
+        g.FillRect(mZoneColors[k].WithAlpha(32), IRECT(r.L, top, r.R, bottom));
+      upper = std::min(upper, lower);
+    }
+  };
+  zones(mGraphRect);
+  if (mDistributionMode > 0)
+    zones(mDistributionFrameRect);
+
+  // The records are read through snapshots, which stay whole even when a list is cleared or appended
+  // to meanwhile, so a clear is never held back while drawing (a held-back clear would also wipe the
+  // records appended after it).
+  {
+    std::optional<LogRecordList::Reader> live, stored;
+    if (mRecords)
+      live.emplace(mRecords->Read());
+    if (mStoredRecords)
+      stored.emplace(mStoredRecords->Read());
+    if (live)
+      Frame(*this, g, &*live, stored ? &*stored : nullptr).Draw();
+  }
+  // Clears held back by anyone else's drawing lock are carried out now.
+  for (LogRecordList* list : {mRecords, mStoredRecords})
+    if (list && list->ClearPending() && !list->DrawingLock())
+      list->Clear();
+}

@@ -1,0 +1,581 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "controls/IGraphControl.h"
+#include "graphics_support/GraphicsTestSupport.h"
+
+namespace
+{
+// The graph in the editor's graph view; curve area (362, 94, 786, 398), overview (362, 400, 786, 418).
+const IRECT kBounds(332, 84, 792, 418);
+constexpr int kAction = 7;
+
+// Record i lies i tenths of a second after the start; every level is `level`.
+LogRecord Rec(int i, double level = -23)
+{
+  LogRecord r;
+  r.mHours = i / 36000;
+  r.mMinutes = i / 600 % 60;
+  r.mSeconds = i / 10 % 60;
+  r.mTenths = i % 10;
+  r.mIL = r.mILProgram = r.mSL = r.mML = level;
+  r.mLRALow = r.mLRAHigh = r.mLRA = -144;
+  r.mPeak = r.mTruePeak = -6;
+  return r;
+}
+
+void Fill(LogRecordList& list, int count, const std::function<void(LogRecord&)>& edit = {})
+{
+  for (int i = list.Count(), end = list.Count() + count; i < end; ++i)
+  {
+    LogRecord r = Rec(i);
+    if (edit)
+      edit(r);
+    list.AddCopy(r);
+  }
+}
+
+// Stands in for the plug-in: records each sub-command and, like the plug-in, freezes on a stop.
+class GraphDelegate : public TestDelegate
+{
+public:
+  void OnParamChange(int idx, EParamSource source, int offset) override
+  {
+    TestDelegate::OnParamChange(idx, source, offset);
+    if (!graph || idx != kAction)
+      return;
+    if (graph->mAction != kGraphActionHover)
+      actions.push_back(graph->mAction);
+    if (graph->mAction == kGraphActionStop)
+      graph->SetScroll(0);
+  }
+  IGraphControl* graph = nullptr;
+  std::vector<int> actions;
+};
+
+struct GraphFixture : ::testing::Test
+{
+  GraphFixture() : ui(&delegate)
+  {
+    graph = ui.Attach<IGraphControl>(kBounds, kAction);
+    delegate.graph = graph;
+    graph->mRecords = &live;
+    graph->mStoredRecords = &stored;
+  }
+  const std::vector<IDrawCall>& Draw() { return ui.DrawOnly(*graph); }
+
+  GraphDelegate delegate;
+  RecordingUI ui;
+  LogRecordList live, stored;
+  IGraphControl* graph = nullptr;
+};
+
+// One path as drawn: its points (move, lines and Bezier end points) and how it was finished.
+struct DrawnPath
+{
+  std::vector<std::pair<float, float>> points;
+  int beziers = 0;
+  std::string op; // PathStroke or PathFill
+  IColor color;
+  float thickness = 0;
+};
+
+std::vector<DrawnPath> Paths(const std::vector<IDrawCall>& calls)
+{
+  std::vector<DrawnPath> out;
+  DrawnPath cur;
+  for (const auto& c : calls)
+  {
+    if (c.op == "PathClear")
+      cur = DrawnPath();
+    else if (c.op == "PathMoveTo" || c.op == "PathLineTo" || c.op == "PathCubicBezierTo")
+    {
+      cur.points.emplace_back(c.rect.L, c.rect.T);
+      cur.beziers += c.op == "PathCubicBezierTo";
+    }
+    else if (c.op == "PathStroke" || c.op == "PathFill")
+    {
+      cur.op = c.op;
+      cur.color = c.color;
+      cur.thickness = c.thickness;
+      out.push_back(cur);
+      cur = DrawnPath();
+    }
+  }
+  return out;
+}
+
+std::vector<DrawnPath> PathsIn(const std::vector<IDrawCall>& calls, const IColor& color, float thickness = 0)
+{
+  std::vector<DrawnPath> out;
+  for (auto& p : Paths(calls))
+    if (p.color == color && (thickness == 0 || p.thickness == thickness))
+      out.push_back(p);
+  return out;
+}
+
+// The live ML curve; the overview's line shares its colour at 1 pixel.
+std::vector<DrawnPath> LiveML(const std::vector<IDrawCall>& calls)
+{
+  return PathsIn(calls, IColor(255, 127, 127, 127), 1.5f);
+}
+
+const IColor kStoredCurve(255, 70, 70, 70);
+} // namespace
+
+TEST(GraphControl, LayoutScaleAndTimeScale)
+{
+  IGraphControl g(kBounds, kAction);
+  EXPECT_EQ(g.mLabelRect, IRECT(332, 94, 358, 398));
+  EXPECT_EQ(g.mGraphRect, IRECT(362, 94, 786, 398));
+  EXPECT_EQ(g.mOverviewRect, IRECT(362, 400, 786, 418));
+  g.mDistributionMode = 2;
+  g.UpdateRects();
+  EXPECT_EQ(g.mGraphRect.L, 410);
+  EXPECT_EQ(g.mOverviewRect.L, 410);
+  EXPECT_EQ(g.mDistributionRect, IRECT(364, 94, 404, 398));
+
+  // Defaults and a reference offset of -23: the axis, target, bands and bins.
+  EXPECT_EQ(g.mTimeScale, 0.5);
+  EXPECT_EQ(g.mScroll, 1);
+  g.SetScale(-17, -83, -23, -23, 10, 8, 1);
+  EXPECT_EQ(g.mMax, 6);
+  EXPECT_EQ(g.mMin, -60);
+  EXPECT_EQ(g.mMid, -27);
+  EXPECT_DOUBLE_EQ(g.mTargetFraction, 60.0 / 66);
+  EXPECT_DOUBLE_EQ(g.mPlrBand[0], (-32.0 + 60) / 66);
+  EXPECT_DOUBLE_EQ(g.mPsrBand[1], (-23.0 + 60) / 66);
+  EXPECT_EQ(g.mNumBins, 66);
+  g.SetLevelColors({}, -23, {}, -29, {}, -35, {}, -47, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {});
+  EXPECT_EQ(g.mSplits[0], 0);
+  EXPECT_DOUBLE_EQ(g.mZoneFractions[3], 36.0 / 66);
+  // An inverted axis leaves one bin and no division by zero.
+  g.SetScale(-60, -60, 0, -23, 12, 12, 0);
+  EXPECT_EQ(g.mBins.size(), 1u);
+  EXPECT_EQ(g.mTargetFraction, 0);
+
+  struct Case { int index; double scale; int d, p; };
+  for (const Case& c : {Case{0, 0.333, 1, 1}, Case{1, 0.5, 1, 1}, Case{2, 1, 1, 2}, Case{9, 30, 30, 60},
+                        Case{17, 2880, 2880, 5760}, Case{18, 1, 1, 2}, Case{-1, 1, 1, 2}})
+  {
+    g.SetTimeScale(c.index);
+    EXPECT_EQ(g.mTimeScale, c.scale) << c.index;
+    EXPECT_EQ(g.DecimationStep(), c.d) << c.index;
+    EXPECT_EQ(g.PanStep(), c.p) << c.index;
+  }
+}
+
+TEST_F(GraphFixture, DragWhileFollowingStopsOnceThenPans)
+{
+  Fill(live, 400);
+  graph->OnMouseDown(500, 200, IMouseMod());
+  EXPECT_TRUE(delegate.actions.empty()); // a press in the curve area does not stop
+  graph->OnMouseDrag(505, 201, 5, 1, IMouseMod());
+  EXPECT_EQ(delegate.actions, std::vector<int>{kGraphActionStop});
+  EXPECT_EQ(graph->mScroll, 0);
+  EXPECT_EQ(graph->mFrozenCount, 400);
+  EXPECT_EQ(graph->mViewEnd, 395); // the same movement already pans, towards older records
+  graph->OnMouseDrag(502, 201, -3, 0, IMouseMod());
+  EXPECT_EQ(graph->mViewEnd, 398);
+  graph->OnMouseDrag(502, 201, 0.5f, 0, IMouseMod()); // less than a pixel
+  EXPECT_EQ(graph->mViewEnd, 398);
+  graph->OnMouseDrag(400, 201, -100, 0, IMouseMod());
+  EXPECT_EQ(graph->mViewEnd, 400); // never past the frozen count
+  graph->OnMouseDrag(700, 201, 1000, 0, IMouseMod());
+  EXPECT_EQ(graph->mViewEnd, 2); // never below 2d
+  // In the overview the window follows the mouse.
+  graph->OnMouseDrag(700, 410, 30, 0, IMouseMod());
+  EXPECT_EQ(graph->mViewEnd, 32);
+  // Frozen: one drag both pans and moves the level axis.
+  graph->OnMouseDrag(700, 201, -2, 3, IMouseMod());
+  EXPECT_EQ(graph->mViewEnd, 34);
+  EXPECT_EQ(delegate.actions, (std::vector<int>{kGraphActionStop, kGraphActionRangeUp}));
+}
+
+TEST_F(GraphFixture, VerticalDragKeepsFollowingAndOverviewPressStops)
+{
+  Fill(live, 100);
+  graph->OnMouseDown(500, 200, IMouseMod());
+  graph->OnMouseDrag(500, 196, 1, -4, IMouseMod());
+  graph->OnMouseDrag(505, 196, 5, 0, IMouseMod()); // the lock holds: no pan, no stop
+  graph->OnMouseDrag(505, 199, 0, 3, IMouseMod());
+  EXPECT_EQ(delegate.actions, (std::vector<int>{kGraphActionRangeDown, kGraphActionRangeUp}));
+  EXPECT_EQ(graph->mScroll, 1);
+  graph->OnMouseUp(505, 199, IMouseMod());
+  graph->OnMouseDown(500, 410, IMouseMod());
+  EXPECT_EQ(delegate.actions.back(), kGraphActionStop);
+  EXPECT_EQ(graph->mScroll, 0);
+}
+
+TEST_F(GraphFixture, WheelAndHover)
+{
+  Fill(live, 400);
+  const IMouseMod none(false, false), shift(false, false, true), ctrl(false, false, false, true);
+  graph->OnMouseWheel(340, 100, none, 1); // anywhere on the control
+  graph->OnMouseWheel(500, 200, none, -1);
+  graph->OnMouseWheel(500, 200, shift, 1);
+  graph->OnMouseWheel(500, 200, shift, -2);
+  EXPECT_EQ(delegate.actions, (std::vector<int>{kGraphActionLongerTime, kGraphActionShorterTime,
+                                                kGraphActionWiderRange, kGraphActionNarrowerRange}));
+  delegate.actions.clear();
+  graph->OnMouseWheel(500, 200, ctrl, 1); // following: only stops
+  EXPECT_EQ(graph->mViewEnd, 400);
+  graph->OnMouseWheel(500, 200, ctrl, 1); // 8 x p records
+  EXPECT_EQ(graph->mViewEnd, 392);
+  graph->OnMouseWheel(340, 200, ctrl, 1); // outside the curve area: no panning
+  EXPECT_EQ(graph->mViewEnd, 392);
+  EXPECT_EQ(delegate.actions, std::vector<int>{kGraphActionStop});
+
+  const size_t before = delegate.changes.size();
+  graph->OnMouseOver(500, 200, none);
+  EXPECT_TRUE(graph->mHover);
+  EXPECT_EQ(delegate.changes.size(), before + 1); // the hover report
+  graph->OnMouseDown(500, 200, none);
+  EXPECT_FALSE(graph->mHover);
+  graph->OnMouseUp(500, 200, none);
+  EXPECT_TRUE(graph->mHover);
+  graph->OnMouseOver(340, 200, none);
+  EXPECT_FALSE(graph->mHover);
+  graph->OnMouseOver(500, 200, none);
+  graph->OnMouseOut();
+  EXPECT_FALSE(graph->mHover);
+  EXPECT_EQ(graph->mMouseX, -1);
+}
+
+TEST_F(GraphFixture, CurveMapsTimesAndLevelsToTheEdges)
+{
+  // +6 at the top, -60 at the bottom, below the axis clamped to the bottom, -27 in the middle.
+  const double levels[4] = {6, -60, -100, -27};
+  Fill(live, 400, [&](LogRecord& r) { r.mML = levels[(r.mMinutes * 600 + r.mSeconds * 10 + r.mTenths) % 4]; });
+  graph->mShowML = 1;
+  const auto curves = LiveML(Draw());
+  ASSERT_EQ(curves.size(), 1u);
+  const auto& p = curves[0].points;
+  // 15 s window: records 250 to 399 and the one before, the newest at the right edge.
+  ASSERT_EQ(p.size(), 151u);
+  EXPECT_FLOAT_EQ(p.front().first, 362);
+  EXPECT_FLOAT_EQ(p.back().first, 786);
+  EXPECT_FLOAT_EQ(p[75].first, 786 - 0.5f * 424); // record 324
+  const int first = 249;
+  for (int k = 0; k < 4; ++k)
+  {
+    const float expected[4] = {94, 398, 398, 246};
+    EXPECT_FLOAT_EQ(p[size_t(k)].second, expected[(first + k) % 4]) << k;
+  }
+
+  // Frozen and panned back: the window ends at the view end.
+  graph->SetScroll(0);
+  graph->mViewEnd = 200;
+  const auto frozen = LiveML(Draw());
+  ASSERT_EQ(frozen.size(), 1u);
+  EXPECT_EQ(frozen[0].points.size(), 151u);
+  EXPECT_FLOAT_EQ(frozen[0].points.back().first, 786);
+  EXPECT_FLOAT_EQ(frozen[0].points.back().second, levels[199 % 4] == 6 ? 94 : 246);
+}
+
+TEST_F(GraphFixture, EmptyShortAndMissingLogsDrawOnlyTheAxis)
+{
+  graph->mShowML = graph->mShowSL = graph->mShowPLR = graph->mShowIL = 1;
+  graph->mDistributionMode = 1;
+  graph->UpdateRects();
+  auto onlyAxis = [&](const char* what) {
+    const auto& calls = Draw();
+    EXPECT_FALSE(calls.empty()) << what;
+    for (const auto& c : calls)
+    {
+      EXPECT_NE(c.op, "PathStroke") << what;
+      EXPECT_NE(c.op, "PathFill") << what;
+      EXPECT_NE(c.rect, graph->mOverviewRect) << what;
+    }
+    const auto texts = ui.recorder->Texts();
+    EXPECT_EQ(texts.back(), "dBFS") << what;
+  };
+  graph->mRecords = nullptr;
+  graph->mStoredRecords = nullptr;
+  onlyAxis("no lists");
+  graph->mRecords = &live;
+  onlyAxis("empty");
+  graph->SetTimeScale(9); // d = 30: needs 60 records
+  Fill(live, 59);
+  onlyAxis("fewer than 2d");
+  // Frozen beyond a log that was replaced by a shorter one: nothing is read past its end.
+  Fill(live, 200);
+  graph->SetScroll(0);
+  graph->mFrozenCount = graph->mViewEnd = 5000;
+  EXPECT_FALSE(LiveML(Draw()).empty());
+}
+
+TEST_F(GraphFixture, FullDayLogAtTheExtremeWindows)
+{
+  Fill(live, LogRecordList::kMaxLogRecords, [](LogRecord& r) {
+    r.mSL = r.mML = -23 + (r.mMinutes % 7);
+    r.mPLR = r.mPSR = 10;
+    r.mAlertSLMax = r.mHours == 3;
+    r.mMarked = r.mMinutes == 30 && r.mSeconds == 0 && r.mTenths == 0;
+  });
+  ASSERT_EQ(live.Count(), LogRecordList::kMaxLogRecords);
+  EXPECT_FALSE(live.AddCopy(Rec(0))); // full
+
+  graph->mShowML = graph->mShowSL = graph->mShowPLR = graph->mShowAlertLM = 1;
+  graph->SetTimeScale(17); // 24 h: a point every 2880 records, grid every 4 h
+  const auto& calls = Draw();
+  auto curves = LiveML(calls);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0].points.size(), 300u);
+  std::vector<std::string> grid;
+  for (const auto& t : ui.recorder->Texts())
+    if (t.size() == 8 && t[2] == ':')
+      grid.push_back(t);
+  EXPECT_EQ(grid, (std::vector<std::string>{"04:00:00", "08:00:00", "12:00:00", "16:00:00", "20:00:00"}));
+  // Continuous alerts and markers become one mark per pixel column, not one per record.
+  EXPECT_LT(ui.Of("FillRect").size(), 4000u);
+
+  graph->SetTimeScale(0); // 10 s: every record a point
+  curves = LiveML(Draw());
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0].points.size(), 101u);
+  EXPECT_FLOAT_EQ(curves[0].points.back().first, 786);
+}
+
+TEST_F(GraphFixture, StoredCurveEndsAtItsLastRecord)
+{
+  Fill(live, 400);
+  Fill(stored, 300, [](LogRecord& r) { r.mML = -40; });
+  graph->mShowML = 1;
+  EXPECT_TRUE(PathsIn(Draw(), kStoredCurve).empty()); // only with the memory switch
+  graph->mShowStore = 1;
+  const auto curves = PathsIn(Draw(), kStoredCurve);
+  ASSERT_EQ(curves.size(), 1u);
+  // Records 249 to 299: drawn at the x of the live records with the same index.
+  ASSERT_EQ(curves[0].points.size(), 51u);
+  EXPECT_FLOAT_EQ(curves[0].points.front().first, 362);
+  EXPECT_FLOAT_EQ(curves[0].points.back().first, 786 - 100.f / 150 * 424);
+  EXPECT_FLOAT_EQ(curves[0].points.back().second, 398 - 304 * 20.f / 66);
+  // Three points or fewer make no curve.
+  stored.Clear();
+  Fill(stored, 252);
+  EXPECT_TRUE(PathsIn(Draw(), kStoredCurve).empty());
+}
+
+TEST_F(GraphFixture, HoverBoxShowsTheRecordUnderTheMouse)
+{
+  Fill(live, 400);
+  graph->mHover = true;
+  graph->mMouseX = 574; // half the 15 s window back: record 324
+  graph->mMouseY = 300;
+  Draw();
+  const auto texts = ui.recorder->Texts();
+  const std::vector<std::string> rows(texts.end() - 8, texts.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"Time: 00:00:32.4", "IL: -23.0", "SL: -23.0", "ML: -23.0", "LRA: -",
+                                            "PLR: 0.0", "PSR: 0.0", "PK: -6.0"}));
+  const auto boxes = ui.Of("DrawRoundRect");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rect, IRECT(574 - 55.25f, 300 - 117, 574 + 55.25f, 300));
+  // Near the top-left corner the box is kept inside the curve area.
+  graph->mMouseX = 370;
+  graph->mMouseY = 100;
+  Draw();
+  EXPECT_EQ(ui.Of("DrawRoundRect").at(0).rect, IRECT(362, 94, 362 + 110.5f, 94 + 117));
+
+  // Dial mode, a reference offset and a stored record whose PLR is negative.
+  graph->SetScale(-17, -83, -23, -23, 12, 12, 0);
+  LogRecord r = Rec(1234, -20);
+  r.mGatingMode = 3;
+  r.mLRA = 4.5;
+  r.mPLR = -1;
+  r.mPeakMode = 1;
+  r.mTruePeak = -0.5;
+  LogRecord s = Rec(1234, -25);
+  s.mLRA = -144;
+  s.mPLR = -2;
+  s.mPSR = 3;
+  s.mTruePeak = -1;
+  EXPECT_EQ(graph->HoverRows(r, &s),
+            (std::vector<std::string>{"Time: 00:02:03.4", "ILD: 3.0/-2.0", "SL: 3.0/-2.0", "ML: 3.0/-2.0",
+                                      "LRAD: 4.5/-144.0", "PLR: 0.0/-2.0", "PSR: 0.0/3.0", "TP: -0.5/-1.0"}));
+  r.mLRA = -144;
+  r.mPeakMode = 2;
+  const auto noPeak = graph->HoverRows(r, &s);
+  ASSERT_EQ(noPeak.size(), 7u);
+  EXPECT_EQ(noPeak[4], "LRAD: -/-");
+}
+
+TEST_F(GraphFixture, CurvesBandsAndDistributionAreDrawn)
+{
+  Fill(live, 400, [](LogRecord& r) {
+    r.mSL = -20;
+    r.mHasRange = 1;
+    r.mLRALow = -30;
+    r.mLRAHigh = -20;
+    r.mPLR = 18; // 1.5 x the minimum: the high colour
+    r.mPSR = 3;  // below half the minimum: the low colour
+  });
+  graph->mShowSL = graph->mShowLRA = graph->mShowPLR = graph->mShowPSR = 1;
+  graph->mPxRHighColor = IColor(128, 128, 255, 64);
+  graph->mPxRLowColor = IColor(128, 255, 128, 64);
+  graph->mLRAColor = IColor(255, 1, 2, 3);
+  graph->mDistributionMode = 2;
+  graph->UpdateRects();
+  const auto& calls = Draw();
+
+  const auto area = PathsIn(calls, IColor(64, 81, 140, 193));
+  ASSERT_EQ(area.size(), 1u);
+  EXPECT_EQ(area[0].op, "PathFill");
+  EXPECT_EQ(area[0].beziers, 50); // 151 points: 50 whole groups of three
+  EXPECT_FLOAT_EQ(area[0].points.back().second, 398);
+  const auto line = PathsIn(calls, IColor(255, 81, 140, 193));
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].thickness, 3.f);
+
+  const auto lra = PathsIn(calls, IColor(191, 1, 2, 3));
+  EXPECT_EQ(lra.size(), 150u); // one quadrilateral per segment
+  EXPECT_EQ(PathsIn(calls, IColor(128, 128, 255, 64)).size(), 150u);
+  EXPECT_EQ(PathsIn(calls, IColor(128, 255, 128, 64)).size(), 150u);
+
+  // All SL values in one bin: the profile reaches the left edge of the distribution area there.
+  const auto profile = PathsIn(calls, IColor(64, 127, 127, 127));
+  ASSERT_EQ(profile.size(), 1u);
+  bool reachesLeft = false; // as an end or a control point
+  for (const auto& c : calls)
+    reachesLeft |= (c.op == "PathLineTo" || c.op == "PathCubicBezierTo") &&
+                   (c.rect.L == graph->mDistributionRect.L || c.rect.R == graph->mDistributionRect.L);
+  EXPECT_TRUE(reachesLeft);
+  EXPECT_EQ(*std::max_element(graph->mBins.begin(), graph->mBins.end()), 149);
+}
+
+TEST_F(GraphFixture, TimesRunningBackwardsStopTheDrawing)
+{
+  Fill(live, 400, [](LogRecord& r) {
+    if (r.mSeconds == 30)
+      r.mHours = 5; // far later than the window's last record
+  });
+  graph->mShowML = 1;
+  graph->mShowIL = 1;
+  const auto& calls = Draw();
+  EXPECT_TRUE(LiveML(calls).empty());
+  for (const auto& c : calls)
+    EXPECT_LE(c.rect.L, 792.f);
+}
+
+namespace
+{
+// Forwards to a recorder and runs a hook at the first stroke: something happening mid-drawing.
+class HookedBackend final : public IGraphicsBackend
+{
+public:
+  IGraphicsRecorder rec;
+  std::function<void()> hook;
+  void BeginFrame(int w, int h, float s) override { rec.BeginFrame(w, h, s); }
+  void EndFrame() override { rec.EndFrame(); }
+  bool HasPathSupport() const override { return true; }
+  void FillRect(const IColor& c, const IRECT& r, const IBlend* b) override { rec.FillRect(c, r, b); }
+  void DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float t) override { rec.DrawRect(c, r, b, t); }
+  void FillRoundRect(const IColor& c, const IRECT& r, float rad, const IBlend* b) override { rec.FillRoundRect(c, r, rad, b); }
+  void DrawRoundRect(const IColor& c, const IRECT& r, float rad, const IBlend* b, float t) override
+  {
+    rec.DrawRoundRect(c, r, rad, b, t);
+  }
+  void DrawLine(const IColor& c, float x1, float y1, float x2, float y2, const IBlend* b, float t) override
+  {
+    rec.DrawLine(c, x1, y1, x2, y2, b, t);
+  }
+  void PathClear() override { rec.PathClear(); }
+  void PathRect(const IRECT& r) override { rec.PathRect(r); }
+  void PathRoundRect(const IRECT& r, float a, float b, float c, float d) override { rec.PathRoundRect(r, a, b, c, d); }
+  void PathMoveTo(float x, float y) override { rec.PathMoveTo(x, y); }
+  void PathLineTo(float x, float y) override { rec.PathLineTo(x, y); }
+  void PathCubicBezierTo(float a, float b, float c, float d, float e, float f) override
+  {
+    rec.PathCubicBezierTo(a, b, c, d, e, f);
+  }
+  void PathClose() override { rec.PathClose(); }
+  void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) override { rec.PathFill(p, o, b); }
+  void PathStroke(const IPattern& p, float t, const IStrokeOptions& o, const IBlend* b) override
+  {
+    if (hook)
+      std::exchange(hook, nullptr)();
+    rec.PathStroke(p, t, o, b);
+  }
+  void DrawText(const IText& t, const std::string& s, const IRECT& r, const IBlend* b) override { rec.DrawText(t, s, r, b); }
+  float MeasureText(const IText& t, const std::string& s) override { return rec.MeasureText(t, s); }
+  void DrawBitmap(const IBitmap& bm, const IRECT& r, int f, const IBlend* b) override { rec.DrawBitmap(bm, r, f, b); }
+  bool LoadFont(const std::string& id, std::span<const std::uint8_t> d) override { return rec.LoadFont(id, d); }
+};
+} // namespace
+
+TEST(GraphControl, ClearWhileDrawingKeepsTheDrawingAndTheNewRecords)
+{
+  IGraphics g(nullptr, 832, 446);
+  auto backend = std::make_unique<HookedBackend>();
+  HookedBackend* hooked = backend.get();
+  g.SetBackend(std::move(backend));
+  LogRecordList live, stored;
+  Fill(live, 400);
+  Fill(stored, 400);
+  IGraphControl graph(kBounds, kAction);
+  graph.mRecords = &live;
+  graph.mStoredRecords = &stored;
+  graph.mShowML = graph.mShowStore = 1;
+  hooked->hook = [&] {
+    live.Clear(); // a measurement reset on the audio thread
+    live.Append(Rec(0, -30));
+    stored.Clear();
+  };
+  graph.Draw(g);
+  // The drawing went on from its snapshot: both curves and the overview are there.
+  EXPECT_EQ(PathsIn(hooked->rec.Calls(), kStoredCurve).size(), 1u);
+  EXPECT_EQ(LiveML(hooked->rec.Calls()).size(), 1u);
+  EXPECT_FALSE(hooked->rec.CallsOf("DrawRect").empty());
+  // The clears took effect, and the record measured after the reset is kept.
+  EXPECT_EQ(stored.Count(), 0);
+  ASSERT_EQ(live.Count(), 1);
+  EXPECT_EQ(live.Read()[0].mML, -30);
+  // A clear held back by a drawing lock is carried out after the next drawing.
+  live.SetDrawingLock(true);
+  live.Clear();
+  live.SetDrawingLock(false);
+  EXPECT_TRUE(live.ClearPending());
+  graph.Draw(g);
+  EXPECT_EQ(live.Count(), 0);
+}
+
+TEST(GraphConcurrency, DrawsWhileTheLogGrowsAndIsCleared)
+{
+  IGraphics g(nullptr, 832, 446);
+  g.SetBackend(std::make_unique<IGraphicsRecorder>());
+  LogRecordList live(20000);
+  IGraphControl graph(kBounds, kAction);
+  graph.mRecords = &live;
+  graph.mShowML = graph.mShowSL = graph.mShowPLR = graph.mShowIL = graph.mShowAlertLM = 1;
+  graph.mDistributionMode = 3;
+  graph.UpdateRects();
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    int i = 0;
+    while (!stop.load())
+    {
+      if (!live.Append(Rec(i++)))
+        std::this_thread::yield();
+      if (i % 3000 == 0)
+      {
+        live.Clear();
+        i = 0;
+      }
+    }
+  });
+  for (int k = 0; k < 300; ++k)
+  {
+    live.PrepareStorage();
+    graph.mHover = k % 2 == 0;
+    graph.mMouseX = 600;
+    graph.mMouseY = 200;
+    graph.Draw(g);
+    static_cast<IGraphicsRecorder*>(g.GetBackend())->Clear();
+  }
+  stop = true;
+  audio.join();
+  SUCCEED();
+}
