@@ -143,6 +143,17 @@ public:
   // --- Editor: meter and graph views (editor/Orvalen3Panels.cpp)
   void CreateMeterPanel(IGraphics* g);
   void CreateGraphPanel(IGraphics* g);
+  // Hide or show every control of one view group in the open editor; nothing while it is closed.
+  void HideMeterGroup(bool hide);
+  void HideGraphGroup(bool hide);
+  void HideSetupPageMain1(bool hide);
+  void HideSetupPageMain2(bool hide);
+  void HideSetupPageAlerts1(bool hide);
+  void HideSetupPageAlerts2(bool hide);
+  void HideSetupPageGui1(bool hide);
+  void HideSetupPageGui2(bool hide);
+  void HideSetupPageMisc(bool hide);
+  void HideControlGroup(const std::vector<int>& group, bool hide);
 
 
   // --- Editor: setup pages (editor/Orvalen3SetupPages.cpp)
