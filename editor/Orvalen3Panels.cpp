@@ -3,6 +3,7 @@
 
 #include "controls/IBBitmapControlsVT.h"
 #include "controls/IDynaMeterControl.h"
+#include "controls/IGraphControl.h"
 #include "controls/IMeterControl.h"
 #include "controls/IMeterScaleControl.h"
 #include "controls/IVButtonControlVT.h"
@@ -111,9 +112,7 @@ void Orvalen3::CreateGraphPanel(IGraphics* g)
       case EGraphPanelControl::BitmapSwitch:
         c = std::make_unique<IBSwitchControlVT>(r.L, r.T, e.id, g->LoadBitmap(kGraphScrollBitmap, 2), true, false);
         break;
-      case EGraphPanelControl::Graph:
-        // The history graph joins here once its control class is in the tree.
-        continue;
+      case EGraphPanelControl::Graph: c = std::make_unique<IGraphControl>(r, e.id); break;
     }
     if (e.tooltip)
       c->SetTooltip(e.tooltip);
@@ -126,6 +125,8 @@ void Orvalen3::CreateGraphPanel(IGraphics* g)
     }
     if (e.kind == EGraphPanelControl::Panel)
       mGraphPanelIdx = idx;
+    else if (e.kind == EGraphPanelControl::Graph)
+      mGraphControlIdx = idx;
   }
 }
 

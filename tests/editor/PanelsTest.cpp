@@ -11,6 +11,7 @@
 #include "EditorFixture.h"
 #include "controls/IBBitmapControlsVT.h"
 #include "controls/IDynaMeterControl.h"
+#include "controls/IGraphControl.h"
 #include "controls/IMeterControl.h"
 #include "controls/IMeterScaleControl.h"
 #include "controls/IVButtonControlVT.h"
@@ -133,10 +134,17 @@ TEST_F(Panels, GraphViewControlsInOrderWithTheirBindings)
     {Bitmap, kGraphScroll, "", "Run/stop graph", false},
   };
   const auto& group = mPlug->mGraphGroup;
-  ASSERT_GE(group.size(), std::size(rows));
+  ASSERT_EQ(group.size(), std::size(rows) + 1);
   EXPECT_TRUE(Consecutive(group));
   EXPECT_EQ(group[0], mPlug->mMeterGroup.back() + 1); // the graph view follows the meter view
   EXPECT_EQ(mPlug->mGraphPanelIdx, group[0]);
+
+  // The history graph comes last and reports every gesture as one action.
+  EXPECT_EQ(mPlug->mGraphControlIdx, group.back());
+  auto* graph = Get<IGraphControl>(group.back());
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->mActionParamIdx, kActionGraph);
+  EXPECT_EQ(graph->GetTag(), kNoTag);
 
   for (size_t i = 0; i < std::size(rows); ++i)
   {
@@ -246,8 +254,7 @@ TEST_F(Panels, EachHideFunctionHidesExactlyItsGroup)
     {
       const bool inGroup = std::find(group->begin(), group->end(), i) != group->end();
       EXPECT_EQ(hidden[size_t(i)], inGroup || shown[size_t(i)]) << "case " << n << ", control " << i;
-      if (inGroup)
-        EXPECT_FALSE(shown[size_t(i)]) << "case " << n << ", control " << i;
+      EXPECT_TRUE(!inGroup || !shown[size_t(i)]) << "case " << n << ", control " << i;
     }
     hide(false);
     EXPECT_EQ(HiddenStates(), shown) << "case " << n;
@@ -286,6 +293,7 @@ TEST_F(Panels, GraphViewButtonsFollowTheRightAndBottomEdges)
   EXPECT_EQ(runStop.T, 454.f);
   EXPECT_EQ(runStop.W(), base[22].W());
   EXPECT_EQ(Control(mPlug->mGraphPanelIdx)->GetRECT(), IRECT(324, 80, 960, 478));
+  EXPECT_EQ(Control(mPlug->mGraphControlIdx)->GetRECT(), IRECT(332, 84, 960, 472));
 
   SetParamAndIdle(kGUIWidth, 832);
   SetParamAndIdle(kGUIHeight, 446);
