@@ -49,7 +49,5 @@ struct MeterReadings
   std::array<int, kNumAlerts> alertMode{};
   std::array<double, kNumAlerts> alertLevel{};
 
-  SampleClock clock;          // measured time
-  double hostPosition = -1.0; // host transport position in samples, -1 when unknown
-  double sampleRate = 0.0;
+  SampleClock clock; // measured time
 };

@@ -8,6 +8,7 @@
 #include "controls/IVTextControlVT.h"
 #include "editor/AlertLamp.h"
 #include "editor/ReadoutText.h"
+#include "engine/LogRecord.h"
 #include "engine/LoudnessLevels.h"
 #include "kit/graphics/IGraphics.h"
 #include "plugin/Orvalen3.h"
@@ -71,8 +72,6 @@ bool Orvalen3::TakeMeterReadings(MeterReadings& r)
     r.alertLevel[i] = mAlerts[i].level;
   }
   r.clock = mClock;
-  r.hostPosition = GetSamplePos();
-  r.sampleRate = mDSPSampleRate;
   const LoudnessEngine* e = mEngine.get();
   if (!e)
     return true;
@@ -176,9 +175,17 @@ void Orvalen3::UpdateReadouts(bool timeRunning)
     time = FromClock(r.clock);
     break;
   case 1:
-    mHostClock.SetFromPosition(r.hostPosition, r.sampleRate);
-    time = FromClock(mHostClock);
+  {
+    // The binding writes the host position outside the process lock, so it is not read here;
+    // the newest log record holds the position of its step, at most 100 ms ago.
+    auto log = mLogRecords.Read();
+    if (log.Count() > 0)
+    {
+      const LogRecord& last = log[log.Count() - 1];
+      time = {last.mHours, last.mMinutes, last.mSeconds, last.mTenths};
+    }
     break;
+  }
   case 2:
     time = FromWallClock();
     break;

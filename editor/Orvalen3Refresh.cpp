@@ -1,8 +1,11 @@
 // The open editor brought in line with the settings: visible view, readout captions, units and
 // colours, meter scales and colours, and the history graph's look and switches.
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "controls/IDynaMeterControl.h"
+#include "controls/IGraphControl.h"
 #include "controls/IMeterControl.h"
 #include "controls/IMeterScaleControl.h"
 #include "controls/IVPanelControlsVT.h"
@@ -16,19 +19,15 @@ namespace
 constexpr int kGatingDial = 3;
 const IColor kLabelColor(255, 190, 193, 196);
 const IColor kWhite(255, 255, 255, 255);
+// The graph's alert marks: no setting holds these colours.
+constexpr int kGraphMinAlertRGB = 0x4080FF;
+constexpr int kGraphMaxAlertRGB = 0xFF4040;
 
 // Indices of the label tables come from settings; anything outside reads as the empty word.
 template <size_t N>
 const char* Label(const char* const (&table)[N], int idx)
 {
   return idx >= 0 && idx < static_cast<int>(N) && table[idx] ? table[idx] : "";
-}
-
-void HideAll(IGraphics* g, const std::vector<int>& group, bool hide)
-{
-  for (int idx : group)
-    if (IControl* c = g->GetControl(idx))
-      c->Hide(hide);
 }
 
 void HideOne(IGraphics* g, int idx, bool hide)
@@ -63,23 +62,28 @@ void SetTextColor(IGraphics* g, int idx, int rgb)
 
 void Orvalen3::ShowSelectedView()
 {
+  using HideFn = void (Orvalen3::*)(bool);
+  static constexpr HideFn kHidePage[] = {&Orvalen3::HideSetupPageMain1,  &Orvalen3::HideSetupPageMain2,
+                                         &Orvalen3::HideSetupPageAlerts1, &Orvalen3::HideSetupPageAlerts2,
+                                         &Orvalen3::HideSetupPageGui1,    &Orvalen3::HideSetupPageGui2,
+                                         &Orvalen3::HideSetupPageMisc};
   IGraphics* g = GetUI();
-  HideAll(g, mMeterGroup, true);
-  HideAll(g, mGraphGroup, true);
+  HideMeterGroup(true);
+  HideGraphGroup(true);
   HideOne(g, mPageSelectorIdx, true);
-  for (const auto& page : mSetupPageGroups)
-    HideAll(g, page, true);
+  for (HideFn hide : kHidePage)
+    (this->*hide)(true);
   if (mSetup != 0)
   {
     HideOne(g, mPageSelectorIdx, false);
     const int page = mSetupPage;
-    if (page >= 0 && page < static_cast<int>(mSetupPageGroups.size()))
-      HideAll(g, mSetupPageGroups[page], false);
+    if (page >= 0 && page < static_cast<int>(std::size(kHidePage)))
+      (this->*kHidePage[page])(false);
   }
   else if (mDisplayMode == 1)
-    HideAll(g, mGraphGroup, false);
+    HideGraphGroup(false);
   else
-    HideAll(g, mMeterGroup, false);
+    HideMeterGroup(false);
 }
 
 void Orvalen3::RefreshReadoutLabels()
@@ -217,7 +221,26 @@ void Orvalen3::RefreshMeterStyles()
     }
 }
 
-void Orvalen3::RefreshGraphStyle() {}
+void Orvalen3::RefreshGraphStyle()
+{
+  IGraphics* g = GetUI();
+  auto* graph = dynamic_cast<IGraphControl*>(g->GetControl(mGraphControlIdx));
+  if (!graph)
+    return;
+  const double ref = mRefOffset;
+  const std::string loudnessUnit = std::string(Label(mUnitLabels, mUnitMode)) + (ref == 0.0 ? "FS" : "");
+  graph->SetStyle(12, kLabelColor, kLabelColor.WithAlpha(128), kLabelColor.WithAlpha(64), kLabelColor.WithAlpha(32),
+                  WDL_String(loudnessUnit.c_str()));
+  graph->SetScale(mMaxValLm, mMinValLm, ref, mLoudnessTarget, GetParam(kPLR_Min_Level)->Value(),
+                  GetParam(kPSR_Min_Level)->Value(), mScaleLabelModeLm);
+  graph->SetLevelColors(IColor::FromRGB(mColorMeterSplit1Lmc), mMeterSplitLmVal1, IColor::FromRGB(mColorMeterSplit2Lmc),
+                        mMeterSplitLmVal2, IColor::FromRGB(mColorMeterSplit3Lmc), mMeterSplitLmVal3,
+                        IColor::FromRGB(mColorMeterSplit4Lmc), mMeterSplitLmVal4, IColor::FromRGB(mColorMeterSplit5Lmc),
+                        IColor(160, 255, 255, 255), IColor(255, 127, 127, 127), IColor(255, 127, 127, 127),
+                        IColor(255, 127, 64, 32), IColor(128, 128, 255, 64), IColor(128, 255, 128, 64),
+                        IColor(255, 0, 255, 0), IColor(192, 255, 128, 255), IColor(255, 0, 255, 0),
+                        IColor::FromRGB(kGraphMinAlertRGB), IColor::FromRGB(kGraphMaxAlertRGB));
+}
 
 void Orvalen3::RefreshEditor()
 {
@@ -249,10 +272,49 @@ void Orvalen3::UpdateGraphSettings()
   }
   if (!EditorControlsReady())
     return;
+  auto* graph = dynamic_cast<IGraphControl*>(GetUI()->GetControl(mGraphControlIdx));
+  if (!graph)
+    return;
+  graph->mRecords = &mLogRecords;
+  graph->mStoredRecords = &mStoredLogRecords;
+  graph->SetTimeScale(mGraphTimescale);
+  const std::pair<int IGraphControl::*, const std::atomic<int>*> switches[] = {
+    {&IGraphControl::mShowIL, &mGraphIL},
+    {&IGraphControl::mShowSL, &mGraphSL},
+    {&IGraphControl::mShowML, &mGraphML},
+    {&IGraphControl::mShowLRA, &mGraphLRA},
+    {&IGraphControl::mShowPLR, &mGraphPLR},
+    {&IGraphControl::mShowPSR, &mGraphPSR},
+    {&IGraphControl::mShowAlertLM, &mGraphAlertLM},
+    {&IGraphControl::mShowAlertPeak, &mGraphAlertPeak},
+    {&IGraphControl::mShowAlertRange, &mGraphAlertRange},
+    {&IGraphControl::mShowTarget, &mGraphLoudnessTarget},
+    {&IGraphControl::mShowDialogPresence, &mGraphDialogPresence},
+    {&IGraphControl::mShowStore, &mGraphStore},
+  };
+  for (const auto& [member, setting] : switches)
+  {
+    graph->*member = setting->load();
+    graph->SetDirty(true);
+  }
+  graph->mDistributionMode = mDistributionDisplayMode;
+  graph->UpdateRects();
+  graph->SetDirty(true);
+  // Frozen, the view ends at the records there are now.
+  graph->SetScroll(mGraphScroll);
+  graph->SetDirty(true);
 }
 
 void Orvalen3::ResetGraphView()
 {
-  if (!mLayoutDone || !EditorControlsReady())
+  IGraphics* g = GetUI();
+  if (!g || !mControlsCreated)
     return;
+  if (auto* graph = dynamic_cast<IGraphControl*>(g->GetControl(mGraphControlIdx)))
+  {
+    graph->mFrozenCount = 0;
+    graph->mViewEnd = 0;
+    graph->mHover = false;
+    graph->SetDirty(true);
+  }
 }

@@ -323,3 +323,16 @@ TEST_F(RefreshTest, ARefreshAskedForOnAnotherThreadWaitsForTheIdleTick)
   host->Idle();
   EXPECT_EQ(Text(Readout(kReadoutIL).mCaption), "Integrated IL");
 }
+
+TEST_F(RefreshTest, TimeCodeShowsTheHostPosition)
+{
+  OpenEditor();
+  SetUI(kTimerMode, 1);
+  host->Transport().mTransportIsRunning = true;
+  host->Transport().mSamplePos = 48000.0 * 3725.0; // 1:02:05
+  Play(0.5, -20.0);
+  plug->UpdateReadouts(true);
+  const std::string text = Text(Readout(kReadoutTime).mValue);
+  EXPECT_EQ(text.substr(0, 10), " 01:02:05.") << text;
+  EXPECT_GE(text.back(), '3');
+}

@@ -15,6 +15,7 @@
 #include "controls/IVTextControlVT.h"
 #include "controls/IVToggleControlVT.h"
 #include "editor/SetupPageTable.h"
+#include "EditorFixture.h"
 #include "graphics_support/GraphicsTestSupport.h"
 #include "kit/HeadlessHost.h"
 #include "kit/graphics/IVRadioButtonControl.h"
@@ -322,4 +323,28 @@ TEST_F(SetupPages, MeterScaleTextsAlignAsTheirBlocks)
     if (auto* t = dynamic_cast<IVTextControlVT*>(At(idx)); t && t->GetStr() == "Meter Scale")
       aligns.push_back(t->GetText().mAlign);
   EXPECT_EQ(aligns, (std::vector<EAlign>{EAlign::Near, EAlign::Center}));
+}
+
+using SetupPagesInEditor = EditorFixture;
+
+TEST_F(SetupPagesInEditor, ThePageSelectorOfTheOpenEditorShowsTheChosenPage)
+{
+  SetParamFromUI(kSetup, 1);
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  Orvalen3& p = Plug();
+  auto* sel = ControlAs<IVRadioButtonControl>(p.mPageSelectorIdx);
+  ASSERT_NE(sel, nullptr);
+  ASSERT_FALSE(sel->IsHidden());
+  for (int page : {kSetupPageMisc, kSetupPageAlerts1, kSetupPageMain1})
+  {
+    const IRECT r = sel->GetOptionRect(page);
+    g->OnMouseDown(r.MW(), r.MH(), IMouseMod());
+    g->OnMouseUp(r.MW(), r.MH(), IMouseMod());
+    Host().Idle(1);
+    EXPECT_EQ(p.GetParam(kSetupPage)->Int(), page);
+    for (int q = 0; q < kNumSetupPages; ++q)
+      for (int idx : p.mSetupPageGroups[size_t(q)])
+        ASSERT_EQ(Control(idx)->IsHidden(), q != page) << "page " << q << " shown " << page;
+  }
 }
