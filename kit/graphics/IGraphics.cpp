@@ -34,12 +34,14 @@ void IGraphics::Resize(int w, int h, float scale)
   mWidth = w;
   mHeight = h;
   mDrawScale = scale;
-  if (mLayoutOnResize && mLayoutFunc)
-    mLayoutFunc(this);
+  // Controls hear of the new size first (the corner resizer reports it to the plug-in), so the
+  // layout that follows sees the size the plug-in now holds.
   for (auto& c : mControls)
     c->OnRescale();
   if (mCornerResizer)
     mCornerResizer->OnResize();
+  if (mLayoutOnResize && mLayoutFunc)
+    mLayoutFunc(this);
   SetAllControlsDirty();
 }
 
