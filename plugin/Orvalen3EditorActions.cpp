@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/IBPresetMenuVT.h"
+#include "controls/IGraphControl.h"
 #include "controls/IVFileSelectorControlHiddenVT.h"
 #include "editor/Orvalen3LayoutTable.h"
 #include "kit/graphics/IGraphics.h"
@@ -69,19 +70,6 @@ std::string PresetNameFromPath(const std::string& path)
   const std::size_t end = dot != std::string::npos && dot >= begin ? dot : path.size();
   return utf8::TruncateBytes(std::string_view(path).substr(begin, end - begin), kMaxPresetNameBytes);
 }
-
-// The history graph's sub-commands reported with kActionGraph.
-enum EGraphCommand
-{
-  kGraphCommandNone,
-  kGraphCommandStop,
-  kGraphCommandLongerTime,
-  kGraphCommandShorterTime,
-  kGraphCommandRangeUp,
-  kGraphCommandRangeDown,
-  kGraphCommandWiderRange,
-  kGraphCommandNarrowerRange
-};
 
 const std::array<double, 11> kFixedGuiScales = {0.0, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 0.0};
 } // namespace
@@ -268,6 +256,17 @@ void Orvalen3::HandleEditorAction(int action)
   case kActionClearMemory:
     mStoredLogRecords.Clear();
     break;
+  case kActionGraph:
+    // The graph keeps the sub-command only while it reports.
+    if (auto* graph = ControlAt<IGraphControl>(*this, mGraphControlIdx))
+    {
+      const int tell = GraphCommand(graph->mAction);
+      if (tell == 1)
+        graph->SetScroll(mGraphScroll);
+      else if (tell == 2)
+        graph->SetTimeScale(mGraphTimescale);
+    }
+    break;
   case kActionGuiScalePreset:
   {
     const IParam* fixed = GetExtraParam(kActionGuiScalePreset);
@@ -290,31 +289,31 @@ void Orvalen3::HandleEditorAction(int action)
 
 int Orvalen3::GraphCommand(int sub)
 {
-  if (sub == kGraphCommandNone)
+  if (sub == kGraphActionNone)
     return 0;
   int tell = 0;
   switch (sub)
   {
-  case kGraphCommandStop:
+  case kGraphActionStop:
     SetParamIntAndNotify(kGraphScroll, 0);
     mGraphScroll = GetParam(kGraphScroll)->Int();
     tell = 1;
     break;
-  case kGraphCommandLongerTime:
-  case kGraphCommandShorterTime:
+  case kGraphActionLongerTime:
+  case kGraphActionShorterTime:
   {
     const IParam& timescale = *GetParam(kGraphTimescale);
-    const int wanted = timescale.Int() + (sub == kGraphCommandLongerTime ? 1 : -1);
+    const int wanted = timescale.Int() + (sub == kGraphActionLongerTime ? 1 : -1);
     mGraphTimescale = wanted;
     SetParamIntAndNotify(kGraphTimescale, std::clamp(wanted, int(timescale.GetMin()), int(timescale.GetMax())));
     mGraphTimescale = timescale.Int();
     tell = 2;
     break;
   }
-  case kGraphCommandRangeUp:
-  case kGraphCommandRangeDown:
-  case kGraphCommandWiderRange:
-  case kGraphCommandNarrowerRange:
+  case kGraphActionRangeUp:
+  case kGraphActionRangeDown:
+  case kGraphActionWiderRange:
+  case kGraphActionNarrowerRange:
   {
     auto rounded = [this](int idx) { return std::floor(GetParam(idx)->Value() + 0.5); };
     const double max = GetParam(kMaxVal_lm)->Value(), min = GetParam(kMinVal_lm)->Value();
@@ -322,13 +321,13 @@ int Orvalen3::GraphCommand(int sub)
     mMinValLm = rounded(kMinVal_lm);
     const double top = 24.0, bottom = -96.0, narrowest = 12.0;
     double dMax = 0.0, dMin = 0.0;
-    if (sub == kGraphCommandRangeUp && max < top)
+    if (sub == kGraphActionRangeUp && max < top)
       dMax = dMin = 1.0;
-    else if (sub == kGraphCommandRangeDown && min > bottom)
+    else if (sub == kGraphActionRangeDown && min > bottom)
       dMax = dMin = -1.0;
-    else if (sub == kGraphCommandWiderRange && max < top && min > bottom)
+    else if (sub == kGraphActionWiderRange && max < top && min > bottom)
       dMax = 1.0, dMin = -1.0;
-    else if (sub == kGraphCommandNarrowerRange && max - min > narrowest)
+    else if (sub == kGraphActionNarrowerRange && max - min > narrowest)
       dMax = -1.0, dMin = 1.0;
     else
       break;

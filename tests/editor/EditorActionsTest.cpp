@@ -7,6 +7,7 @@
 
 #include "controls/IBInfoMenuVT.h"
 #include "controls/IBPresetMenuVT.h"
+#include "controls/IGraphControl.h"
 #include "controls/IVFileSelectorControlHiddenVT.h"
 #include "editor/EditorFixture.h"
 #include "editor/Orvalen3LayoutTable.h"
@@ -610,4 +611,30 @@ TEST_F(EditorActionsTest, GraphCommandsMoveTheLevelAxisAndTime)
   plug->mReadoutsDue = false;
   EXPECT_EQ(plug->GraphCommand(0), 0);
   EXPECT_FALSE(plug->mReadoutsDue);
+}
+
+TEST_F(EditorActionsTest, GraphReportsReachTheGraphBack)
+{
+  Act(kActionGraph); // no editor: nothing
+  OpenEditor();
+  auto* graph = ControlAs<IGraphControl>(plug->mGraphControlIdx);
+  ASSERT_NE(graph, nullptr);
+  auto report = [&](int sub) {
+    graph->mAction = sub;
+    plug->OnParamChange(graph->mActionParamIdx, kUI, -1);
+    graph->mAction = kGraphActionNone;
+  };
+  SetUI(kGraphTimescale, 2); // 30 s
+  const double window30s = graph->mTimeScale;
+  report(kGraphActionLongerTime);
+  EXPECT_EQ(Param(kGraphTimescale), 3);
+  EXPECT_GT(graph->mTimeScale, window30s);
+  report(kGraphActionShorterTime);
+  EXPECT_EQ(graph->mTimeScale, window30s);
+
+  SetUI(kGraphScroll, 1);
+  graph->SetScroll(1);
+  report(kGraphActionStop);
+  EXPECT_EQ(Param(kGraphScroll), 0);
+  EXPECT_EQ(graph->mScroll, 0);
 }
