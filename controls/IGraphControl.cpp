@@ -145,9 +145,10 @@ void IGraphControl::OnResize()
   UpdateRects();
 }
 
-int IGraphControl::DecimationStep() const { return std::max(1, Trunc(mTimeScale)); }
+// Bounded so that steps, twice the step and pans stay far inside an int whatever the time scale.
+int IGraphControl::DecimationStep() const { return std::clamp(Trunc(mTimeScale), 1, 1 << 24); }
 
-int IGraphControl::PanStep() const { return std::max(1, Trunc(2 * mTimeScale)); }
+int IGraphControl::PanStep() const { return std::clamp(Trunc(2 * mTimeScale), 1, 1 << 25); }
 
 void IGraphControl::Report(int action)
 {

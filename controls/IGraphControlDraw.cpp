@@ -81,7 +81,7 @@ public:
     ns = stored ? stored->Count() : 0;
     d = c.DecimationStep();
     const double W = c.mTimeScale;
-    windowSeconds = std::floor(30 * W * 10 + 0.5) / 10;
+    windowSeconds = std::isfinite(W) ? std::clamp(std::floor(30 * W * 10 + 0.5) / 10, 0.0, 1e9) : 0.0;
     wr = windowSeconds * 10;
     grid = W < 0.3 ? 1 : std::max(5, int(std::trunc(5 * W)));
     // A frozen end beyond the log (the log was replaced or cleared meanwhile) shows its newest part.

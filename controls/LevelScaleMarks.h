@@ -29,13 +29,13 @@ struct LevelScaleMarks
   }
 
   // Calls line(level, kind) for every line and label(level, text) after each labelled one. Relative
-  // levels; ranges that are empty, not finite or absurdly large give no marks.
+  // levels; ranges that are empty, not finite or absurdly large or far give no marks.
   template <class Line, class Label>
   static void ForEach(int scaleMode, double max, double min, double labelStep, double tickStep, Line&& line,
                       Label&& label)
   {
     const double range = max - min;
-    if (!(range > 0) || !std::isfinite(range) || range > 100000)
+    if (!(range > 0) || !std::isfinite(range) || range > 100000 || !(std::fabs(max) < 1e6) || !(std::fabs(min) < 1e6))
       return;
     if (scaleMode == 0)
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -306,6 +307,34 @@ TEST_F(GraphFixture, EmptyShortAndMissingLogsDrawOnlyTheAxis)
   graph->SetScroll(0);
   graph->mFrozenCount = graph->mViewEnd = 5000;
   EXPECT_FALSE(LiveML(Draw()).empty());
+}
+
+TEST_F(GraphFixture, AbsurdSettingsDrawOnlyFiniteCoordinates)
+{
+  Fill(live, 500, [](LogRecord& r) {
+    r.mML = r.mSL = r.mLRAHigh = r.mPLR = std::nan("");
+    r.mIL = 1e300;
+    r.mHasRange = 1;
+  });
+  graph->mShowML = graph->mShowSL = graph->mShowLRA = graph->mShowPLR = graph->mShowIL = graph->mShowTarget = 1;
+  graph->mDistributionMode = 4;
+  graph->UpdateRects();
+  graph->mHover = true;
+  graph->mMouseX = 600;
+  struct Case { double max, min, ref, plrMin; double timeScale; };
+  for (const Case& c : {Case{1e300, -1e300, 0, 12, 0.5}, Case{-60, -60, 0, 0, 1}, Case{6, -60, std::nan(""), -5, 1e12},
+                        Case{6, -60, 0, 12, std::nan("")}, Case{1e15, 1e15 - 50, 0, 12, 1}, Case{6, -60, 0, 12, -3}})
+  {
+    graph->SetScale(c.max, c.min, c.ref, -23, c.plrMin, c.plrMin, 0);
+    graph->mTimeScale = c.timeScale;
+    for (const auto& call : Draw())
+      for (float v : {call.rect.L, call.rect.T, call.rect.R, call.rect.B})
+        ASSERT_TRUE(std::isfinite(v)) << call.op << " max " << c.max << " scale " << c.timeScale;
+    graph->SetScroll(0);
+    graph->OnMouseDrag(500, 200, -1e9f, 0, IMouseMod());
+    EXPECT_LE(graph->mViewEnd, graph->mFrozenCount);
+    graph->SetScroll(1);
+  }
 }
 
 TEST_F(GraphFixture, FullDayLogAtTheExtremeWindows)
