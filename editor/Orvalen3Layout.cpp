@@ -113,6 +113,10 @@ std::unique_ptr<IGraphics> Orvalen3::MakeGraphics()
     return nullptr;
   auto g = std::make_unique<IGraphics>(this, EditorWindowWidth(), mGUIHeight.load(), int(mGUIFrameRate),
                                        float(mGUIScale.load()));
+  // A drag of the corner resizer stays within the sizes the editor parameters can hold.
+  const IParam* width = GetParam(kGUIWidth);
+  const IParam* height = GetParam(kGUIHeight);
+  g->SetSizeConstraints(int(width->GetMin()), int(width->GetMax()), int(height->GetMin()), int(height->GetMax()));
   g->SetResources(EmbeddedResources());
   g->SetBackend(std::make_unique<IGraphicsCairo>());
   return g;

@@ -34,12 +34,14 @@ void IGraphics::Resize(int w, int h, float scale)
   mWidth = w;
   mHeight = h;
   mDrawScale = scale;
-  if (mLayoutOnResize && mLayoutFunc)
-    mLayoutFunc(this);
+  // Controls hear of the new size first (the corner resizer reports it to the plug-in), so the
+  // layout that follows sees the size the plug-in now holds.
   for (auto& c : mControls)
     c->OnRescale();
   if (mCornerResizer)
     mCornerResizer->OnResize();
+  if (mLayoutOnResize && mLayoutFunc)
+    mLayoutFunc(this);
   SetAllControlsDirty();
 }
 
@@ -206,6 +208,15 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
     if (mDelegate && c->GetParam())
       mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
   }
+}
+
+void IGraphics::ReleaseMouseCapture()
+{
+  const int idx = mMouseCaptureIdx;
+  mMouseCaptureIdx = -1;
+  mResizingInProcess = false;
+  if (IControl* c = GetControl(idx); c && mDelegate && c->GetParam())
+    mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
 }
 
 void IGraphics::DragResize(float x, float y)

@@ -21,6 +21,7 @@ protected:
   void SetUp() override
   {
     TempDataHome::SetUp();
+    BeforeCreate();
     mHost = std::make_unique<HeadlessHost>();
     mHost->SetChannels(2, 2);
     mHost->Reset(48000.0, 512);
@@ -30,7 +31,9 @@ protected:
       auto g = make ? make() : nullptr;
       if (!g)
         return g;
-      if (mNoDrawContext)
+      if (mKeepBackend)
+        mRecorder = nullptr;
+      else if (mNoDrawContext)
       {
         g->SetBackend(nullptr);
         mRecorder = nullptr;
@@ -55,6 +58,9 @@ protected:
     mHost.reset();
     TempDataHome::TearDown();
   }
+
+  // Runs inside the fresh data folder before the instance exists (plugin.ini, default preset).
+  virtual void BeforeCreate() {}
 
   Orvalen3& Plug() { return mHost->PlugAs<Orvalen3>(); }
   HeadlessHost& Host() { return *mHost; }
@@ -96,6 +102,8 @@ protected:
 
   // Set before OpenEditor: the next window gets no drawing backend.
   bool mNoDrawContext = false;
+  // Set before OpenEditor: the next window keeps the plug-in's own (Cairo) backend; no recorder.
+  bool mKeepBackend = false;
   IGraphicsRecorder* mRecorder = nullptr;
   ScriptedPrompts* mPrompts = nullptr;
 

@@ -16,6 +16,7 @@
 #include "controls/IVParameterControlVT.h"
 #include "controls/IVTextControlVT.h"
 #include "kit/graphics/IControlBases.h"
+#include "kit/graphics/IGraphicsCairo.h"
 
 namespace
 {
@@ -366,4 +367,77 @@ TEST_F(EditorLayout, NoDrawingContextAfterAGoodWindowLeavesNoStaleLayout)
   EXPECT_EQ(g->NControls(), 0);
   EXPECT_FALSE(Plug().mLayoutDone);
   EXPECT_FALSE(Plug().mControlsCreated);
+}
+
+TEST_F(EditorLayout, MakeGraphicsFollowsTheEditorSettings)
+{
+  SetParamFromUI(kGUIWidth, 1000);
+  SetParamFromUI(kGUIHeight, 600);
+  SetParamFromUI(kGUIScale, 1.5);
+  std::unique_ptr<IGraphics> g = Plug().MakeGraphics();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Width(), 1000);
+  EXPECT_EQ(g->Height(), 600);
+  EXPECT_FLOAT_EQ(g->GetDrawScale(), 1.5f);
+  EXPECT_EQ(g->FPS(), 60);
+  EXPECT_EQ(g->GetDelegate(), &Plug());
+  EXPECT_NE(dynamic_cast<IGraphicsCairo*>(g->GetDrawContext()), nullptr);
+  EXPECT_GT(g->GetResources().Size(), 0u);
+
+  SetParamFromUI(kGUILayout, 0);
+  EXPECT_EQ(Plug().MakeGraphics()->Width(), 304);
+}
+
+TEST_F(EditorLayout, CairoEditorFindsEveryFontAndBitmapAndPaints)
+{
+  mKeepBackend = true;
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  for (const char* font : {"Roboto-Regular.ttf", "verdana.ttf", "verdanab.ttf", "Repetition-Scrolling.ttf"})
+    EXPECT_FALSE(g->GetResources().Find(font).empty()) << font;
+  for (int i = 0; i < g->NControls(); ++i)
+  {
+    if (auto* bm = dynamic_cast<IBitmapBase*>(g->GetControl(i)))
+    {
+      EXPECT_TRUE(bm->GetBitmap().IsValid()) << "control " << i;
+    }
+  }
+  auto* preset = dynamic_cast<IBPresetMenuVT*>(g->GetControlWithTag(3));
+  ASSERT_NE(preset, nullptr);
+  EXPECT_TRUE(preset->mPrevBitmap.IsValid());
+  g->Draw();
+  auto* cairo = dynamic_cast<IGraphicsCairo*>(g->GetDrawContext());
+  ASSERT_NE(cairo, nullptr);
+  // The footer strip right of the footer's overlay picture.
+  EXPECT_EQ(cairo->GetPixel(310, 440), IColor(255, 38, 37, 36));
+}
+
+class EditorWithoutUI : public EditorFixture
+{
+protected:
+  void BeforeCreate() override { WriteIni("HasUI=0\n"); }
+};
+
+TEST_F(EditorWithoutUI, SettingsFileWithoutEditorGivesNoWindow)
+{
+  EXPECT_FALSE(Plug().HasUI());
+  EXPECT_EQ(OpenEditor(), nullptr);
+}
+
+TEST_F(EditorLayout, CornerDragStaysWithinTheEditorSizeRange)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  const int n = g->NControls();
+  g->OnMouseDown(828, 442, IMouseMod());
+  ASSERT_TRUE(g->GetResizingInProcess());
+  EXPECT_EQ(g->GetResizerMode(), EUIResizerMode::Size);
+  g->OnMouseDrag(100, 100, -728, -342, IMouseMod());
+  EXPECT_EQ(g->Width(), 304);
+  EXPECT_EQ(g->Height(), 446);
+  g->OnMouseDrag(5000, 5000, 4900, 4900, IMouseMod());
+  g->OnMouseUp(5000, 5000, IMouseMod());
+  EXPECT_EQ(g->Width(), 2496);
+  EXPECT_EQ(g->Height(), 1338);
+  EXPECT_EQ(g->NControls(), n);
 }
