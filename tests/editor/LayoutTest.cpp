@@ -482,3 +482,10 @@ TEST_F(EditorLayout, ResizeMovesExactlyTheAnchoredControlsByTheirDistanceToTheEd
   }
   EXPECT_EQ(Control(g->NControls() - 1)->GetRECT().R, 1200.f);
 }
+
+TEST_F(EditorLayout, InstanceReleasedWithItsEditorOpen)
+{
+  ASSERT_NE(OpenEditor(), nullptr);
+  ReleaseInstance(); // the controls go with the instance; nothing reads freed memory
+  SUCCEED();
+}
