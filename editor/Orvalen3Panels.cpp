@@ -80,6 +80,7 @@ std::unique_ptr<IControl> MakeMeterPanelControl(const MeterPanelEntry& e)
 
 void Orvalen3::CreateMeterPanel(IGraphics* g)
 {
+  static_assert(kMeterPanelTable.size() == std::tuple_size_v<decltype(mMeterControls)>);
   for (size_t i = 0; i < kMeterPanelTable.size(); ++i)
   {
     const int idx = AttachControlIndex(g, MakeMeterPanelControl(kMeterPanelTable[i]));

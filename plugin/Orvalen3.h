@@ -185,7 +185,17 @@ public:
 
 
   // --- Editor actions, plug-in menu, about box, update check (plugin/Orvalen3EditorActions.cpp)
-
+  // Opens the maker's version-check page: urlFormat is the path behind the maker's address with
+  // "%s" for product and version. Always false (nothing to report to the caller).
+  bool OpenUpdateCheckPage(const char* product, const char* version, const char* urlFormat);
+  // GUI Scale and its mirror; resize raises the editor-resize request.
+  void ApplyGuiScale(double scale, bool resize);
+  // Clears the alert records' state (settings stay); channelPeaks also drops the channels' peak holds.
+  void ResetAlerts(std::initializer_list<int> alerts, bool channelPeaks);
+  void HandleColorSchemeAction(int action);
+  // The history graph's sub-command: scroll, timescale and level-axis changes on the parameters.
+  // Returns what the graph control must be told: 1 its scroll run, 2 its timescale, else 0.
+  int GraphCommand(int subCommand);
 
 
   // --- Parameters outside the host's list ("Fixed GUI Scale"), addressed from mExtraParamBase

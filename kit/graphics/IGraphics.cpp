@@ -210,6 +210,15 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
   }
 }
 
+void IGraphics::ReleaseMouseCapture()
+{
+  const int idx = mMouseCaptureIdx;
+  mMouseCaptureIdx = -1;
+  mResizingInProcess = false;
+  if (IControl* c = GetControl(idx); c && mDelegate && c->GetParam())
+    mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
+}
+
 void IGraphics::DragResize(float x, float y)
 {
   if (mResizerMode == EUIResizerMode::Size)

@@ -90,6 +90,9 @@ public:
   int GetMouseOver() const { return mMouseOverIdx; }
   void SetMouseOverIndex(int idx) { mMouseOverIdx = idx; }
   int GetMouseCapture() const { return mMouseCaptureIdx; }
+  // Forgets the pressed control when its release will not arrive (another window took the focus);
+  // a bound control's gesture ends.
+  void ReleaseMouseCapture();
   void EnableMouseOver(bool enable) { mEnableMouseOver = enable; }
   void EnableMultiTouch(bool) {}
   void EnableTooltips(bool enable) { mEnableTooltips = enable; }
