@@ -489,3 +489,34 @@ TEST_F(EditorLayout, InstanceReleasedWithItsEditorOpen)
   ReleaseInstance(); // the controls go with the instance; nothing reads freed memory
   SUCCEED();
 }
+
+TEST_F(EditorLayout, CornerDragLaysOutForTheDraggedSizeAtOnce)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  g->OnMouseDown(828, 442, IMouseMod());
+  g->OnMouseDrag(1000, 500, 172, 58, IMouseMod());
+  g->OnMouseUp(1000, 500, IMouseMod());
+  EXPECT_EQ(Plug().mGUIWidth, 1000);
+  EXPECT_EQ(Plug().mGUIHeight, 500);
+  EXPECT_EQ(Control(62)->GetRECT(), IRECT(0, 0, 1000, 48));
+  EXPECT_EQ(Control(66)->GetRECT(), IRECT(0, 482, 1000, 500));
+}
+
+TEST_F(EditorLayout, CompactAndBackKeepsTheWidthAfterADrag)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  // A drag leaves the resizer in its size mode.
+  g->OnMouseDown(828, 442, IMouseMod());
+  g->OnMouseDrag(1200, 446, 372, 4, IMouseMod());
+  g->OnMouseUp(1200, 446, IMouseMod());
+  ASSERT_EQ(Plug().mGUIWidth, 1200);
+
+  SetParamAndIdle(kGUILayout, 0, 3);
+  EXPECT_EQ(g->Width(), 304);
+  EXPECT_EQ(Plug().mGUIWidth, 1200);
+  SetParamAndIdle(kGUILayout, 1, 3);
+  EXPECT_EQ(g->Width(), 1200);
+  EXPECT_EQ(Control(62)->GetRECT(), IRECT(0, 0, 1200, 48));
+}
