@@ -101,7 +101,9 @@ public:
     if (!Grid())
       return;
     Target();
-    if (!Markers() || !Bands() || !Curves() || !Distribution())
+    for (const auto& m : marks)
+      g.FillRect(m.color, m.rect);
+    if (!Bands() || !Curves() || !Distribution())
       return;
     IntegratedLine();
     if (!Hover())
@@ -118,6 +120,13 @@ private:
   int n = 0, ns = 0, d = 1, e = 0, k0 = 0, grid = 5;
   double windowSeconds = 0, wr = 0;
   long long tLast = 0;
+  struct Mark
+  {
+    IColor color;
+    IRECT rect;
+  };
+  std::vector<Mark> marks; // collected with the grid, drawn after the target line
+  ColumnDedup storedCol, minCol, maxCol, markCol;
 
   // x of a live record; false when a record up to the window's last one lies after it in time
   // (drawing stops). The end of the last band segment may lie beyond the window: kept at the edge.
@@ -144,6 +153,7 @@ private:
     return IColor(mix(lo.A, hi.A), mix(lo.R, hi.R), mix(lo.G, hi.G), mix(lo.B, hi.B));
   }
 
+  // One walk over the window: the time check, the grid, and the markers to draw later.
   bool Grid()
   {
     const float s = float(c.mTextSize);
@@ -153,6 +163,8 @@ private:
       float x;
       if (!X(j, x))
         return false;
+      if (j <= e - 2 && x >= gr.L)
+        CollectMarkers(j, x);
       const LogRecord& r = (*live)[j];
       const long long q = static_cast<long long>(r.mHours) * 3600 + r.mMinutes * 60LL + r.mSeconds;
       if (q % grid != 0 || q == prevQ || !(x > gr.L))
@@ -178,55 +190,43 @@ private:
       g.DrawLine(c.mTargetColor, gr.L, y, gr.R, y, nullptr, 2.f);
   }
 
-  bool Markers()
+  void CollectMarkers(int j, float x)
   {
     const float w = float(std::max(1, c.mTextSize / 10));
-    ColumnDedup storedCol, minCol, maxCol, markCol;
-    auto marker = [&](ColumnDedup& col, float x, const IColor& color) {
+    auto marker = [&](ColumnDedup& col, const IColor& color) {
       if (col.First(x))
-        g.FillRect(color, IRECT(x - w, gr.T, x + w, gr.T + 4 * w));
+        marks.push_back({color, IRECT(x - w, gr.T, x + w, gr.T + 4 * w)});
     };
-    for (int j = k0; j <= e - 2; ++j)
+    const LogRecord& u = (*live)[j];
+    const LogRecord* v = c.mShowStore && j < ns ? &(*stored)[j] : nullptr;
+    if (c.mShowAlertRange)
     {
-      float x;
-      if (!X(j, x))
-        return false;
-      if (x < gr.L)
-        continue;
-      const LogRecord& u = (*live)[j];
-      const LogRecord* v = c.mShowStore && j < ns ? &(*stored)[j] : nullptr;
-      if (c.mShowAlertRange)
-      {
-        auto any = [](const LogRecord& r) {
-          return r.mAlertLRAMin || r.mAlertPLRMin || r.mAlertPSRMin || r.mAlertDialogMin;
-        };
-        if (v && any(*v))
-          marker(storedCol, x, c.mStoredColor);
-        if (any(u))
-          marker(maxCol, x, c.mMaxAlertColor);
-      }
-      if (c.mShowAlertLM)
-      {
-        if (v && (v->mAlertILMin || v->mAlertILMax || v->mAlertSLMin || v->mAlertSLMax || v->mAlertMLMin ||
-                  v->mAlertMLMax))
-          marker(storedCol, x, c.mStoredColor);
-        if (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin)
-          marker(minCol, x, c.mMinAlertColor);
-        if (u.mAlertILMax || u.mAlertSLMax || u.mAlertMLMax)
-          marker(maxCol, x, c.mMaxAlertColor);
-      }
-      if (c.mShowAlertPeak && (u.mPeakMode == 0 || u.mPeakMode == 1))
-      {
-        auto alert = [&](const LogRecord& r) { return u.mPeakMode == 0 ? r.mAlertPeakMax : r.mAlertTPMax; };
-        if (v && alert(*v))
-          marker(storedCol, x, c.mStoredColor);
-        if (alert(u))
-          marker(maxCol, x, c.mMaxAlertColor);
-      }
-      if (u.mMarked && markCol.First(x))
-        g.FillRect(c.mMarkerColor, IRECT(x, gr.T, x + 1, gr.B));
+      auto any = [](const LogRecord& r) { return r.mAlertLRAMin || r.mAlertPLRMin || r.mAlertPSRMin || r.mAlertDialogMin; };
+      if (v && any(*v))
+        marker(storedCol, c.mStoredColor);
+      if (any(u))
+        marker(maxCol, c.mMaxAlertColor);
     }
-    return true;
+    if (c.mShowAlertLM)
+    {
+      if (v && (v->mAlertILMin || v->mAlertILMax || v->mAlertSLMin || v->mAlertSLMax || v->mAlertMLMin ||
+                v->mAlertMLMax))
+        marker(storedCol, c.mStoredColor);
+      if (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin)
+        marker(minCol, c.mMinAlertColor);
+      if (u.mAlertILMax || u.mAlertSLMax || u.mAlertMLMax)
+        marker(maxCol, c.mMaxAlertColor);
+    }
+    if (c.mShowAlertPeak && (u.mPeakMode == 0 || u.mPeakMode == 1))
+    {
+      auto alert = [&](const LogRecord& r) { return u.mPeakMode == 0 ? r.mAlertPeakMax : r.mAlertTPMax; };
+      if (v && alert(*v))
+        marker(storedCol, c.mStoredColor);
+      if (alert(u))
+        marker(maxCol, c.mMaxAlertColor);
+    }
+    if (u.mMarked && markCol.First(x))
+      marks.push_back({c.mMarkerColor, IRECT(x, gr.T, x + 1, gr.B)});
   }
 
   void BandLimitLines(const double band[2], bool asRects)
@@ -481,16 +481,35 @@ private:
 
     g.DrawRect(c.mMajorTickColor, ov, nullptr, 1.f);
 
-    ColumnDedup markCol;
-    for (int i = 0; i < E; ++i)
+    // One walk over the log for the user markers and the alerts; drawn in their turn below.
+    std::vector<Mark> userMarks, alertMarks;
     {
-      const LogRecord& r = (*live)[i];
-      if (!r.mMarked)
-        continue;
-      const float x = xo(i);
-      if (visible(x) && markCol.First(x))
-        g.FillRect(c.mMarkerColor, IRECT(x, ov.T + 1, x + w, ov.B - 1));
+      const bool alerts = c.mShowAlertRange || c.mShowAlertLM || c.mShowAlertPeak;
+      ColumnDedup userCol, minCol, maxCol;
+      for (int i = 0; i < E; ++i)
+      {
+        const LogRecord& u = (*live)[i];
+        const bool range = c.mShowAlertRange && (u.mAlertLRAMin || u.mAlertPLRMin || u.mAlertPSRMin || u.mAlertDialogMin);
+        const bool lmMin = c.mShowAlertLM && (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin);
+        const bool lmMax = c.mShowAlertLM && (u.mAlertILMax || u.mAlertSLMax || u.mAlertMLMax);
+        const bool peak = c.mShowAlertPeak && ((u.mPeakMode == 0 && u.mAlertPeakMax) || (u.mPeakMode == 1 && u.mAlertTPMax));
+        const bool anyAlert = alerts && (range || lmMin || lmMax || peak);
+        if (!u.mMarked && !anyAlert)
+          continue;
+        const float x = xo(i);
+        if (!visible(x))
+          continue;
+        if (u.mMarked && userCol.First(x))
+          userMarks.push_back({c.mMarkerColor, IRECT(x, ov.T + 1, x + w, ov.B - 1)});
+        const IRECT alertRect(x, ov.T + 1, x + w, ov.T + 1 + 2 * w);
+        if (lmMin && minCol.First(x))
+          alertMarks.push_back({c.mMinAlertColor, alertRect});
+        if ((range || lmMax || peak) && maxCol.First(x))
+          alertMarks.push_back({c.mMaxAlertColor, alertRect});
+      }
     }
+    for (const auto& m : userMarks)
+      g.FillRect(m.color, m.rect);
 
     const double mid = c.mRefOffset + c.mMid;
     auto ratioBands = [&](double LogRecord::*field, double minimum) {
@@ -510,31 +529,8 @@ private:
     if (c.mShowPSR)
       ratioBands(&LogRecord::mPSR, c.mPsrMin);
 
-    if (c.mShowAlertRange || c.mShowAlertLM || c.mShowAlertPeak)
-    {
-      ColumnDedup minCol, maxCol;
-      auto mark = [&](ColumnDedup& col, float x, const IColor& color) {
-        if (col.First(x))
-          g.FillRect(color, IRECT(x, ov.T + 1, x + w, ov.T + 1 + 2 * w));
-      };
-      for (int i = 0; i < E; ++i)
-      {
-        const LogRecord& u = (*live)[i];
-        const bool range = c.mShowAlertRange && (u.mAlertLRAMin || u.mAlertPLRMin || u.mAlertPSRMin || u.mAlertDialogMin);
-        const bool lmMin = c.mShowAlertLM && (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin);
-        const bool lmMax = c.mShowAlertLM && (u.mAlertILMax || u.mAlertSLMax || u.mAlertMLMax);
-        const bool peak = c.mShowAlertPeak && ((u.mPeakMode == 0 && u.mAlertPeakMax) || (u.mPeakMode == 1 && u.mAlertTPMax));
-        if (!range && !lmMin && !lmMax && !peak)
-          continue;
-        const float x = xo(i);
-        if (!visible(x))
-          continue;
-        if (lmMin)
-          mark(minCol, x, c.mMinAlertColor);
-        if (range || lmMax || peak)
-          mark(maxCol, x, c.mMaxAlertColor);
-      }
-    }
+    for (const auto& m : alertMarks)
+      g.FillRect(m.color, m.rect);
 
     const double LogRecord::*level = (!c.mShowSL && c.mShowML) ? &LogRecord::mML : &LogRecord::mSL;
     std::vector<Point> p;

@@ -30,6 +30,29 @@ const char* Label(const char* const (&table)[N], int idx)
   return idx >= 0 && idx < static_cast<int>(N) && table[idx] ? table[idx] : "";
 }
 
+// The unit texts every refresh starts from.
+struct UnitTexts
+{
+  std::string word;     // "dB", "LU", "LK" by the unit mode
+  std::string loudness; // the word, with "FS" while the reference offset is 0
+  std::string dialog;   // "LK" the same way, whatever the unit mode
+  std::string range;
+  std::string peak; // "dBFS" or "dBTP" by the peak mode
+};
+
+UnitTexts MakeUnitTexts(const Orvalen3& p)
+{
+  const int unitMode = p.mUnitMode;
+  const char* fs = p.mRefOffset == 0.0 ? "FS" : "";
+  UnitTexts u;
+  u.word = Label(p.mUnitLabels, unitMode);
+  u.loudness = u.word + fs;
+  u.dialog = std::string("LK") + fs;
+  u.range = Label(p.mUnitLabelsAlt, unitMode);
+  u.peak = std::string("dB") + (p.mTruePeakMode == 0 ? "FS" : p.mTruePeakLabel ? p.mTruePeakLabel : "");
+  return u;
+}
+
 void HideOne(IGraphics* g, int idx, bool hide)
 {
   if (IControl* c = g->GetControl(idx))
@@ -89,18 +112,15 @@ void Orvalen3::ShowSelectedView()
 void Orvalen3::RefreshReadoutLabels()
 {
   IGraphics* g = GetUI();
-  const int unitMode = mUnitMode;
-  const char* fs = mRefOffset == 0.0 ? "FS" : "";
-  const std::string unitWord = Label(mUnitLabels, unitMode);
-  const std::string loudnessUnit = unitWord + fs;
-  const std::string dialogUnit = std::string("LK") + fs;
-  const std::string rangeUnit = Label(mUnitLabelsAlt, unitMode);
+  const UnitTexts units = MakeUnitTexts(*this);
+  const std::string& loudnessUnit = units.loudness;
+  const std::string& dialogUnit = units.dialog;
+  const std::string& peakUnit = units.peak;
   const int peakMode = mTruePeakMode;
-  const std::string peakUnit = std::string("dB") + (peakMode == 0 ? "FS" : mTruePeakLabel ? mTruePeakLabel : "");
   const int rangeMode = mLRangeMode;
 
-  SetStr(g, mPreGainTextIdx, unitWord);
-  SetStr(g, mTargetTextIdx, unitWord);
+  SetStr(g, mPreGainTextIdx, units.word);
+  SetStr(g, mTargetTextIdx, units.word);
   SetStr(g, mCeilingTextIdx, peakUnit);
 
   const auto& il = mReadouts[kReadoutIL];
@@ -123,7 +143,7 @@ void Orvalen3::RefreshReadoutLabels()
     SetStr(g, ml.mUnit, dial ? std::string("%") : loudnessUnit);
     HideOne(g, ml.mSubValue, dial);
     SetStr(g, range.mCaption, dial ? Label(mRangeDialLabels, rangeMode) : Label(mRangeLabels, rangeMode));
-    SetStr(g, range.mUnit, dial ? std::string("LK") : rangeUnit);
+    SetStr(g, range.mUnit, dial ? std::string("LK") : units.range);
     HideOne(g, il.mHighlight, !dial);
   }
 
@@ -174,15 +194,13 @@ void Orvalen3::RefreshMeterStyles()
 {
   IGraphics* g = GetUI();
   const double ref = mRefOffset;
-  const std::string loudnessUnit = std::string(Label(mUnitLabels, mUnitMode)) + (ref == 0.0 ? "FS" : "");
-  const std::string peakUnit =
-    std::string("dB") + (mTruePeakMode == 0 ? "FS" : mTruePeakLabel ? mTruePeakLabel : "");
+  const UnitTexts units = MakeUnitTexts(*this);
   const int rangeMode = mLRangeMode;
 
   if (auto* scale = dynamic_cast<IMeterScaleControl*>(g->GetControl(mMeterControls[1])))
   {
     scale->SetStyle(12, kLabelColor, kLabelColor.WithAlpha(128), kLabelColor.WithAlpha(64), kLabelColor.WithAlpha(32),
-                    WDL_String(loudnessUnit.c_str()));
+                    WDL_String(units.loudness.c_str()));
     scale->SetScale(mMaxValLm, mMinValLm, ref, mScaleLabelModeLm);
   }
   const char* captions[2] = {"SL", "ML"};
@@ -204,7 +222,7 @@ void Orvalen3::RefreshMeterStyles()
   if (auto* scale = dynamic_cast<IMeterScaleControl*>(g->GetControl(mMeterControls[5])))
   {
     scale->SetStyle(12, kLabelColor, kWhite.WithAlpha(128), kWhite.WithAlpha(64), kWhite.WithAlpha(32),
-                    WDL_String(peakUnit.c_str()));
+                    WDL_String(units.peak.c_str()));
     scale->SetScale(mMaxValPk, mMinValPk, 0.0, mScaleLabelModePk);
   }
   const int routing = mChannelRouting;
@@ -228,9 +246,9 @@ void Orvalen3::RefreshGraphStyle()
   if (!graph)
     return;
   const double ref = mRefOffset;
-  const std::string loudnessUnit = std::string(Label(mUnitLabels, mUnitMode)) + (ref == 0.0 ? "FS" : "");
+  const UnitTexts units = MakeUnitTexts(*this);
   graph->SetStyle(12, kLabelColor, kLabelColor.WithAlpha(128), kLabelColor.WithAlpha(64), kLabelColor.WithAlpha(32),
-                  WDL_String(loudnessUnit.c_str()));
+                  WDL_String(units.loudness.c_str()));
   graph->SetScale(mMaxValLm, mMinValLm, ref, mLoudnessTarget, GetParam(kPLR_Min_Level)->Value(),
                   GetParam(kPSR_Min_Level)->Value(), mScaleLabelModeLm);
   graph->SetLevelColors(IColor::FromRGB(mColorMeterSplit1Lmc), mMeterSplitLmVal1, IColor::FromRGB(mColorMeterSplit2Lmc),

@@ -71,7 +71,8 @@ std::string PresetNameFromPath(const std::string& path)
   return utf8::TruncateBytes(std::string_view(path).substr(begin, end - begin), kMaxPresetNameBytes);
 }
 
-const std::array<double, 11> kFixedGuiScales = {0.0, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 0.0};
+// GUI Scale of each "Fixed GUI Scale" choice; the first and last are the parameter's own limits.
+constexpr std::array<double, 11> kFixedGuiScales = {0.0, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 0.0};
 } // namespace
 
 void Orvalen3::ShowAboutBox()

@@ -8,18 +8,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "kit/graphics/Utf8.h"
 
-struct IGraphicsCairo::Font
+namespace
 {
+// The FreeType side of a cairo face. Cairo caches faces beyond their last user, so this goes
+// only when cairo lets go of the face (its user-data destroy call), never before.
+struct FaceSource
+{
+  std::shared_ptr<void> library;
   std::vector<std::uint8_t> data; // FreeType reads from it for the face's lifetime
   FT_Face face = nullptr;
+  ~FaceSource()
+  {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+const cairo_user_data_key_t kFaceSourceKey{};
+
+void ReleaseFaceSource(void* p) { std::unique_ptr<FaceSource>(static_cast<FaceSource*>(p)); }
+} // namespace
+
+struct IGraphicsCairo::Font
+{
   cairo_font_face_t* cairoFace = nullptr;
   ~Font()
   {
     if (cairoFace) cairo_font_face_destroy(cairoFace);
-    if (face) FT_Done_Face(face);
   }
 };
 
@@ -27,7 +46,7 @@ IGraphicsCairo::IGraphicsCairo()
 {
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) == 0)
-    mFreeType = lib;
+    mFreeType = std::shared_ptr<void>(lib, [](void* l) { FT_Done_FreeType(static_cast<FT_Library>(l)); });
   cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   mMeasureCtx = cairo_create(one);
   cairo_surface_destroy(one);
@@ -44,8 +63,7 @@ IGraphicsCairo::~IGraphicsCairo()
   if (mCtx) cairo_destroy(mCtx);
   cairo_destroy(mMeasureCtx);
   if (mSurface) cairo_surface_destroy(mSurface);
-  mFonts.clear(); // faces go before the library
-  if (mFreeType) FT_Done_FreeType(static_cast<FT_Library>(mFreeType));
+  mFonts.clear();
 }
 
 void IGraphicsCairo::BeginFrame(int width, int height, float scale)
@@ -196,17 +214,23 @@ bool IGraphicsCairo::LoadFont(const std::string& fontID, std::span<const std::ui
 {
   if (!mFreeType || data.empty())
     return false;
-  auto font = std::make_unique<Font>();
-  font->data.assign(data.begin(), data.end());
-  if (FT_New_Memory_Face(static_cast<FT_Library>(mFreeType), font->data.data(), FT_Long(font->data.size()), 0,
-                         &font->face) != 0)
+  auto source = std::make_unique<FaceSource>();
+  source->library = mFreeType;
+  source->data.assign(data.begin(), data.end());
+  if (FT_New_Memory_Face(static_cast<FT_Library>(mFreeType.get()), source->data.data(), FT_Long(source->data.size()),
+                         0, &source->face) != 0)
   {
-    font->face = nullptr;
+    source->face = nullptr;
     return false;
   }
-  font->cairoFace = cairo_ft_font_face_create_for_ft_face(font->face, 0);
+  auto font = std::make_unique<Font>();
+  font->cairoFace = cairo_ft_font_face_create_for_ft_face(source->face, 0);
   if (cairo_font_face_status(font->cairoFace) != CAIRO_STATUS_SUCCESS)
     return false;
+  if (cairo_font_face_set_user_data(font->cairoFace, &kFaceSourceKey, source.get(), ReleaseFaceSource) !=
+      CAIRO_STATUS_SUCCESS)
+    return false;
+  source.release(); // cairo owns it now and hands it back to ReleaseFaceSource
   mFonts[fontID] = std::move(font);
   return true;
 }

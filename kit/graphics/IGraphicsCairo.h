@@ -62,6 +62,7 @@ private:
   bool mOwnsSurface = true;
   cairo_t* mCtx = nullptr;
   cairo_t* mMeasureCtx = nullptr;
-  void* mFreeType = nullptr;
+  // Shared with every loaded face: cairo may keep a face in its caches after this backend is gone.
+  std::shared_ptr<void> mFreeType;
   std::map<std::string, std::unique_ptr<Font>> mFonts;
 };

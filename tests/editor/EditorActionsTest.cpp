@@ -638,3 +638,29 @@ TEST_F(EditorActionsTest, GraphReportsReachTheGraphBack)
   EXPECT_EQ(Param(kGraphScroll), 0);
   EXPECT_EQ(graph->mScroll, 0);
 }
+
+TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestoresAll)
+{
+  OpenEditor();
+  SetUI(kGUIScale, 1.5);
+  const int config = plug->GetParam(kChannelConfig)->Int() == 3 ? 4 : 3;
+  SetUI(kChannelConfig, config);
+  SetUI(kLoudness_Target, -5.0);
+  ASSERT_GE(plug->mPresetStore.mFactoryPresets.size(), 2u);
+  prompts->submenuOf = 8; // "Factory"
+  prompts->menuChoice = 1;
+  presetMenu->OnMouseDown(600, 20, {});
+  EXPECT_STREQ(plug->GetPresetName(plug->GetCurrentPresetIdx()), plug->mPresetStore.mFactoryPresets[1]->mName);
+  EXPECT_DOUBLE_EQ(Param(kGUIScale), 1.5);
+  EXPECT_EQ(Param(kChannelConfig), config);
+  EXPECT_NE(Param(kLoudness_Target), -5.0);
+  EXPECT_FALSE(plug->mPresetStore.mApplyFiltered);
+
+  prompts->submenuOf = -1;
+  prompts->menuChoice = 3; // "Reset to default"
+  presetMenu->OnMouseDown(600, 20, {});
+  for (int idx = 0; idx < kNumParams; ++idx)
+    if (idx < kOut_IL || idx > kOut_PeakTP_Max_Alert) // outputs carry measurements
+      EXPECT_EQ(Param(idx), plug->GetParam(idx)->GetDefault()) << idx;
+  EXPECT_DOUBLE_EQ(plug->mGUIScale, 1.0);
+}

@@ -336,3 +336,11 @@ TEST_F(RefreshTest, TimeCodeShowsTheHostPosition)
   EXPECT_EQ(text.substr(0, 10), " 01:02:05.") << text;
   EXPECT_GE(text.back(), '3');
 }
+
+TEST_F(RefreshTest, ElapsedTimeTenthsDoNotLoseATenthToRounding)
+{
+  OpenEditor();
+  Play(0.3, -20.0); // 0.3 s is 0.29999... in binary
+  plug->UpdateReadouts(true);
+  EXPECT_EQ(Text(Readout(kReadoutTime).mValue), " 00:00:00.3");
+}

@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/IGraphicsCairo.h"
@@ -70,6 +72,34 @@ TEST(CairoBackend, EmbeddedFontsLoadAndDrawText)
       dark += ui.cairo->GetPixel(x, y).R < 100;
   EXPECT_GT(dark, 50);
   EXPECT_EQ(ui.cairo->GetPixel(115, 35), IColor(255, 0, 255, 0));
+}
+
+TEST(CairoBackend, TextLooksTheSameInEveryNewWindow)
+{
+  // Windows opened one after another in one process: cairo keeps faces cached past their
+  // window, so a later window must neither reuse a freed face nor draw garbled glyphs.
+  // The load order alternates, so a new face may take the memory of the other font's old one.
+  const auto render = [](bool boldFirst) {
+    CairoUI ui(160, 40);
+    const std::vector<std::string> plainFirst{"VERDANA.TTF", "ROBOTO-REGULAR.TTF", "VERDANAB.TTF"};
+    const std::vector<std::string> boldFirstOrder{"VERDANAB.TTF", "ROBOTO-REGULAR.TTF", "VERDANA.TTF"};
+    for (const std::string& name : boldFirst ? boldFirstOrder : plainFirst)
+      EXPECT_TRUE(ui.g.LoadFont(name, name));
+    ui.g.AttachControl(std::make_unique<Painter>([](IGraphics& g) {
+      g.FillRect(COLOR_WHITE, IRECT(0, 0, 160, 40));
+      g.DrawText(IText(14, COLOR_BLACK, "VERDANA.TTF", EAlign::Near, EVAlign::Middle), "Gain -23.0", IRECT(0, 0, 160, 20));
+      g.DrawText(IText(18, COLOR_BLACK, "VERDANAB.TTF", EAlign::Near, EVAlign::Middle), "LUFS 12", IRECT(0, 20, 160, 40));
+    }));
+    ui.g.Draw();
+    std::vector<IColor> pixels;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x)
+        pixels.push_back(ui.cairo->GetPixel(x, y));
+    return pixels;
+  };
+  const auto first = render(false);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(render(i % 2 == 0) == first) << "window " << i + 2;
 }
 
 TEST(CairoBackend, EmbeddedArtIsDoubleResolutionWithFrames)
