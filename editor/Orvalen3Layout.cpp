@@ -124,8 +124,14 @@ std::unique_ptr<IGraphics> Orvalen3::MakeGraphics()
 
 void Orvalen3::ResizeEditor()
 {
-  if (IGraphics* g = GetUI())
-    g->Resize(EditorWindowWidth(), mGUIHeight.load(), float(mGUIScale.load()));
+  IGraphics* g = GetUI();
+  if (!g)
+    return;
+  // The corner resizer reports every resize back as a size or scale taken from the window. The size
+  // asked for here is already held, and the compact window is narrower than "GUI Width": only the
+  // scale report (the scale just set) may come back.
+  g->SetResizerMode(EUIResizerMode::Scale);
+  g->Resize(EditorWindowWidth(), mGUIHeight.load(), float(mGUIScale.load()));
 }
 
 void Orvalen3::RepositionControls(IGraphics* g)

@@ -67,6 +67,8 @@ protected:
   // Opens the editor (make, layout, OnUIOpen); null when none could be made.
   IGraphics* OpenEditor() { return Plug().OpenWindow(); }
   void CloseEditor() { Plug().CloseWindow(); }
+  // The host releases the instance, as it does at the end of a session.
+  void ReleaseInstance() { mHost.reset(); }
   IGraphics* UI() { return Plug().GetUI(); }
   // The control at idx of the open editor, or null.
   IControl* Control(int idx) { return UI() ? UI()->GetControl(idx) : nullptr; }

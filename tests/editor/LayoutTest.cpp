@@ -441,3 +441,82 @@ TEST_F(EditorLayout, CornerDragStaysWithinTheEditorSizeRange)
   EXPECT_EQ(g->Height(), 1338);
   EXPECT_EQ(g->NControls(), n);
 }
+
+TEST_F(EditorLayout, ResizeMovesExactlyTheAnchoredControlsByTheirDistanceToTheEdges)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  Orvalen3& p = Plug();
+  const std::vector<ControlPrint> base = Prints(*g);
+  SetParamAndIdle(kGUIWidth, 1200);
+  SetParamAndIdle(kGUIHeight, 500);
+  ASSERT_EQ(g->Width(), 1200);
+  ASSERT_EQ(g->Height(), 500);
+  const float dX = 368.f, dY = 54.f;
+
+  std::vector<bool> moved(std::size_t(g->NControls()), false);
+  for (const RePosEntry& e : p.mRePosEntries)
+  {
+    const IRECT was = base[std::size_t(e.mControlIdx)].rect;
+    const IRECT now = Control(e.mControlIdx)->GetRECT();
+    IRECT want;
+    if (e.mIsRect)
+      want = IRECT(e.mRect.L + (e.mAnchorL ? dX : 0.f), e.mRect.T + (e.mAnchorT ? dY : 0.f),
+                   e.mRect.R + (e.mAnchorR ? dX : 0.f), e.mRect.B + (e.mAnchorB ? dY : 0.f));
+    else
+      want = was.GetTranslated(e.mAnchorRight ? dX : 0.f, e.mAnchorBottom ? dY : 0.f);
+    EXPECT_EQ(now, want) << "control " << e.mControlIdx;
+    moved[std::size_t(e.mControlIdx)] = true;
+  }
+  for (int idx : p.mMeterControls)
+    if (idx >= 0) moved[std::size_t(idx)] = true;
+  for (int idx : {p.mGraphPanelIdx, p.mGraphControlIdx})
+    if (idx >= 0) moved[std::size_t(idx)] = true;
+  moved.back() = true; // the corner resizer follows the window's corner
+  for (int i = 0; i < g->NControls(); ++i)
+  {
+    if (!moved[std::size_t(i)])
+    {
+      EXPECT_EQ(Control(i)->GetRECT(), base[std::size_t(i)].rect) << "control " << i;
+    }
+  }
+  EXPECT_EQ(Control(g->NControls() - 1)->GetRECT().R, 1200.f);
+}
+
+TEST_F(EditorLayout, InstanceReleasedWithItsEditorOpen)
+{
+  ASSERT_NE(OpenEditor(), nullptr);
+  ReleaseInstance(); // the controls go with the instance; nothing reads freed memory
+  SUCCEED();
+}
+
+TEST_F(EditorLayout, CornerDragLaysOutForTheDraggedSizeAtOnce)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  g->OnMouseDown(828, 442, IMouseMod());
+  g->OnMouseDrag(1000, 500, 172, 58, IMouseMod());
+  g->OnMouseUp(1000, 500, IMouseMod());
+  EXPECT_EQ(Plug().mGUIWidth, 1000);
+  EXPECT_EQ(Plug().mGUIHeight, 500);
+  EXPECT_EQ(Control(62)->GetRECT(), IRECT(0, 0, 1000, 48));
+  EXPECT_EQ(Control(66)->GetRECT(), IRECT(0, 482, 1000, 500));
+}
+
+TEST_F(EditorLayout, CompactAndBackKeepsTheWidthAfterADrag)
+{
+  IGraphics* g = OpenEditor();
+  ASSERT_NE(g, nullptr);
+  // A drag leaves the resizer in its size mode.
+  g->OnMouseDown(828, 442, IMouseMod());
+  g->OnMouseDrag(1200, 446, 372, 4, IMouseMod());
+  g->OnMouseUp(1200, 446, IMouseMod());
+  ASSERT_EQ(Plug().mGUIWidth, 1200);
+
+  SetParamAndIdle(kGUILayout, 0, 3);
+  EXPECT_EQ(g->Width(), 304);
+  EXPECT_EQ(Plug().mGUIWidth, 1200);
+  SetParamAndIdle(kGUILayout, 1, 3);
+  EXPECT_EQ(g->Width(), 1200);
+  EXPECT_EQ(Control(62)->GetRECT(), IRECT(0, 0, 1200, 48));
+}
