@@ -83,7 +83,7 @@ public:
     const double W = c.mTimeScale;
     windowSeconds = std::isfinite(W) ? std::clamp(std::floor(30 * W * 10 + 0.5) / 10, 0.0, 1e9) : 0.0;
     wr = windowSeconds * 10;
-    grid = W < 0.3 ? 1 : std::max(5, int(std::trunc(5 * W)));
+    grid = W >= 0.3 ? int(std::clamp(std::trunc(5 * W), 5.0, 1e9)) : 1;
     // A frozen end beyond the log (the log was replaced or cleared meanwhile) shows its newest part.
     e = c.mScroll != 0 ? n : std::clamp(c.mViewEnd, 0, n);
     e -= e % d;
