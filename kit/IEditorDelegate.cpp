@@ -5,6 +5,7 @@
 #include <memory>
 
 IEditorDelegate::IEditorDelegate(int nParams)
+  : mControlValuePending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(nParams > 0 ? nParams : 0)))
 {
   for (int i = 0; i < nParams; ++i)
     mParams.Add(std::make_unique<IParam>());
@@ -21,6 +22,7 @@ IGraphics* IEditorDelegate::OpenWindow()
   mGraphics = mMakeGraphicsFunc();
   if (!mGraphics)
     return nullptr;
+  mUIThread.store(std::this_thread::get_id());
   if (mLayoutFunc)
   {
     mGraphics->SetLayoutFunc(mLayoutFunc);
@@ -36,6 +38,7 @@ void IEditorDelegate::CloseWindow()
     return;
   OnUIClose();
   mGraphics.reset();
+  mUIThread.store(std::thread::id());
 }
 
 void IEditorDelegate::OnParamChange(int, EParamSource, int) {}
@@ -51,9 +54,25 @@ void IEditorDelegate::OnUIClose() {}
 void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
 {
   IParam* param = GetParam(paramIdx);
-  if (!mGraphics || !param)
+  if (!param)
     return;
-  mGraphics->SetControlValueFromDelegate(paramIdx, normalized ? value : param->ToNormalized(value));
+  if (std::this_thread::get_id() != mUIThread.load())
+  {
+    // Not the editor's thread (an audio-thread change, or no editor): the idle tick shows
+    // the parameter's value then.
+    mControlValuePending[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+    return;
+  }
+  if (mGraphics)
+    mGraphics->SetControlValueFromDelegate(paramIdx, normalized ? value : param->ToNormalized(value));
+}
+
+void IEditorDelegate::ShowPendingControlValues()
+{
+  for (int i = 0; i < NParams(); ++i)
+    if (mControlValuePending[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel) && mGraphics &&
+        std::this_thread::get_id() == mUIThread.load())
+      mGraphics->SetControlValueFromDelegate(i, GetParam(i)->GetNormalized());
 }
 
 void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange)

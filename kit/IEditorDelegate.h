@@ -2,8 +2,10 @@
 // The face of a plug-in that its editor and controls see: the parameters and the hooks
 // through which controls report changes. An editor layer overrides the Send... calls to
 // feed its controls.
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "kit/IParam.h"
 #include "kit/IPlugConstants.h"
@@ -49,8 +51,15 @@ public:
   void CloseWindow();
   // The open editor's graphics context, or null.
   IGraphics* GetUI() const { return mGraphics.get(); }
+  // Values sent from other threads than the editor's wait here; the idle tick shows them.
+  void ShowPendingControlValues();
 
 protected:
   WDL_PtrList<IParam> mParams;
   std::unique_ptr<IGraphics> mGraphics;
+
+private:
+  // Controls are only touched on the thread that opened the editor.
+  std::atomic<std::thread::id> mUIThread{};
+  std::unique_ptr<std::atomic<bool>[]> mControlValuePending;
 };

@@ -69,5 +69,6 @@ void IPlugAPIBase::OnIdleTick()
   for (int i = 0; i < NParams(); ++i)
     if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
       SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
+  ShowPendingControlValues();
   OnIdle();
 }

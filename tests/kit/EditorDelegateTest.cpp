@@ -1,0 +1,64 @@
+// The editor window's life and how parameter values reach its controls.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "kit/IEditorDelegate.h"
+#include "kit/graphics/IGraphics.h"
+
+namespace
+{
+struct Bound : IControl
+{
+  using IControl::IControl;
+  void Draw(IGraphics&) override {}
+};
+
+struct Delegate : IEditorDelegate
+{
+  Delegate() : IEditorDelegate(2)
+  {
+    GetParam(0)->InitDouble("Gain", 0.0, -10.0, 10.0, 0.1);
+    GetParam(1)->InitDouble("Level", 0.0, 0.0, 1.0, 0.01);
+    mMakeGraphicsFunc = [this] { return std::make_unique<IGraphics>(this, 100, 50); };
+    mLayoutFunc = [this](IGraphics* g) {
+      ++layouts;
+      if (g->NControls() == 0)
+        g->AttachControl(std::make_unique<Bound>(IRECT(0, 0, 10, 10), 0));
+    };
+  }
+  double ShownGain() const { return GetUI()->GetControl(0)->GetValue(); }
+  int layouts = 0;
+};
+} // namespace
+
+TEST(EditorDelegate, OpenShowsValuesAndCloseForgetsTheWindow)
+{
+  Delegate d;
+  d.GetParam(0)->Set(5.0);
+  ASSERT_NE(d.OpenWindow(), nullptr);
+  EXPECT_EQ(d.OpenWindow(), d.GetUI()); // a second open keeps the window
+  EXPECT_EQ(d.layouts, 1);
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.75);
+  d.CloseWindow();
+  EXPECT_EQ(d.GetUI(), nullptr);
+  d.SendParameterValueFromDelegate(0, 1.0, true); // no window: nothing to touch
+  d.ShowPendingControlValues();
+}
+
+TEST(EditorDelegate, ValuesFromOtherThreadsWaitForTheEditorThread)
+{
+  Delegate d;
+  ASSERT_NE(d.OpenWindow(), nullptr);
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.5);
+  std::thread audio([&d] {
+    d.GetParam(0)->Set(-10.0);
+    d.SendParameterValueFromDelegate(0, -10.0, false);
+  });
+  audio.join();
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.5); // the control was not touched off its thread
+  d.ShowPendingControlValues();
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.0);
+  d.SendParameterValueFromDelegate(0, 1.0, true); // the editor's own thread goes straight through
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 1.0);
+}
