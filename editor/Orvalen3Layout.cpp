@@ -1,6 +1,5 @@
 // The editor window: the make-graphics and layout functions, and resizing.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,13 +17,13 @@
 #include "kit/graphics/IGraphicsCairo.h"
 #include "plugin/Orvalen3.h"
 #include "plugin/Orvalen3ParamTable.h"
+#include "plugin/WebPages.h"
 #include "resources/EmbeddedResources.h"
 
 using namespace layout;
 
 namespace
 {
-constexpr const char* kMakerSite = "https://www.vantrelo.com/";
 constexpr const char* kProductFamily = "orvalen";
 
 const IColor kReadoutFrameColor(191, 20, 20, 20);
@@ -244,9 +243,7 @@ void Orvalen3::LayoutEditor(IGraphics* g)
       cfg.mAboutAction = kActionAbout;
       cfg.mCheckUpdateAction = kActionCheckUpdate;
       cfg.mDataFolder.Set(mDataPath.Get());
-      char url[1024];
-      std::snprintf(url, sizeof url, "%sproducts/%s#Changelog", kMakerSite, kProductFamily);
-      cfg.mChangelogUrl.Set(url);
+      cfg.mChangelogUrl.Set(MakerPageAddress("products/%s#Changelog", {kProductFamily}).value_or("").c_str());
       cfg.mPluginName = GetPluginName();
       cfg.mTooltipsParam = kTooltips;
       cfg.mResetGuiSizeAction = kActionResetGuiSize;
