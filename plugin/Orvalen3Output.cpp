@@ -1,5 +1,8 @@
 // Output parameters: the measurement published to the host for automation.
+#include <array>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "plugin/Orvalen3.h"
 
@@ -16,32 +19,48 @@ double PeakDb(double v)
 
 void Orvalen3::PublishOutputParams()
 {
-  const LoudnessEngine* engine = mEngine.get();
-  if (!engine)
-    return;
-  const double ref = mRefOffset;
-  const bool truePeak = mTruePeakMode == 1;
-  SetOutputParam(kOut_IL, engine->GetIntegratedLoudness(true) - ref);
-  SetOutputParam(kOut_SL, engine->GetShortTerm() - ref);
-  SetOutputParam(kOut_ML, engine->GetMomentary() - ref);
-  SetOutputParam(kOut_LRA, engine->GetLoudnessRange());
-  SetOutputParam(kOut_PLR, Round1(engine->mPLR - 0.691));
-  SetOutputParam(kOut_PSR, Round1(engine->mPSR));
-  if (mGateMode == LoudnessEngine::kGatingDial)
+  // The audio thread writes the engine's figures per block: they are copied under a short
+  // try-lock and published after it, so the host hears of them without the lock held. A busy
+  // lock leaves the work for the next idle tick.
+  std::array<std::pair<int, double>, 18> values;
+  size_t n = 0;
+  const auto put = [&](int paramIdx, double value) { values[n++] = {paramIdx, value}; };
   {
-    SetOutputParam(kOut_Dialog_Percentage, 100.0 * engine->GetDialogRatio());
-    SetOutputParam(kOut_Dialog_Presence, engine->mDialogPresence);
+    std::unique_lock<WDL_Mutex> lock(mProcessLock, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+      mOutputParamsDue = true;
+      return;
+    }
+    const LoudnessEngine* engine = mEngine.get();
+    if (!engine)
+      return;
+    const double ref = mRefOffset;
+    const bool truePeak = mTruePeakMode == 1;
+    put(kOut_IL, engine->GetIntegratedLoudness(true) - ref);
+    put(kOut_SL, engine->GetShortTerm() - ref);
+    put(kOut_ML, engine->GetMomentary() - ref);
+    put(kOut_LRA, engine->GetLoudnessRange());
+    put(kOut_PLR, Round1(engine->mPLR - 0.691));
+    put(kOut_PSR, Round1(engine->mPSR));
+    if (mGateMode == LoudnessEngine::kGatingDial)
+    {
+      put(kOut_Dialog_Percentage, 100.0 * engine->GetDialogRatio());
+      put(kOut_Dialog_Presence, engine->mDialogPresence);
+    }
+    put(kOut_PeakTP, truePeak ? engine->GetTruePeak(true) : Round1(PeakDb(engine->mSamplePeak)));
+    put(kOut_SL_Max, engine->GetShortTermMax() - ref);
+    put(kOut_ML_Max, engine->GetMomentaryMax() - ref);
+    put(kOut_LRA_Low, engine->GetRangeLow() - ref);
+    put(kOut_LRA_High, engine->GetRangeHigh() - ref);
+    put(kOut_PeakTP_Max, truePeak ? engine->GetTruePeakMax(true) : Round1(PeakDb(engine->mSamplePeakMax)));
+    put(kOut_IL_Max_Alert, AlertActive(kAlertILMax));
+    put(kOut_SL_Max_Alert, AlertActive(kAlertSLMax));
+    put(kOut_ML_Max_Alert, AlertActive(kAlertMLMax));
+    put(kOut_PeakTP_Max_Alert, AlertActive(truePeak ? kAlertTPMax : kAlertPeakMax));
   }
-  SetOutputParam(kOut_PeakTP, truePeak ? engine->GetTruePeak(true) : Round1(PeakDb(engine->mSamplePeak)));
-  SetOutputParam(kOut_SL_Max, engine->GetShortTermMax() - ref);
-  SetOutputParam(kOut_ML_Max, engine->GetMomentaryMax() - ref);
-  SetOutputParam(kOut_LRA_Low, engine->GetRangeLow() - ref);
-  SetOutputParam(kOut_LRA_High, engine->GetRangeHigh() - ref);
-  SetOutputParam(kOut_PeakTP_Max, truePeak ? engine->GetTruePeakMax(true) : Round1(PeakDb(engine->mSamplePeakMax)));
-  SetOutputParam(kOut_IL_Max_Alert, AlertActive(kAlertILMax));
-  SetOutputParam(kOut_SL_Max_Alert, AlertActive(kAlertSLMax));
-  SetOutputParam(kOut_ML_Max_Alert, AlertActive(kAlertMLMax));
-  SetOutputParam(kOut_PeakTP_Max_Alert, AlertActive(truePeak ? kAlertTPMax : kAlertPeakMax));
+  for (size_t i = 0; i < n; ++i)
+    SetOutputParam(values[i].first, values[i].second);
 }
 
 void Orvalen3::SetOutputParam(int paramIdx, double value)

@@ -17,6 +17,8 @@ TEST(AudioPathConcurrency, SettingsResetsAndReadsAgainstProcessing)
   auto& plug = host.PlugAs<Orvalen3>();
   auto set = [&](int idx, double value) { plug.SetParameterValue(idx, plug.GetParam(idx)->ToNormalized(value), true); };
   set(kSL_Max_Mode, 1);
+  // The idle tick publishes the output parameters while the audio thread measures.
+  set(kWriteAutomationData, 1);
 
   std::atomic<bool> stop{false};
   std::thread audio([&] {
@@ -55,4 +57,9 @@ TEST(AudioPathConcurrency, SettingsResetsAndReadsAgainstProcessing)
   stop = true;
   audio.join();
   EXPECT_EQ(torn, 0);
+  host.Idle();
+  int published = 0;
+  for (const HostEvent& e : host.Events())
+    published += e.kind == HostEvent::kParamChange && e.paramIdx == kOut_IL;
+  EXPECT_GT(published, 0);
 }
