@@ -17,7 +17,6 @@ void MeanSquareWindow::Reset()
   mPosition = 0;
   mSum = 0.0;
   mMaxSum = 0.0;
-  mLeaving = 0.0;
   mean = 0.0;
   max = 0.0;
   full = 0;

@@ -12,7 +12,9 @@ public:
 
   void Process(double value)
   {
-    Step(value);
+    RunState r = Begin();
+    r.Add(value);
+    End(r, 1);
     mean = mSum / length;
     if (mean > max) max = mean;
   }
@@ -62,12 +64,11 @@ private:
     int32_t position;
     double sum;
     double top;
-    double leaving;
     int32_t full;
 
     void Add(double value)
     {
-      leaving = ring[position];
+      const double leaving = ring[position];
       ring[position] = value;
       sum += value;
       sum -= leaving;
@@ -80,14 +81,13 @@ private:
     }
   };
 
-  RunState Begin() { return RunState{mRing.data(), length, mPosition, mSum, mMaxSum, mLeaving, full}; }
+  RunState Begin() { return RunState{mRing.data(), length, mPosition, mSum, mMaxSum, full}; }
 
   void End(const RunState& r, int32_t count)
   {
     mPosition = r.position;
     mSum = r.sum;
     mMaxSum = r.top;
-    mLeaving = r.leaving;
     full = r.full;
     if (count <= 0) return;
     mHasData = 1;
@@ -99,31 +99,10 @@ private:
     }
   }
 
-  void Step(double value)
-  {
-    const double leaving = mRing[mPosition];
-    mRing[mPosition] = value;
-    mLeaving = leaving;
-    mSum += value;
-    mSum -= leaving;
-    if (mSum < 0.0) mSum = 0.0; // rounding must never make the window negative
-    mHasData = 1;
-    if (++mPosition >= length) {
-      mPosition = 0;
-      full = 1;
-    }
-    tick = 0;
-    if (++mHopCounter >= mHopLength) {
-      mHopCounter = 0;
-      tick = 1;
-    }
-  }
-
   std::vector<double> mRing;
   int32_t mPosition = 0;
   double mSum = 0.0;
   double mMaxSum = 0.0; // largest sum since the last Settle
-  double mLeaving = 0.0;
   int32_t mHopCounter = 0;
   int32_t mHopLength = 1;
 };
