@@ -66,6 +66,8 @@ void IPlugAPIBase::SetParameterFromHost(int paramIdx, double normalizedValue, in
 
 void IPlugAPIBase::OnIdleTick()
 {
+  // Editor work in turn with the window's own thread.
+  EditorScope scope(*this);
   for (int i = 0; i < NParams(); ++i)
     if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
       SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
