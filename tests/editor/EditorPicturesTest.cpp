@@ -116,18 +116,19 @@ protected:
 
 TEST_F(EditorPicturesTest, EveryTextStaysInItsControlAndOffOtherTexts)
 {
-  EditorSession session(DataHome());
+  EditorSession tone(DataHome(), false), silence(DataHome(), true);
   IGraphicsRecorder* rec = nullptr;
-  session.SetBackendFactory([&rec] {
-    auto r = std::make_unique<IGraphicsRecorder>();
-    r->MeasureWith(std::make_unique<IGraphicsCairo>());
-    rec = r.get();
-    return r;
-  });
+  for (EditorSession* session : {&tone, &silence})
+    session->SetBackendFactory([&rec] {
+      auto r = std::make_unique<IGraphicsRecorder>();
+      r->MeasureWith(std::make_unique<IGraphicsCairo>());
+      rec = r.get();
+      return r;
+    });
   for (const float scale : EditorSceneScales())
     for (const EditorScene& scene : EditorScenes())
     {
-      IGraphics* g = session.Show(scene, scale);
+      IGraphics* g = (scene.silent ? silence : tone).Show(scene, scale);
       ASSERT_TRUE(g && rec);
       const std::string page = scene.name + "@" + std::to_string(int(scale)) + "x";
       const std::vector<DrawnText> texts = TextsOf(*g, *rec);
@@ -145,4 +146,36 @@ TEST_F(EditorPicturesTest, EveryTextStaysInItsControlAndOffOtherTexts)
         }
       }
     }
+}
+
+TEST_F(EditorPicturesTest, HeaderCarriesTheExportButtonsAndReachesTheRightEdge)
+{
+  EditorSession session(DataHome(), false);
+  EditorScene wide;
+  for (const EditorScene& s : EditorScenes())
+    if (s.name == "wide-meter")
+      wide = s;
+  ASSERT_EQ(wide.width, 1200);
+  for (const float scale : EditorSceneScales())
+  {
+    IGraphics* g = session.Show(wide, scale);
+    auto* cairo = g ? dynamic_cast<IGraphicsCairo*>(g->GetBackend()) : nullptr;
+    ASSERT_TRUE(cairo);
+    // The bare header right of every header control: what the header looks like without a button.
+    const auto at = [&](float x, float y) { return cairo->GetPixel(int(x * scale), int(y * scale)); };
+    const auto differs = [](const IColor& a, const IColor& b) {
+      return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B) > 24;
+    };
+    for (const float left : {484.f, 518.f}) // the CSV and the log export
+    {
+      int marked = 0;
+      for (float y = 11; y < 39; y += 0.5f)
+        for (float x = left + 1; x < left + 29; x += 0.5f)
+          marked += differs(at(x, y), at(1000, y));
+      EXPECT_GT(marked, 200) << "no export button at x " << left << ", scale " << scale;
+    }
+    for (float y = 0; y < 48; y += 1)
+      for (const float x : {820.f, 832.f, 840.f, 1190.f})
+        EXPECT_FALSE(differs(at(x, y), at(1000, y))) << "header seam at (" << x << ", " << y << "), scale " << scale;
+  }
 }

@@ -24,12 +24,12 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
     return 1;
   }
-  EditorSession session((out / "data").string());
+  EditorSession tone((out / "data").string(), false), silence((out / "data").string(), true);
   int rc = 0;
   for (const float scale : EditorSceneScales())
     for (const EditorScene& scene : EditorScenes())
     {
-      IGraphics* g = session.Show(scene, scale);
+      IGraphics* g = (scene.silent ? silence : tone).Show(scene, scale);
       auto* cairo = g ? dynamic_cast<IGraphicsCairo*>(g->GetBackend()) : nullptr;
       char suffix[32];
       std::snprintf(suffix, sizeof suffix, "@%gx.png", double(scale));

@@ -21,12 +21,18 @@ std::vector<EditorScene> EditorScenes()
   scenes.push_back({"compact", 832, 446, true});
   scenes.push_back({"wide-meter", 1200, 600});
   scenes.push_back({"wide-graph", 1200, 600, false, 1});
+  scenes.push_back({"meter-silence-plr", 832, 446, false, 0, -1, true, {{kLRange_mode, 1}}});
+  scenes.push_back({"meter-silence-lra", 832, 446, false, 0, -1, true, {{kLRange_mode, 0}}});
+  scenes.push_back({"graph-silence", 832, 446, false, 1, -1, true});
+  scenes.push_back({"meter-dial", 832, 446, false, 0, -1, false, {{kGate_mode, 3}, {kLRange_mode, 0}}});
+  scenes.push_back(
+    {"meter-relative", 832, 446, false, 0, -1, false, {{kUnitMode, 1}, {kRefOffset, -18}, {kTruePeak_mode, 1}}});
   return scenes;
 }
 
 std::vector<float> EditorSceneScales() { return {1.f, 2.f}; }
 
-EditorSession::EditorSession(const std::string& dataHome)
+EditorSession::EditorSession(const std::string& dataHome, bool silent) : mSilent(silent)
 {
   setenv("ORVALEN3_DATA_HOME", dataHome.c_str(), 1);
   mHost = std::make_unique<HeadlessHost>();
@@ -68,8 +74,8 @@ void EditorSession::Feed(double seconds)
       // A slow swell of +-6 dB around about -23 LUFS, so loudness range and history have a shape.
       const double gain = std::pow(10.0, (-20.0 + 6.0 * std::sin(2 * kPi * t / 12.0)) / 20.0);
       const double s = std::sin(2 * kPi * 997.0 * t) + 0.3 * std::sin(2 * kPi * 211.0 * t);
-      in[0][i] = gain * 0.7 * s;
-      in[1][i] = gain * 0.5 * s;
+      in[0][i] = mSilent ? 0.0 : gain * 0.7 * s;
+      in[1][i] = mSilent ? 0.0 : gain * 0.5 * s;
     }
     mSamplesFed += kBlock;
     mHost->Process(in, out);
@@ -81,6 +87,14 @@ void EditorSession::Feed(double seconds)
 IGraphics* EditorSession::Show(const EditorScene& scene, float scale)
 {
   Plug().CloseWindow();
+  for (const auto& [param, value] : mOverridden)
+    SetFromUI(param, value);
+  mOverridden.clear();
+  for (const auto& [param, value] : scene.settings)
+  {
+    mOverridden.emplace_back(param, Plug().GetParam(param)->Value());
+    SetFromUI(param, value);
+  }
   SetFromUI(kGUIScale, scale);
   SetFromUI(kGUIWidth, scene.width);
   SetFromUI(kGUIHeight, scene.height);

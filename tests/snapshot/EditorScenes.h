@@ -18,9 +18,13 @@ struct EditorScene
   bool compact = false;
   int displayMode = 0; // 0 meters, 1 graph
   int setupPage = -1;  // -1: setup pages off
+  bool silent = false; // measured silence instead of the tone
+  // Settings of this scene only (parameter, value); every other scene has the instance's defaults.
+  std::vector<std::pair<int, double>> settings = {};
 };
 
-// Both views, the seven setup pages, the compact layout and both views at 1200 x 600.
+// Both views, the seven setup pages, the compact layout and both views at 1200 x 600; then the meter
+// view in silence (PLR), in Dial gating, with relative units and true peak, and the graph in silence.
 std::vector<EditorScene> EditorScenes();
 // The scales every scene is rendered at.
 std::vector<float> EditorSceneScales();
@@ -32,8 +36,8 @@ public:
 
   // Points the data folder at dataHome (the caller's folder, never the user's), creates the instance and
   // measures about half a minute of programme: a tone near -23 LUFS rising and falling, with the two
-  // channels a few dB apart.
-  explicit EditorSession(const std::string& dataHome);
+  // channels a few dB apart, or silence.
+  EditorSession(const std::string& dataHome, bool silent);
   ~EditorSession();
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
@@ -53,4 +57,6 @@ private:
   std::unique_ptr<HeadlessHost> mHost;
   BackendFactory mBackendFactory;
   long mSamplesFed = 0;
+  bool mSilent;
+  std::vector<std::pair<int, double>> mOverridden; // (parameter, default) of the last scene's settings
 };
