@@ -10,11 +10,21 @@ void Orvalen3::OnReset()
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   const double rate = GetSampleRate();
-  // A rate nothing can be measured at is refused; the instance keeps its last good set-up.
-  if (!IsSupportedSampleRate(rate))
-    return;
   const int blockSize = GetBlockSize();
-  if (rate == mDSPSampleRate)
+  if (!IsSupportedSampleRate(rate))
+  {
+    // Nothing can be measured at this rate, and the last rate's filters and timing would
+    // measure wrongly: the measurement is dropped and the audio passes untouched until a rate
+    // that can be measured comes. mDSPSampleRate keeps the last rate the DSP was set up for.
+    if (!mRateUnsupported.exchange(true))
+    {
+      ResetMeasurement();
+      mRefreshEditorDue = true;
+    }
+    mDSPBlockSize = blockSize;
+    return;
+  }
+  if (rate == mDSPSampleRate && !mRateUnsupported)
   {
     // A new block size alone changes nothing measured: records count audio, not blocks.
     mDSPBlockSize = blockSize;
@@ -22,6 +32,7 @@ void Orvalen3::OnReset()
   }
   mDSPBlockSize = blockSize;
   mDSPSampleRate = rate;
+  mRateUnsupported = false;
   InitDSP();
   ResetMeasurement();
   // Editor work waits for the idle tick: some hosts reset on the audio thread.
@@ -30,6 +41,8 @@ void Orvalen3::OnReset()
   if (mPDCLatency != GetLatency())
     ReportLatency(mPDCLatency);
 }
+
+bool Orvalen3::IsSampleRateSupported(double sampleRate) const { return IsSupportedSampleRate(sampleRate); }
 
 void Orvalen3::OnActivate(bool active)
 {
@@ -46,22 +59,35 @@ void Orvalen3::OnUIOpen()
 
 void Orvalen3::OnUIClose() { mUIOpen = false; }
 
+void Orvalen3::OnBackgroundIdle()
+{
+  // Log memory is allocated here, ahead of the audio thread's appends, whether or not the
+  // host ever sends idle calls.
+  mLogRecords.PrepareStorage();
+  mStoredLogRecords.PrepareStorage();
+  FreeRetiredEngine();
+  if (HostTakesChangesFromBackgroundIdle())
+    ServeOutputParams();
+  if (mAutoExportDue.exchange(false))
+    AutoExportMeasurement();
+}
+
+void Orvalen3::ServeOutputParams()
+{
+  // While "WriteAutomationData" is off the request stays raised.
+  if (mWriteAutomationData == 1 && mOutputParamsDue.exchange(false))
+    PublishOutputParams();
+}
+
 void Orvalen3::OnIdle()
 {
   const int host = GetHost();
   if (host != kHostUninit && host != kHostProtools && mPDCLatency != GetLatency())
     SetLatency(mPDCLatency);
 
-  // While "WriteAutomationData" is off the request stays raised.
-  if (mWriteAutomationData == 1 && mOutputParamsDue.exchange(false))
-    PublishOutputParams();
-
-  if (mAutoExportDue.exchange(false))
-    AutoExportMeasurement();
-
-  FreeRetiredEngine();
-  // Log memory is allocated here, ahead of the audio thread's appends.
-  mLogRecords.PrepareStorage();
+  // A host that hears changes only on its own thread gets the output parameters here.
+  if (!HostTakesChangesFromBackgroundIdle())
+    ServeOutputParams();
 
   if (mGraphScrollDue.exchange(false))
   {

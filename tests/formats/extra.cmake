@@ -5,3 +5,4 @@ if(TARGET test_formats)
   pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
   target_link_libraries(test_formats PRIVATE ${CMAKE_DL_LIBS} PkgConfig::XTEST)
 endif()
+
