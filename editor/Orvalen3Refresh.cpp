@@ -262,8 +262,8 @@ void Orvalen3::RefreshGraphStyle()
 
 void Orvalen3::RefreshEditor()
 {
-  // Hosts may change parameters on the audio thread; the controls are the editor thread's.
-  if (std::this_thread::get_id() != mMainThread)
+  // Hosts may change parameters on the audio thread or their own; the controls are the editor thread's.
+  if (!OnEditorThread())
   {
     mRefreshEditorDue = true;
     return;
@@ -282,7 +282,7 @@ void Orvalen3::RefreshEditor()
 
 void Orvalen3::UpdateGraphSettings()
 {
-  if (std::this_thread::get_id() != mMainThread)
+  if (!OnEditorThread())
   {
     mGraphSettingsDue = true;
     mRefreshEditorDue = true;

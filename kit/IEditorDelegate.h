@@ -57,6 +57,9 @@ public:
   bool EditorPixelSize(int& width, int& height);
   // Values sent from other threads than the editor's wait here; the idle tick shows them.
   void ShowPendingControlValues();
+  // Whether this thread may touch the editor's controls now (it opened the editor headless, or holds
+  // the editor scope).
+  bool OnEditorThread() const { return std::this_thread::get_id() == mUIThread.load(); }
 
   // With a desktop window the editor is served by whichever thread holds this scope: the host's GUI
   // thread in its idle calls and timers, or the window's own thread when the host gives no time. One

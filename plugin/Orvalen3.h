@@ -185,9 +185,7 @@ public:
   void RefreshReadoutColors();
   void RefreshMeterStyles();
   void RefreshGraphStyle();
-  // The thread that created the instance: the host's main thread, which also runs the editor and
-  // the idle timer. Editor refreshes asked for on another thread wait for the idle tick.
-  const std::thread::id mMainThread = std::this_thread::get_id();
+  // Editor refreshes asked for on another thread than the editor's wait for the idle tick.
   std::atomic<bool> mGraphSettingsDue{false};
 
 

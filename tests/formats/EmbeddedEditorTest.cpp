@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -287,6 +288,39 @@ TEST_F(EmbeddedEditor, TwoInstancesKeepTheirOwnWindows)
   const auto after = second.Grab(kids[0], 0, 0, 832, 446);
   EXPECT_GT(CountDifferent(before, after), 5000);
   EXPECT_GT(DistinctColours(after), 8u);
+}
+
+// Some hosts run plug-in editors on a GUI thread of their own, not the one that made the instance: the
+// editor still follows its settings there (no setup page shows while "Setup" is off).
+TEST_F(EmbeddedEditor, EditorOnAHostsOwnGuiThreadFollowsItsSettings)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> ticks{0};
+  std::thread gui([&] {
+    Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle());
+    while (!stop)
+    {
+      Dispatch(e, vst2::effEditIdle);
+      ++ticks;
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    Dispatch(e, vst2::effEditClose);
+  });
+  // A few dozen frames, however slow the machine.
+  for (int i = 0; i < 1000 && ticks < 30; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const Window editor = EditorChild();
+  ASSERT_NE(editor, 0u);
+  // The setup pages are light grey; the meter view they would cover is dark.
+  const auto body = mHost->Grab(editor, 340, 80, 440, 240);
+  stop = true;
+  gui.join();
+  const auto light = std::count_if(body.begin(), body.end(), [](uint32_t px) {
+    return ((px >> 16) & 0xFF) > 140 && ((px >> 8) & 0xFF) > 140 && (px & 0xFF) > 140;
+  });
+  EXPECT_LT(light, 2000);
 }
 
 // ---- VST3 -----------------------------------------------------------------------------------------
