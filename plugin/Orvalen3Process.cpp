@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/MeasuredSample.h"
 #include "plugin/Orvalen3.h"
 
 namespace
@@ -171,7 +172,7 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
         for (int i = 0; i < kMaxChannels; ++i)
           if (enable[i])
             for (int f = 0; f < len; ++f)
-              mWeightingFilters[static_cast<size_t>(i)].Process(mChunkMeter[i][f]);
+              mWeightingFilters[static_cast<size_t>(i)].Process(MeasuredSample(mChunkMeter[i][f]));
       }
     }
     // Every connected output is written: processed channels carry the gained signal, every
