@@ -1,7 +1,5 @@
 #include "engine/TruePeakLimiter.h"
 
-#include "engine/MeasuredSample.h"
-
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -20,6 +18,12 @@ int ProcessedChannels(int channelCount)
   return std::clamp(channelCount, 2, TruePeakLimiter::kChannels);
 }
 
+double Finite(double x)
+{
+  // A NaN or infinity from the host would poison the peak window and the
+  // detectors for their whole length; it cannot be limited anyway.
+  return std::isfinite(x) ? x : 0.0;
+}
 } // namespace
 
 TruePeakLimiter::TruePeakLimiter() = default;
@@ -224,10 +228,8 @@ bool TruePeakLimiter::BeginFrame(const Frame& in, int channelCount, Frame& x, in
   TakeRequests();
   processed = ProcessedChannels(channelCount);
   x = in;
-  // A NaN or infinity would poison the peak window and the detectors for their whole length,
-  // and a huge value overflows the gain's level; none of them can be limited anyway.
   for (int i = 0; i < processed; ++i)
-    x[static_cast<size_t>(i)] = MeasuredSample(x[static_cast<size_t>(i)]);
+    x[static_cast<size_t>(i)] = Finite(x[static_cast<size_t>(i)]);
   return true;
 }
 
