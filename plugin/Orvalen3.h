@@ -73,8 +73,20 @@ public:
   // Every settings mirror takes its parameter's current value.
   void CopyParamsToMirrors();
   IPresetStore mPresetStore;
-  // Replaces both logs with the records of a state chunk (224 bytes each).
-  void RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+  // Replaces both logs with the records of a state chunk (224 bytes each); records with
+  // fields the measurement cannot have written are dropped. Returns how many were dropped.
+  uint64_t RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+  // What the last state restore could not take in: a log section cut short, records missing
+  // from it or dropped as unsound. Empty when the restore took everything.
+  struct RestoreShortfall
+  {
+    bool logCut = false;
+    uint64_t missingRecords = 0;
+    uint64_t droppedRecords = 0;
+  };
+  RestoreShortfall LastRestoreShortfall() const { return mRestoreShortfall; }
+  // One line for a reader, or an empty text when nothing fell short.
+  static std::string DescribeShortfall(const RestoreShortfall& s);
 
   // --- Measurement logs: the live log and the stored copy (the graph's memory curve)
   LogRecordList mLogRecords;
@@ -445,6 +457,10 @@ public:
   // Served by the idle tick: work asked for on the audio thread that must not run there.
   std::atomic<bool> mRefreshEditorDue{false};
   std::atomic<bool> mGraphScrollDue{false};
+  // Set, under mProcessLock, while a preset's settings are applied: a preset leaves the logs
+  // as they were, though its settings reset the measurement.
+  bool mKeepLiveLogOnReset = false;
+  RestoreShortfall mRestoreShortfall;
   TruePeakLimiter mLimiter;
   LoudnessAlerts mAlerts;
 

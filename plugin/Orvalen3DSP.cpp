@@ -53,7 +53,8 @@ void Orvalen3::FreeRetiredEngine()
 void Orvalen3::ResetMeasurement()
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  ClearLiveLog();
+  if (!mKeepLiveLogOnReset)
+    ClearLiveLog();
   if (mEngine)
     mEngine->Reset();
   mClock.Clear();

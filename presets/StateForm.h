@@ -65,11 +65,16 @@ struct StateFormView {
   bool hasLogs = false;   // a valid "VRE0" section follows
   std::span<const uint8_t> liveRecords;    // whole records, at most kStateMaxLogRecords
   std::span<const uint8_t> storedRecords;
+  // The log section ends before its counts and records do: the whole records present are
+  // kept, missingRecords counts those its counts promised beyond them.
+  bool logCut = false;
+  uint64_t missingRecords = 0;
   size_t endPos = 0;      // position after the form (its pad included)
 };
 
 // Checks the whole form at startPos before anything is used; nothing is read past the chunk.
-// Logs longer than maxRecords keep their first maxRecords records.
+// Logs longer than maxRecords keep their first maxRecords records. A form cut short within its
+// log section is read as far as it goes (logCut).
 StateFormView ParseStateForm(std::span<const uint8_t> chunk, size_t startPos,
                              size_t maxRecords = kStateMaxLogRecords);
 

@@ -102,6 +102,8 @@ bool RestoreStateFile(HeadlessHost& host, const std::string& path, std::string& 
     error = "\"" + path + "\" is not a state of this plug-in";
     return false;
   }
+  if (const std::string note = Orvalen3::DescribeShortfall(host.PlugAs<Orvalen3>().LastRestoreShortfall()); !note.empty())
+    std::fprintf(stderr, "orvalen3: warning: \"%s\": %s\n", path.c_str(), note.c_str());
   return true;
 }
 
