@@ -13,14 +13,9 @@ inline double MeasuredSample(double x)
   return std::isfinite(x) ? std::copysign(kMaxMeasuredAmplitude, x) : 0.0;
 }
 
-// True when every value of v[0..count) is taken in as it stands (the common case, checked
-// without a branch per value).
-inline bool AllMeasured(const double* v, int32_t count)
-{
-  int32_t outside = 0;
-  for (int32_t i = 0; i < count; ++i) outside |= !(std::fabs(v[i]) <= kMaxMeasuredAmplitude);
-  return outside == 0;
-}
+// True when every value of v[0..count) is taken in as it stands (the common case), checked
+// without a branch per value.
+bool AllMeasured(const double* v, int32_t count);
 
 inline void CopyMeasured(const double* v, int32_t count, double* out)
 {
