@@ -57,6 +57,7 @@ public:
   bool SerializeState(IByteChunk& chunk) override;
   // The position after the form, or 0 when the chunk was not restored (nothing changed then).
   int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  size_t MaxStateBytes() const override;
   bool SerializePresetState(IByteChunk& chunk) override;
   bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
   int ReadStateChunk(const IByteChunk& chunk, int startPos);
