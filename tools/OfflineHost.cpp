@@ -154,6 +154,9 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   // Nothing reads the notices back; kept, they would grow with every publication.
   host.KeepEvents(false);
   auto& plug = host.PlugAs<Orvalen3>();
+  // This host keeps its own time: each of its idle calls brings the kit's tick, so the figures
+  // do not hang on a wall-clock timer racing the file.
+  plug.StopBackgroundIdle();
   host.SetHost(kHostName);
   host.SetChannels(file.Channels(), file.Channels());
   // A saved state first, then a preset over it, then the single settings. The engine is built
