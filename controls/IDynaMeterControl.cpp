@@ -43,6 +43,12 @@ float IDynaMeterControl::MarkY(double absLevel) const
   return MeterYExact(mBarRect.T, mBarRect.B, MeterFraction(absLevel - mRefOffset, mMin, mRange));
 }
 
+bool IDynaMeterControl::OnScale(double absLevel) const
+{
+  const double rel = absLevel - mRefOffset;
+  return rel >= mMin && rel <= mMax;
+}
+
 void IDynaMeterControl::Draw(IGraphics& g)
 {
   DrawCaption(g);
@@ -62,10 +68,13 @@ void IDynaMeterControl::Draw(IGraphics& g)
     {
       const float yh = BarEdge(mHigh), yl = BarEdge(mLow);
       g.FillRect(mBarColor, IRECT(L, yh, R, yl));
-      g.DrawText(mPeakText, SignedValueText(mHigh - mRefOffset), IRECT(L, yh, R, yh + s));
-      g.DrawText(mPeakText, SignedValueText(mLow - mRefOffset), IRECT(L, yl - s, R, yl));
+      // A bar shorter than two labels keeps only the upper one, so they never print over each other.
+      const IRECT high(L, yh, R, yh + s), low(L, yl - s, R, yl);
+      DrawFitted(g, mPeakText, SignedValueText(mHigh - mRefOffset), high);
+      if (!low.Intersects(high))
+        DrawFitted(g, mPeakText, SignedValueText(mLow - mRefOffset), low);
     }
-    g.DrawText(mValueText, range > 0 ? SignedValueText(range) : "0.0", mValueRect);
+    DrawFitted(g, mValueText, range > 0 ? SignedValueText(range) : "0.0", mValueRect);
   }
   else if (mMode == 1 || mMode == 2)
   {
@@ -78,11 +87,17 @@ void IDynaMeterControl::Draw(IGraphics& g)
       g.FillRect(mMarkColor, IRECT(L, yUp, R, yUp + 1));
       g.FillRect(mMarkColor, IRECT(L, yMid, R, yMid + 1));
       g.FillRect(mMarkColor, IRECT(L, yLo, R, yLo + 1));
-      g.DrawText(mPeakText, ValueText(a / 2), IRECT(L, yUp, R, yUp + s));
-      g.DrawText(mPeakText, ValueText(-a / 2), IRECT(L, yLo + 1 - s, R, yLo + 1));
+      // A marker beyond the scale sits on the bar's edge and its label would only pile up there (in
+      // silence all three do), so only markers on the scale are labelled, and never one over the other.
+      const IRECT up(L, yUp, R, yUp + s), lo(L, yLo + 1 - s, R, yLo + 1);
+      const bool upShown = OnScale(c + a / 2);
+      if (upShown)
+        DrawFitted(g, mPeakText, ValueText(a / 2), up);
+      if (OnScale(c - a / 2) && !(upShown && lo.Intersects(up)))
+        DrawFitted(g, mPeakText, ValueText(-a / 2), lo);
     }
     // This field always carries a sign for non-negative ratios, so a ratio that rounds to zero reads "+0.0".
     const std::string text = ValueText(v);
-    g.DrawText(mValueText, text == "0.0" ? "+0.0" : (v >= 0 ? SignedValueText(v) : text), mValueRect);
+    DrawFitted(g, mValueText, text == "0.0" ? "+0.0" : (v >= 0 ? SignedValueText(v) : text), mValueRect);
   }
 }

@@ -34,4 +34,5 @@ public:
 private:
   float BarEdge(double absLevel) const;
   float MarkY(double absLevel) const;
+  bool OnScale(double absLevel) const;
 };

@@ -25,6 +25,11 @@ public:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfPresetChange() override;
   void InformHostOfLatencyChange(int latency) override;
+  // Automation notices are the calls a plug-in's own editor makes, which hosts take outside
+  // their process callback; from the kit's thread they neither wait for idle calls the host
+  // may never send nor put the host's automation bookkeeping (locks, allocation) on the
+  // audio thread.
+  bool TakesChangesFromBackgroundIdle() const override { return true; }
 
 private:
   explicit IPlugVST2(vst2::HostCallback host);

@@ -3,3 +3,4 @@ if(TARGET test_formats)
   add_dependencies(test_formats Orvalen3-aax Orvalen3-vst3 Orvalen3-vst2)
   target_link_libraries(test_formats PRIVATE ${CMAKE_DL_LIBS})
 endif()
+
