@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "kit/EditorWindow.h"
 #include "kit/IByteChunk.h"
 #include "kit/IHostCallbacks.h"
 #include "kit/MakePlug.h"
@@ -46,6 +47,8 @@ private:
   intptr_t CanDo(const char* what) const;
   void UpdateTimeInfo();
   void IdleTick();
+  intptr_t EditGetRect(void* ptr);
+  intptr_t EditOpen(void* parent);
   intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.f);
 
   static IPlugVST2* Of(vst2::AEffect* effect) { return static_cast<IPlugVST2*>(effect->object); }
@@ -59,4 +62,6 @@ private:
   vst2::HostCallback mHost;
   std::unique_ptr<IPlug> mPlug;
   IByteChunk mChunk;  // stays alive until the next effGetChunk, as the host reads it afterwards
+  vst2::ERect mEditRect{};  // read by the host after effEditGetRect returns
+  std::unique_ptr<EditorWindow> mEditor;  // after mPlug: closed before the instance goes
 };

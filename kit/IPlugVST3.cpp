@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "kit/IByteChunk.h"
+#include "kit/IPlugVST3View.h"
 #include "kit/WDL_String.h"
 
 namespace
@@ -651,7 +653,12 @@ vst3::tresult IPlugVST3::setComponentHandler(vst3::IComponentHandler* handler)
   return vst3::kResultOk;
 }
 
-vst3::IPlugView* IPlugVST3::createView(vst3::FIDString) { return nullptr; }
+vst3::IPlugView* IPlugVST3::createView(vst3::FIDString name)
+{
+  if (!name || std::strcmp(name, "editor") != 0)
+    return nullptr;
+  return IPlugVST3View::Create(*this);
+}
 
 // ---- host notifications ------------------------------------------------------------------------
 

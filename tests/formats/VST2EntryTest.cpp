@@ -318,9 +318,10 @@ TEST_F(VST2Entry, LatencyChangesGoThroughTheHostCallback)
 }
 
 // The editor flag is worked out after construction: no instance claims an editor it cannot open,
-// whether the settings file turns the editor off or the build has none.
+// whether the settings file turns the editor off or no window can be made (no X display).
 TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)
 {
+  unsetenv("DISPLAY");
   for (const char* settings : {"", "HasUI=0\n", "HasUI=1\n"})
   {
     mHome.WriteSettings(settings);

@@ -377,6 +377,8 @@ TEST_F(VST3Entry, ControllerParameters)
   EXPECT_EQ(inst.controller->setParamNormalized(info.id, 0.25), vst3::kResultOk);
   EXPECT_DOUBLE_EQ(inst.controller->getParamNormalized(info.id), 0.25);
   EXPECT_NE(inst.controller->setParamNormalized(info.id, NAN), vst3::kResultOk);
+  // No X display here: no view is offered that could not be attached.
+  unsetenv("DISPLAY");
   EXPECT_EQ(inst.controller->createView("editor"), nullptr);
 }
 
