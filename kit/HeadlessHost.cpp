@@ -144,19 +144,22 @@ bool HeadlessHost::RestoreState(const IByteChunk& chunk) { return mPlug->Unseria
 
 void HeadlessHost::Idle(int ticks)
 {
-  // Each host idle call brings a kit tick with it, so what a run yields does not hang on
-  // the timer thread's timing.
   for (int i = 0; i < ticks; ++i)
-  {
-    mPlug->RunBackgroundIdle();
     mPlug->OnIdleTick();
-  }
 }
 
 std::vector<HostEvent> HeadlessHost::Events() const
 {
   std::lock_guard<std::mutex> lock(mEventsMutex);
   return mEvents;
+}
+
+void HeadlessHost::KeepEvents(bool keep)
+{
+  std::lock_guard<std::mutex> lock(mEventsMutex);
+  mKeepEvents = keep;
+  if (!keep)
+    std::vector<HostEvent>().swap(mEvents);
 }
 
 void HeadlessHost::ClearEvents()
@@ -174,7 +177,8 @@ int HeadlessHost::ReportedLatency() const
 void HeadlessHost::Record(const HostEvent& event)
 {
   std::lock_guard<std::mutex> lock(mEventsMutex);
-  mEvents.push_back(event);
+  if (mKeepEvents)
+    mEvents.push_back(event);
   if (event.kind == HostEvent::kLatency)
     mReportedLatency = static_cast<int>(event.value);
 }
