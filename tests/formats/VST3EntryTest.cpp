@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -497,6 +498,107 @@ TEST_F(VST3Entry, RunLoopTimerReportsLatency)
   EXPECT_EQ(loop.mTimer, nullptr);
 }
 
+// One NaN, infinite or huge sample in clean audio, in 32-bit and in 64-bit processing: once it
+// has left the windows, the published ML, SL and IL equal those of a clean instance.
+struct PoisonCase
+{
+  vst3::int32 sampleSize;
+  double value;
+};
+
+class VST3PoisonedSample : public VST3Entry, public testing::WithParamInterface<PoisonCase>
+{
+protected:
+  struct Meter
+  {
+    Instance inst;
+    TestRunLoop loop;
+    std::vector<float> f[2];
+    std::vector<double> d[2];
+  };
+
+  void Start(Meter& m, vst3::int32 sampleSize)
+  {
+    Make(m.inst, u"Test Rig", &m.loop);
+    const int write = FindParam(m.inst, "WriteAutomationData");
+    ASSERT_GE(write, 0);
+    m.inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
+    vst3::ProcessSetup setup{vst3::kRealtime, sampleSize, kBlock, 48000.0};
+    ASSERT_EQ(m.inst.processor->setupProcessing(setup), vst3::kResultOk);
+    m.inst.component->setActive(1);
+    for (int c = 0; c < 2; ++c)
+    {
+      m.f[c].resize(kBlock);
+      m.d[c].resize(kBlock);
+    }
+  }
+
+  // One 100 ms block of a -20 dB sine, sample `poisonAt` of the left channel replaced.
+  void Block(Meter& m, vst3::int32 sampleSize, long start, long poisonAt, double value)
+  {
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < kBlock; ++s)
+      {
+        double x = 0.1 * std::sin(2.0 * 3.141592653589793 * 997.0 * (start + s) / 48000.0 + c);
+        if (c == 0 && start + s == poisonAt)
+          x = value;
+        m.d[c][s] = x;
+        m.f[c][s] = static_cast<float>(x);
+      }
+    float* f[2] = {m.f[0].data(), m.f[1].data()};
+    double* d[2] = {m.d[0].data(), m.d[1].data()};
+    vst3::AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    if (sampleSize == vst3::kSample64)
+      bus.channelBuffers64 = d;
+    else
+      bus.channelBuffers32 = f;
+    vst3::ProcessData data{};
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = kBlock;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &bus;
+    data.outputs = &bus; // in place, as hosts may
+    ASSERT_EQ(m.inst.processor->process(data), vst3::kResultOk);
+    m.loop.Fire();
+  }
+
+  static constexpr int kBlock = 4800;
+};
+
+TEST_P(VST3PoisonedSample, PublishedLoudnessRecovers)
+{
+  const PoisonCase pc = GetParam();
+  Meter clean, poisoned;
+  Start(clean, pc.sampleSize);
+  Start(poisoned, pc.sampleSize);
+  const long poisonAt = 48000 + 17;
+  int compared = 0;
+  for (long start = 0; start < 48000 * 12; start += kBlock)
+  {
+    Block(clean, pc.sampleSize, start, -1, 0.0);
+    Block(poisoned, pc.sampleSize, start, poisonAt, pc.value);
+    const long after = start + kBlock - poisonAt;
+    for (vst3::ParamID id : {6u /* ML */, 5u /* SL */, 4u /* IL */})
+    {
+      // ML a second after the sample, SL four; IL once the sample counts as silence.
+      if (after < 48000 || (id == 5u && after < 4 * 48000) || (id == 4u && std::isfinite(pc.value)))
+        continue;
+      ASSERT_EQ(poisoned.inst.controller->getParamNormalized(id), clean.inst.controller->getParamNormalized(id))
+        << "parameter " << id << " at sample " << start + kBlock;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(clean.inst.controller->getParamNormalized(6), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VST3PoisonedSample,
+                         testing::Values(PoisonCase{vst3::kSample32, std::nan("")}, PoisonCase{vst3::kSample32, HUGE_VAL},
+                                         PoisonCase{vst3::kSample32, 1e10}, PoisonCase{vst3::kSample64, std::nan("")},
+                                         PoisonCase{vst3::kSample64, -HUGE_VAL}, PoisonCase{vst3::kSample64, 1e10},
+                                         PoisonCase{vst3::kSample64, 1e300}));
+
 // A rate the engine cannot measure is refused; the rates around the limits are taken.
 TEST_F(VST3Entry, SetupProcessingRefusesRatesThatCannotBeMeasured)
 {
@@ -546,5 +648,22 @@ TEST_F(VST3Entry, StateRoundTripThroughHostStreams)
   EXPECT_NE(b.component->setState(nullptr), vst3::kResultOk);
   EXPECT_DOUBLE_EQ(b.controller->getParamNormalized(static_cast<vst3::ParamID>(ref)),
                    a.controller->getParamNormalized(static_cast<vst3::ParamID>(ref)));
+}
+// Typed values come in a String128; one without its terminator there is refused, not read on.
+TEST_F(VST3Entry, UnterminatedTypedValueIsRefused)
+{
+  Instance inst;
+  Make(inst);
+  const int ref = FindParam(inst, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  const auto full = std::make_unique<vst3::TChar[]>(128);
+  std::fill_n(full.get(), 128, u'1');
+  vst3::ParamValue v = -1.0;
+  EXPECT_EQ(inst.controller->getParamValueByString(static_cast<vst3::ParamID>(ref), full.get(), v), vst3::kResultFalse);
+  EXPECT_EQ(v, -1.0);
+  full[127] = 0;
+  full[2] = 0;
+  EXPECT_EQ(inst.controller->getParamValueByString(static_cast<vst3::ParamID>(ref), full.get(), v), vst3::kResultOk);
+  EXPECT_DOUBLE_EQ(v, (11.0 + 120.0) / 240.0);
 }
 } // namespace
