@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "kit/graphics/IGraphics.h"
@@ -109,7 +110,7 @@ std::unique_ptr<X11Window> X11Window::Open(IGraphics& g, unsigned long parent, R
     return nullptr;
   }
   std::unique_ptr<X11Window> w(new X11Window(g, d, parent, std::move(onResize)));
-  if (!w->mWindow || !w->mWindowSurface)
+  if (!w->mWindow || (!w->mWindowSurface && !w->mGC))
     return nullptr;
   return w;
 }
@@ -131,13 +132,20 @@ X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeReque
                           CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &wa);
   if (!mWindow)
     return;
-  mWindowSurface =
-    cairo_xlib_surface_create(d, mWindow, DefaultVisual(d, screen), mPixelW, mPixelH);
-  if (cairo_surface_status(mWindowSurface) != CAIRO_STATUS_SUCCESS)
+  const Visual* visual = DefaultVisual(d, screen);
+  const int depth = DefaultDepth(d, screen);
+  if ((depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+      visual->blue_mask == 0xFF)
+    mGC = XCreateGC(d, mWindow, 0, nullptr);
+  else
   {
-    cairo_surface_destroy(mWindowSurface);
-    mWindowSurface = nullptr;
-    return;
+    mWindowSurface = cairo_xlib_surface_create(d, mWindow, DefaultVisual(d, screen), mPixelW, mPixelH);
+    if (cairo_surface_status(mWindowSurface) != CAIRO_STATUS_SUCCESS)
+    {
+      cairo_surface_destroy(mWindowSurface);
+      mWindowSurface = nullptr;
+      return;
+    }
   }
   // An invisible cursor for drags that hide it.
   char none[1] = {0};
@@ -164,6 +172,8 @@ X11Window::~X11Window()
         XFreeCursor(mDisplay, c);
     if (mBlankCursor)
       XFreeCursor(mDisplay, mBlankCursor);
+    if (mGC)
+      XFreeGC(mDisplay, static_cast<GC>(mGC));
     if (mWindow && !mGone)
     {
       // The host may have destroyed its window, and ours with it, before closing the editor: the
@@ -373,7 +383,8 @@ void X11Window::FollowEditorSize()
   if (w != mPixelW || h != mPixelH)
     return;
   XResizeWindow(mDisplay, mWindow, unsigned(w), unsigned(h));
-  cairo_xlib_surface_set_size(mWindowSurface, w, h);
+  if (mWindowSurface)
+    cairo_xlib_surface_set_size(mWindowSurface, w, h);
   mGraphics.SetAllControlsDirty();
 }
 
@@ -394,6 +405,28 @@ void X11Window::Blit(const IRECT& pixels)
   cairo_surface_t* back = backend ? backend->Surface() : nullptr;
   if (!back)
     return;
+  if (mGC)
+  {
+    // The image surface's ARGB words are the visual's pixels: hand them over without a copy.
+    cairo_surface_flush(back);
+    const int bw = cairo_image_surface_get_width(back), bh = cairo_image_surface_get_height(back);
+    const int l = std::clamp(int(std::floor(pixels.L)), 0, bw), t = std::clamp(int(std::floor(pixels.T)), 0, bh);
+    const int r = std::clamp(int(std::ceil(pixels.R)), 0, bw), b = std::clamp(int(std::ceil(pixels.B)), 0, bh);
+    if (r <= l || b <= t)
+      return;
+    const int screen = DefaultScreen(mDisplay);
+    XImage* img = XCreateImage(mDisplay, DefaultVisual(mDisplay, screen), unsigned(DefaultDepth(mDisplay, screen)),
+                               ZPixmap, 0, reinterpret_cast<char*>(cairo_image_surface_get_data(back)),
+                               unsigned(bw), unsigned(bh), 32, cairo_image_surface_get_stride(back));
+    if (!img)
+      return;
+    // The words are in this machine's byte order; Xlib swaps for a server of the other.
+    img->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), img, l, t, l, t, unsigned(r - l), unsigned(b - t));
+    img->data = nullptr;  // cairo's
+    XDestroyImage(img);
+    return;
+  }
   cairo_t* cr = cairo_create(mWindowSurface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, back, 0, 0);

@@ -59,6 +59,9 @@ private:
   unsigned long mBlankCursor = 0;
   unsigned long mCursors[3] = {0, 0, 0};
   unsigned long mWMDeleteAtom = 0;
+  // On the usual 24-bit true-colour visuals the back buffer's pixels go out as they are (XPutImage);
+  // other visuals go through Cairo's Xlib surface.
+  void* mGC = nullptr;
   cairo_surface_t* mWindowSurface = nullptr;
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
