@@ -492,6 +492,31 @@ float IGraphics::MeasureText(const IText& t, const std::string& str)
 {
   return mBackend ? mBackend->MeasureText(t, str) : 0.f;
 }
+
+IText IGraphics::FitText(const IText& t, const std::string& str, float width, float minFraction)
+{
+  const float w = MeasureText(t, str);
+  if (w <= width || w <= 0.f)
+    return t;
+  IText fitted = t;
+  // Widths grow with the size, but hinting and rounding do not scale exactly: step down until it fits.
+  fitted.mSize = std::max(t.mSize * minFraction, std::floor(t.mSize * width / w * 4.f) / 4.f);
+  while (fitted.mSize > t.mSize * minFraction && MeasureText(fitted, str) > width)
+    fitted.mSize = std::max(t.mSize * minFraction, fitted.mSize - 0.25f);
+  return fitted;
+}
+
+IRECT IGraphics::GetTextBounds(const IText& t, const std::string& str, const IRECT& r)
+{
+  const float w = MeasureText(t, str);
+  float l = r.L;
+  if (t.mAlign == EAlign::Center) l = r.MW() - w / 2;
+  else if (t.mAlign == EAlign::Far) l = r.R - w;
+  float top = r.MH() - t.mSize / 2;
+  if (t.mVAlign == EVAlign::Top) top = r.T;
+  else if (t.mVAlign == EVAlign::Bottom) top = r.B - t.mSize;
+  return IRECT(l, top, l + w, top + t.mSize);
+}
 void IGraphics::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)
 {
   if (mBackend) mBackend->DrawBitmap(bm, r, frame, b);

@@ -155,6 +155,11 @@ public:
                   const IBlend* b = nullptr);
   void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b = nullptr);
   float MeasureText(const IText& t, const std::string& str);
+  // Where str lands when drawn into r: its measured width placed by the horizontal alignment, and the
+  // text size (ascender to descender) placed by the vertical one.
+  IRECT GetTextBounds(const IText& t, const std::string& str, const IRECT& r);
+  // t, made smaller when str is wider than width, so that it fits (but never below minFraction of its size).
+  IText FitText(const IText& t, const std::string& str, float width, float minFraction = 0.6f);
   void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b = nullptr);
 
 private:
