@@ -132,6 +132,8 @@ void IPlugAPIBase::OnIdleTick()
 {
   // Where the host sends idle calls the background work keeps step with them too.
   RunBackgroundIdle();
+  // Editor work in turn with the window's own thread.
+  EditorScope scope(*this);
   for (int i = 0; i < NParams(); ++i)
     if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
       SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "kit/EditorWindow.h"
 #include "kit/IByteChunk.h"
 #include "kit/IHostCallbacks.h"
 #include "kit/MakePlug.h"
@@ -50,6 +51,8 @@ private:
   intptr_t CanDo(const char* what) const;
   void UpdateTimeInfo();
   void IdleTick();
+  intptr_t EditGetRect(void* ptr);
+  intptr_t EditOpen(void* parent);
   intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.f);
 
   static IPlugVST2* Of(vst2::AEffect* effect) { return static_cast<IPlugVST2*>(effect->object); }
@@ -61,8 +64,11 @@ private:
 
   vst2::AEffect mAEffect{};
   vst2::HostCallback mHost;
-  std::unique_ptr<IPlug> mPlug;
-  IByteChunk mChunk;
+  // Before mPlug: a background tick may still take the lock while the instance goes.
   std::atomic<bool> mResumed{false};
-  std::mutex mBackgroundCallLock;  // held by notices from the background tick, and while suspending  // stays alive until the next effGetChunk, as the host reads it afterwards
+  std::mutex mBackgroundCallLock;  // held by notices from the background tick, and while suspending
+  std::unique_ptr<IPlug> mPlug;
+  IByteChunk mChunk;  // stays alive until the next effGetChunk, as the host reads it afterwards
+  vst2::ERect mEditRect{};  // read by the host after effEditGetRect returns
+  std::unique_ptr<EditorWindow> mEditor;  // after mPlug: closed before the instance goes
 };
