@@ -59,7 +59,6 @@ void Orvalen3::OnIdle()
   if (mAutoExportDue.exchange(false))
     AutoExportMeasurement();
 
-  FreeRetiredEngine();
   // Log memory is allocated here, ahead of the audio thread's appends.
   mLogRecords.PrepareStorage();
 
