@@ -185,6 +185,7 @@ int IGraphics::GetMouseControlIdx(float x, float y) const
 
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
+  TrackMouse(x, y);
   const int idx = GetMouseControlIdx(x, y);
   mMouseCaptureIdx = idx;
   if (IControl* c = GetControl(idx))
@@ -198,6 +199,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
 {
+  TrackMouse(x, y);
   // The release goes to the pressed control wherever the mouse is now.
   const int idx = mMouseCaptureIdx;
   mMouseCaptureIdx = -1;
@@ -229,6 +231,7 @@ void IGraphics::DragResize(float x, float y)
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
+  TrackMouse(x, y);
   if (mResizingInProcess)
   {
     DragResize(x, y);
@@ -240,6 +243,7 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
+  TrackMouse(x, y);
   const int idx = GetMouseControlIdx(x, y);
   IControl* c = GetControl(idx);
   if (!c)
@@ -255,12 +259,14 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 {
+  TrackMouse(x, y);
   if (IControl* c = GetControl(GetMouseControlIdx(x, y)))
     c->OnMouseWheel(x, y, mod, d);
 }
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
+  TrackMouse(x, y);
   if (!mEnableMouseOver)
     return;
   const int idx = GetMouseControlIdx(x, y);
@@ -274,8 +280,39 @@ void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
     c->OnMouseOver(x, y, mod);
 }
 
+bool IGraphics::OnKey(const IKeyPress& key, bool isUp)
+{
+  // Copied: the handler may replace or clear itself while it runs.
+  if (KeyHandlerFunc handler = mKeyHandlerFunc; handler && handler(key, isUp))
+    return true;
+  const int idx = GetMouseControlIdx(mLastMouseX, mLastMouseY);
+  IControl* c = GetControl(idx);
+  if (!c)
+    return false;
+  return isUp ? c->OnKeyUp(mLastMouseX, mLastMouseY, key) : c->OnKeyDown(mLastMouseX, mLastMouseY, key);
+}
+
+bool IGraphics::OnKeyDown(const IKeyPress& key) { return OnKey(key, false); }
+
+bool IGraphics::OnKeyUp(const IKeyPress& key) { return OnKey(key, true); }
+
+void IGraphics::OnFocusChange(bool hasFocus)
+{
+  mHasFocus = hasFocus;
+  if (!hasFocus && mMouseCaptureIdx >= 0)
+    ReleaseMouseCapture();
+}
+
+void IGraphics::OnGUIIdle()
+{
+  // By index: a control's idle work may attach controls.
+  for (int i = 0; i < NControls(); ++i)
+    mControls[static_cast<size_t>(i)]->OnGUIIdle();
+}
+
 void IGraphics::OnMouseOut()
 {
+  TrackMouse(-1.f, -1.f);
   if (IControl* old = GetControl(mMouseOverIdx))
     old->OnMouseOut();
   mMouseOverIdx = -1;

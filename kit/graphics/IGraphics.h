@@ -87,6 +87,18 @@ public:
   // Movement without a pressed button: over/out tracking and tooltips.
   void OnMouseOver(float x, float y, const IMouseMod& mod);
   void OnMouseOut();
+  // --- keys and focus, fed by the window or by tests
+  // A key handler (an open menu or text entry) sees every key first; true when it used the key.
+  using KeyHandlerFunc = std::function<bool(const IKeyPress& key, bool isUp)>;
+  void SetKeyHandlerFunc(KeyHandlerFunc f) { mKeyHandlerFunc = std::move(f); }
+  // The key handler first, then the control under the mouse; true when someone used the key.
+  bool OnKeyDown(const IKeyPress& key);
+  bool OnKeyUp(const IKeyPress& key);
+  // The window gained or lost the keyboard focus; losing it ends a drag whose release will not come.
+  void OnFocusChange(bool hasFocus);
+  bool HasFocus() const { return mHasFocus; }
+  // The window's periodic tick (every frame while open): every control's OnGUIIdle.
+  void OnGUIIdle();
   int GetMouseOver() const { return mMouseOverIdx; }
   void SetMouseOverIndex(int idx) { mMouseOverIdx = idx; }
   int GetMouseCapture() const { return mMouseCaptureIdx; }
@@ -147,6 +159,8 @@ public:
 
 private:
   int GetMouseControlIdx(float x, float y) const;
+  bool OnKey(const IKeyPress& key, bool isUp);
+  void TrackMouse(float x, float y) { mLastMouseX = x; mLastMouseY = y; }
   void DragResize(float x, float y);
 
   IEditorDelegate* mDelegate;
@@ -168,6 +182,9 @@ private:
   bool mEnableMouseOver = false;
   bool mEnableTooltips = true;
   bool mCursorHidden = false;
+  bool mHasFocus = false;
+  float mLastMouseX = -1.f, mLastMouseY = -1.f;
+  KeyHandlerFunc mKeyHandlerFunc;
   ECursor mCursor = ECursor::Arrow;
   bool mPopupMenuOpen = false;
   IControl* mTextEntryControl = nullptr;
