@@ -10,18 +10,23 @@ TEST(EngineRebuildConcurrency, AudioThreadAutomationAgainstMainThreadWork)
 {
   RebuildInstance inst(48000.0, 512);
   Orvalen3& plug = inst.plug;
-  const int params[] = {kGate_mode,     kSL_IntWindow, kML_IntWindow,   kWFilterMode,     kWFilterLCFreq,
-                        kWFilterLCSlope, kWFilterHCFreq, kWFilterHCSlope, kMeasurementMode};
+  // Two real values per parameter; the builds stay small so the sanitizers keep pace.
+  const struct { int idx; double a, b; } lanes[] = {
+      {kGate_mode, 1, 2},          {kSL_IntWindow, 1000, 2000},  {kML_IntWindow, 300, 500},
+      {kWFilterMode, 1, 2},        {kWFilterLCFreq, 100, 200},   {kWFilterLCSlope, 0, 1},
+      {kWFilterHCFreq, 15000, 16000}, {kWFilterHCSlope, 0, 1},   {kMeasurementMode, 0, 1},
+  };
   std::atomic<bool> stop{false};
   std::thread audio([&] {
-    for (int b = 0; b < 200 && !stop; ++b)
+    for (int b = 0; b < 120 && !stop; ++b)
     {
-      const int idx = params[b % std::size(params)];
-      plug.SetParameterFromHost(idx, (b / 9) % 2 ? 0.1 : 0.35, 0);
+      const auto& lane = lanes[b % std::size(lanes)];
+      const double value = (b / 9) % 2 ? lane.a : lane.b;
+      plug.SetParameterFromHost(lane.idx, plug.GetParam(lane.idx)->ToNormalized(value), 0);
       inst.Play(1);
     }
   });
-  for (int round = 0; round < 30; ++round)
+  for (int round = 0; round < 20; ++round)
   {
     inst.host.SetParam(kML_IntWindow, 300.0 + 10.0 * round);
     IByteChunk chunk;

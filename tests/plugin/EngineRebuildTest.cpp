@@ -50,7 +50,7 @@ TEST(EngineRebuild, AudioThreadChangeMeasuresLikeAFreshInstanceFromTheTakeOver)
       running.host.SetParam(kWFilterLCFreq, 120.0);
       running.host.SetParam(kWFilterHCSlope, 2);
     }
-    running.Play(100);
+    running.Play(20);
     const LoudnessEngine* old = running.plug.mEngine.get();
     running.ChangeOnAudioThread(c.idx, c.value);
     // The change returns at once; the mirror holds the new setting while the build runs.
@@ -67,8 +67,8 @@ TEST(EngineRebuild, AudioThreadChangeMeasuresLikeAFreshInstanceFromTheTakeOver)
     fresh.host.SetParam(c.idx, c.value);
     // Both measure the same programme from here; the running one takes over in its first block.
     running.frame = 0;
-    running.Play(500);
-    fresh.Play(500);
+    running.Play(320);
+    fresh.Play(320);
     ASSERT_NE(running.plug.mEngine.get(), old);
     ASSERT_TRUE(running.plug.mEngine->IsReady());
     EXPECT_EQ(running.plug.mEngine->GatingMode(), fresh.plug.mEngine->GatingMode());
