@@ -2,7 +2,9 @@
 // second, at 48 kHz in blocks of 512 (10.7 ms each). The instance lives on this (main) thread;
 // blocks and the host's changes run on a separate audio thread, paced in real time so the
 // engine builds compete for the processor as they would in a host. Each parameter swings
-// between the ends of its range, so the largest windows and Dial gating are among the builds.
+// between the ends of its range, so the largest windows are among the builds; "Gating mode"
+// swings between Off and Dial, or (dial:0) between G8 and G10, which leaves out the speech
+// detector's own processing and shows the cost of the re-initialisations alone.
 #include "kit/HeadlessHost.h"
 #include "plugin/Orvalen3.h"
 
@@ -42,7 +44,7 @@ struct BlockTimes
   int swaps = 0;
 };
 
-BlockTimes RunAutomated(double seconds)
+BlockTimes RunAutomated(double seconds, bool dial)
 {
   HeadlessHost host;
   host.SetHost("Reaper");
@@ -74,7 +76,12 @@ BlockTimes RunAutomated(double seconds)
       // Each parameter in its own block of the second, as separate automation lanes would.
       const int slot = b % blocksPerSecond;
       if (slot < static_cast<int>(std::size(kReinitParams)))
-        plug.SetParameterFromHost(kReinitParams[slot], (b / blocksPerSecond) % 2 == 0 ? 1.0 : 0.0, 0);
+      {
+        const bool high = (b / blocksPerSecond) % 2 == 0;
+        const int idx = kReinitParams[slot];
+        const double value = idx == kGate_mode && !dial ? (high ? 2.0 / 3.0 : 1.0 / 3.0) : (high ? 1.0 : 0.0);
+        plug.SetParameterFromHost(idx, value, 0);
+      }
       host.Process(in, out, kBlock);
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       t.worstCpu = std::max(t.worstCpu, ThreadCpuMs() - c0);
@@ -96,7 +103,7 @@ void BM_AutomatedReinitWorstBlock(benchmark::State& state)
 {
   BlockTimes t;
   for (auto _ : state)
-    t = RunAutomated(static_cast<double>(state.range(0)));
+    t = RunAutomated(static_cast<double>(state.range(0)), state.range(1) != 0);
   state.counters["worst_block_ms"] = t.worst;
   state.counters["worst_block_cpu_ms"] = t.worstCpu;
   state.counters["worst_swap_block_ms"] = t.worstSwap;
@@ -105,8 +112,13 @@ void BM_AutomatedReinitWorstBlock(benchmark::State& state)
   state.counters["budget_ms"] = kBlock / kRate * 1000.0;
 }
 
-// Seconds of audio, run once in real time.
-BENCHMARK(BM_AutomatedReinitWorstBlock)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Seconds of audio, run once in real time; with or without Dial gating among the settings.
+BENCHMARK(BM_AutomatedReinitWorstBlock)
+    ->ArgNames({"seconds", "dial"})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // What the audio thread spends on taking over a finished build at a block boundary.
 void BM_EngineSwap(benchmark::State& state)
