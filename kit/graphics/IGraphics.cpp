@@ -22,10 +22,15 @@ void IGraphics::SetPromptProvider(std::unique_ptr<IPromptProvider> provider)
   mPrompts = provider ? std::move(provider) : std::make_unique<IPromptProvider>();
 }
 
-void IGraphics::Resize(int w, int h, float scale)
+void IGraphics::ClampSize(int& w, int& h) const
 {
   w = std::clamp(w, mMinW, mMaxW);
   h = std::clamp(h, mMinH, mMaxH);
+}
+
+void IGraphics::Resize(int w, int h, float scale)
+{
+  ClampSize(w, h);
   if (!(scale > 0.f) || !std::isfinite(scale))
     scale = mDrawScale;
   scale = std::clamp(scale, mMinScale, mMaxScale);
@@ -149,8 +154,9 @@ bool IGraphics::IsDirty(IRECT& area) const
 {
   bool dirty = false;
   area = IRECT();
+  // A control just hidden is dirty too: the area it leaves must be repainted.
   for (const auto& c : mControls)
-    if (c->IsDirty() && !c->IsHidden())
+    if (c->IsDirty() && !c->GetRECT().Empty())
     {
       area = area.Union(c->GetRECT());
       dirty = true;
@@ -158,14 +164,20 @@ bool IGraphics::IsDirty(IRECT& area) const
   return dirty;
 }
 
-void IGraphics::Draw()
+void IGraphics::Draw() { Draw(IRECT()); }
+
+void IGraphics::Draw(const IRECT& area)
 {
   if (!mBackend)
     return;
-  mBackend->BeginFrame(mWidth, mHeight, mDrawScale);
+  const bool whole = area.Empty();
+  if (whole)
+    mBackend->BeginFrame(mWidth, mHeight, mDrawScale);
+  else
+    mBackend->BeginFrameArea(mWidth, mHeight, mDrawScale, area);
   for (auto& c : mControls)
   {
-    if (!c->IsHidden())
+    if (!c->IsHidden() && (whole || c->GetRECT().Intersects(area)))
       c->Draw(*this);
     c->ClearDirty();
   }
@@ -491,6 +503,31 @@ void IGraphics::DrawText(const IText& t, const std::string& str, const IRECT& r,
 float IGraphics::MeasureText(const IText& t, const std::string& str)
 {
   return mBackend ? mBackend->MeasureText(t, str) : 0.f;
+}
+
+IText IGraphics::FitText(const IText& t, const std::string& str, float width, float minFraction)
+{
+  const float w = MeasureText(t, str);
+  if (w <= width || w <= 0.f)
+    return t;
+  IText fitted = t;
+  // Widths grow with the size, but hinting and rounding do not scale exactly: step down until it fits.
+  fitted.mSize = std::max(t.mSize * minFraction, std::floor(t.mSize * width / w * 4.f) / 4.f);
+  while (fitted.mSize > t.mSize * minFraction && MeasureText(fitted, str) > width)
+    fitted.mSize = std::max(t.mSize * minFraction, fitted.mSize - 0.25f);
+  return fitted;
+}
+
+IRECT IGraphics::GetTextBounds(const IText& t, const std::string& str, const IRECT& r)
+{
+  const float w = MeasureText(t, str);
+  float l = r.L;
+  if (t.mAlign == EAlign::Center) l = r.MW() - w / 2;
+  else if (t.mAlign == EAlign::Far) l = r.R - w;
+  float top = r.MH() - t.mSize / 2;
+  if (t.mVAlign == EVAlign::Top) top = r.T;
+  else if (t.mVAlign == EVAlign::Bottom) top = r.B - t.mSize;
+  return IRECT(l, top, l + w, top + t.mSize);
 }
 void IGraphics::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)
 {
