@@ -201,6 +201,9 @@ public:
   void RefreshGraphStyle();
   // Editor refreshes asked for on another thread than the editor's wait for the idle tick.
   std::atomic<bool> mGraphSettingsDue{false};
+  // The thread that created the instance (the host's main thread): engine rebuilds asked for on
+  // any other thread go to the engine worker.
+  const std::thread::id mMainThread = std::this_thread::get_id();
 
 
   // --- Editor actions, plug-in menu, about box, update check (plugin/Orvalen3EditorActions.cpp)
