@@ -100,6 +100,28 @@ void IGraphicsCairo::BeginFrame(int width, int height, float scale)
   cairo_paint(mCtx);
   cairo_set_operator(mCtx, CAIRO_OPERATOR_OVER);
   cairo_scale(mCtx, scale, scale);
+  mScale = scale > 0 ? scale : 1.f;
+}
+
+IRECT IGraphicsCairo::SnapFill(const IRECT& r) const
+{
+  const double s = mScale;
+  auto edge = [s](float v) { return float(std::round(v * s) / s); };
+  IRECT out(edge(r.L), edge(r.T), edge(r.R), edge(r.B));
+  // A thin but real area keeps at least one device pixel.
+  if (r.R > r.L && out.R <= out.L) out.R = out.L + float(1 / s);
+  if (r.B > r.T && out.B <= out.T) out.B = out.T + float(1 / s);
+  return out;
+}
+
+double IGraphicsCairo::SnapStroke(const IRECT& r, float thickness, IRECT& out) const
+{
+  const double s = mScale;
+  const double width = std::max(1.0, std::round(thickness * s)); // device pixels
+  const double half = std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+  auto edge = [s, half](float v) { return float((std::round(v * s - half) + half) / s); };
+  out = IRECT(edge(r.L), edge(r.T), edge(r.R), edge(r.B));
+  return width / s;
 }
 
 void IGraphicsCairo::EndFrame()
@@ -115,22 +137,25 @@ void IGraphicsCairo::SetColor(const IColor& c, const IBlend* b)
   cairo_set_source_rgba(mCtx, c.R / 255., c.G / 255., c.B / 255., c.A / 255. * BlendWeight(b));
 }
 
-void IGraphicsCairo::FillRect(const IColor& c, const IRECT& r, const IBlend* b)
+void IGraphicsCairo::FillRect(const IColor& c, const IRECT& rect, const IBlend* b)
 {
   if (!mCtx) return;
+  const IRECT r = SnapFill(rect);
   cairo_new_path(mCtx);
   cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
   SetColor(c, b);
   cairo_fill(mCtx);
 }
 
-void IGraphicsCairo::DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float thickness)
+void IGraphicsCairo::DrawRect(const IColor& c, const IRECT& rect, const IBlend* b, float thickness)
 {
   if (!mCtx) return;
+  IRECT r;
+  const double width = SnapStroke(rect, thickness, r);
   cairo_new_path(mCtx);
   cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
   SetColor(c, b);
-  cairo_set_line_width(mCtx, thickness);
+  cairo_set_line_width(mCtx, width);
   cairo_stroke(mCtx);
 }
 
@@ -138,18 +163,20 @@ void IGraphicsCairo::FillRoundRect(const IColor& c, const IRECT& r, float radius
 {
   if (!mCtx) return;
   PathClear();
-  PathRoundRect(r, radius, radius, radius, radius);
+  PathRoundRect(r, radius, radius, radius, radius); // snapped as a fill
   SetColor(c, b);
   cairo_fill(mCtx);
 }
 
-void IGraphicsCairo::DrawRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b, float thickness)
+void IGraphicsCairo::DrawRoundRect(const IColor& c, const IRECT& rect, float radius, const IBlend* b, float thickness)
 {
   if (!mCtx) return;
+  IRECT r;
+  const double width = SnapStroke(rect, thickness, r);
   PathClear();
-  PathRoundRect(r, radius, radius, radius, radius);
+  RoundRectPath(r, radius, radius, radius, radius);
   SetColor(c, b);
-  cairo_set_line_width(mCtx, thickness);
+  cairo_set_line_width(mCtx, width);
   cairo_stroke(mCtx);
 }
 
@@ -157,11 +184,18 @@ void IGraphicsCairo::DrawLine(const IColor& c, float x1, float y1, float x2, flo
                               float thickness)
 {
   if (!mCtx) return;
+  double width = thickness;
+  if (x1 == x2 || y1 == y2) // straight lines across the grid sit on whole pixels
+  {
+    IRECT r;
+    width = SnapStroke(IRECT(x1, y1, x2, y2), thickness, r);
+    x1 = r.L, y1 = r.T, x2 = r.R, y2 = r.B;
+  }
   cairo_new_path(mCtx);
   cairo_move_to(mCtx, x1, y1);
   cairo_line_to(mCtx, x2, y2);
   SetColor(c, b);
-  cairo_set_line_width(mCtx, thickness);
+  cairo_set_line_width(mCtx, width);
   cairo_stroke(mCtx);
 }
 
@@ -170,12 +204,18 @@ void IGraphicsCairo::PathClear()
   if (mCtx) cairo_new_path(mCtx);
 }
 
-void IGraphicsCairo::PathRect(const IRECT& r)
+void IGraphicsCairo::PathRect(const IRECT& rect)
 {
+  const IRECT r = SnapFill(rect);
   if (mCtx) cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
 }
 
 void IGraphicsCairo::PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl)
+{
+  RoundRectPath(SnapFill(r), tl, tr, br, bl);
+}
+
+void IGraphicsCairo::RoundRectPath(const IRECT& r, float tl, float tr, float br, float bl)
 {
   if (!mCtx) return;
   const double maxR = std::min(r.W(), r.H()) / 2.0;
