@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/MeterMath.h"
+#include "controls/RatioColor.h"
 #include "controls/ValueText.h"
 #include "kit/graphics/IGraphics.h"
 
@@ -24,23 +25,6 @@ void IDynaMeterControl::SetScale(double refOffset, double max, double min, const
   mLow = mHigh = mAlertLevel = mCentre = 0;
   mMode = 0;
   SetDirty(true);
-}
-
-double IDynaMeterControl::RatioBlend(double ratio, double alertMin)
-{
-  if (!std::isfinite(ratio) || !std::isfinite(alertMin))
-    return 0.0;
-  // With a minimum of 0 or below the blend interval is empty or reversed: the colour switches at a/2.
-  if (alertMin <= 0)
-    return ratio >= alertMin / 2 ? 1.0 : 0.0;
-  const double clamped = std::clamp(ratio, alertMin / 2, 1.5 * alertMin);
-  return (clamped - alertMin / 2) / alertMin;
-}
-
-IColor IDynaMeterControl::BlendColor(const IColor& low, const IColor& high, double t)
-{
-  auto mix = [t](int a, int b) { return int(std::trunc(a * (1 - t) + b * t)); };
-  return IColor(mix(low.A, high.A), mix(low.R, high.R), mix(low.G, high.G), mix(low.B, high.B));
 }
 
 void IDynaMeterControl::OnResize()
@@ -69,7 +53,10 @@ void IDynaMeterControl::Draw(IGraphics& g)
 {
   DrawCaption(g);
   g.FillRect(mBarDimColor, mBarRect);
-  if (!mActive)
+  // A ratio or level at the floor is no measurement (Dial gating before any dialogue, for one): the
+  // readouts show no value there, so the bar shows none either.
+  const bool hasValue = MeterHasValue(mLow) && (mMode != 0 || MeterHasValue(mHigh));
+  if (!mActive || !hasValue)
     return;
   const float L = mBarRect.L, R = mBarRect.R, s = mPeakText.mSize;
   const bool scaleUsable = MeterRangeUsable(mRange);
@@ -94,7 +81,7 @@ void IDynaMeterControl::Draw(IGraphics& g)
     const double v = mLow, a = mAlertLevel, c = mCentre;
     if (scaleUsable)
     {
-      const IColor col = BlendColor(mLowRatioColor, mHighRatioColor, RatioBlend(v, a));
+      const IColor col = RatioColor(mLowRatioColor, mHighRatioColor, v, a);
       g.FillRect(col, IRECT(L, BarEdge(c + v / 2), R, BarEdge(c - v / 2)));
       const float yUp = MarkY(c + a / 2), yMid = MarkY(c), yLo = MarkY(c - a / 2);
       g.FillRect(mMarkColor, IRECT(L, yUp, R, yUp + 1));
