@@ -78,7 +78,7 @@ IColor IVColorPickerVT::CaptionColor(const IColor& swatch)
   // themselves): then black on a light swatch and white on a dark one.
   const IColor inverted(255, 255 - swatch.R, 255 - swatch.G, 255 - swatch.B);
   const auto luma = [](const IColor& c) { return 0.299 * c.R + 0.587 * c.G + 0.114 * c.B; };
-  if (std::abs(luma(swatch) - luma(inverted)) >= 110)
+  if (std::abs(luma(swatch) - luma(inverted)) >= 150)
     return inverted;
   return luma(swatch) >= 128 ? COLOR_BLACK : COLOR_WHITE;
 }

@@ -235,7 +235,7 @@ TEST(ColorPicker, CaptionStandsOutOnEverySwatch)
   const Case cases[] = {
     {IColor(255, 0, 0, 0), IColor(255, 255, 255, 255)},       // black: inverted
     {IColor(255, 255, 255, 0), IColor(255, 0, 0, 255)},       // yellow: inverted blue
-    {IColor(255, 190, 193, 196), IColor(255, 65, 62, 59)},    // light grey: inverted dark grey stands out
+    {IColor(255, 190, 193, 196), IColor(255, 0, 0, 0)},       // light grey inverts to a dim grey: black
     {IColor(255, 127, 127, 127), IColor(255, 255, 255, 255)}, // mid grey inverts to itself: white
     {IColor(255, 160, 170, 180), IColor(255, 0, 0, 0)},       // light blue-grey inverts to a grey as dark: black
     {IColor(255, 58, 110, 165), IColor(255, 255, 255, 255)},  // muted blue: white
