@@ -359,11 +359,14 @@ void IGraphicsCairo::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, co
   const double srcX = bm.GetFramesAreHorizontal() ? (frame - 1) * bm.FW() : 0.0;
   const double srcY = bm.GetFramesAreHorizontal() ? 0.0 : (frame - 1) * bm.FH();
   const double s = bm.GetDrawScale();
+  // On whole device pixels, like the rectangles around it: no soft edge at fractional scales.
+  const IRECT at = SnapFill(IRECT(r.L, r.T, r.L + std::min<float>(r.W(), float(bm.FW())),
+                                  r.T + std::min<float>(r.H(), float(bm.FH()))));
   cairo_save(mCtx);
   cairo_new_path(mCtx);
-  cairo_rectangle(mCtx, r.L, r.T, std::min<double>(r.W(), bm.FW()), std::min<double>(r.H(), bm.FH()));
+  cairo_rectangle(mCtx, at.L, at.T, at.W(), at.H());
   cairo_clip(mCtx);
-  cairo_translate(mCtx, r.L - srcX, r.T - srcY);
+  cairo_translate(mCtx, at.L - srcX, at.T - srcY);
   cairo_scale(mCtx, 1.0 / s, 1.0 / s);
   cairo_set_source_surface(mCtx, bm.GetAPIBitmap()->GetSurface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(mCtx), CAIRO_FILTER_GOOD);
