@@ -90,7 +90,7 @@ public:
   // True when the plug-in reports success.
   bool RestoreState(const IByteChunk& chunk);
 
-  // The host's idle calls, ticks times, each with one kit background tick.
+  // The host's idle calls, ticks times.
   void Idle(int ticks = 1);
 
   // What the plug-in told the host since creation or the last ClearEvents.
@@ -106,7 +106,7 @@ public:
   void InformHostOfPresetChange() override;
   void InformHostOfLatencyChange(int latency) override;
   // Notices are recorded under a lock, from any thread.
-  bool TakesChangesFromKitThread() const override { return true; }
+  bool TakesChangesFromBackgroundIdle() const override { return true; }
 
 private:
   void Record(const HostEvent& event);

@@ -35,9 +35,6 @@ int PackHostVersion(intptr_t decimal)
   const int v = static_cast<int>(decimal);
   return ((v / 10000) << 16) | (((v / 100) % 100) << 8) | (v % 100);
 }
-
-// No editor view is attached to this binding yet.
-constexpr bool kHasEditorView = false;
 } // namespace
 
 vst2::AEffect* IPlugVST2::Create(HostCallback host, PlugFactory factory)
@@ -107,7 +104,7 @@ void IPlugVST2::FillRecord()
 }
 
 // Read after construction, so a settings file that turns the editor off is honoured.
-bool IPlugVST2::EditorAvailable() const { return kHasEditorView && mPlug->HasUI(); }
+bool IPlugVST2::EditorAvailable() const { return mPlug->HasUI() && EditorWindow::Available(); }
 
 intptr_t IPlugVST2::CallHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
@@ -227,13 +224,17 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
         plug.OnReset();
       plug.OnActivate(value != 0);
       return 0;
-    case effEditGetRect:
-      if (ptr)
-        *static_cast<void**>(ptr) = nullptr;
+    case effEditGetRect: return EditGetRect(ptr);
+    case effEditOpen: return EditOpen(ptr);
+    case effEditClose:
+      mEditor.reset();
       return 0;
-    case effEditOpen:
-    case effEditClose: return 0;
     case effEditIdle:
+      if (mEditor)
+        mEditor->HostTick();
+      else
+        IdleTick();
+      return 0;
     case effIdle: IdleTick(); return 0;
     case effGetChunk: return GetChunk(static_cast<void**>(ptr));
     case effSetChunk: return SetChunk(ptr, value);
@@ -322,6 +323,37 @@ bool IPlugVST2::SetSpeakerArrangement(const void* inputs, const void* outputs)
 
 // The host's idle calls (on its main thread, a few dozen a second) stand in for the kit's timer.
 void IPlugVST2::IdleTick() { mPlug->OnIdleTick(); }
+
+// ---- editor ------------------------------------------------------------------------------------
+
+intptr_t IPlugVST2::EditGetRect(void* ptr)
+{
+  if (!ptr)
+    return 0;
+  auto** out = static_cast<ERect**>(ptr);
+  *out = nullptr;
+  if (!(mAEffect.flags & effFlagsHasEditor))
+    return 0;
+  int w = 0, h = 0;
+  if (mEditor)
+    mEditor->GetSize(w, h);
+  else if (!mPlug->EditorPixelSize(w, h))
+    return 0;
+  mEditRect = ERect{0, 0, static_cast<int16_t>(std::min(h, 0x7FFF)), static_cast<int16_t>(std::min(w, 0x7FFF))};
+  *out = &mEditRect;
+  return 1;
+}
+
+intptr_t IPlugVST2::EditOpen(void* parent)
+{
+  if (!(mAEffect.flags & effFlagsHasEditor) || !parent)
+    return 0;
+  mEditor.reset();
+  mEditor = EditorWindow::Open(
+    *mPlug, reinterpret_cast<uintptr_t>(parent), [this] { IdleTick(); },
+    [this](int w, int h) { return CallHost(audioMasterSizeWindow, w, h) != 0; });
+  return mEditor ? 1 : 0;
+}
 
 // ---- audio -------------------------------------------------------------------------------------
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kit/IByteChunk.h"
+#include "kit/IPlugVST3View.h"
 #include "kit/WDL_String.h"
 
 namespace
@@ -133,6 +135,9 @@ bool IPlugVST3::MakeInstance(PlugFactory factory)
     return false;
   for (int dir = 0; dir < 2; ++dir)
     mChannelPtrs[dir].assign(static_cast<size_t>(mPlug->MaxNChannels(static_cast<ERoute>(dir))), nullptr);
+  const size_t nParams = static_cast<size_t>(std::max(0, mPlug->NParams()));
+  mQueuedValues = std::make_unique<std::atomic<double>[]>(nParams);
+  mQueued = std::make_unique<std::atomic<bool>[]>(nParams);
   return true;
 }
 
@@ -415,8 +420,8 @@ vst3::uint32 IPlugVST3::getLatencySamples() { return static_cast<vst3::uint32>(s
 
 vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
 {
-  if (canProcessSampleSize(setup.symbolicSampleSize) != vst3::kResultTrue || !(setup.sampleRate > 0.0) ||
-      !std::isfinite(setup.sampleRate) || setup.maxSamplesPerBlock < 0)
+  if (canProcessSampleSize(setup.symbolicSampleSize) != vst3::kResultTrue ||
+      !mPlug->IsSampleRateSupported(setup.sampleRate) || setup.maxSamplesPerBlock < 0)
     return vst3::kResultFalse;
   mSampleSize = setup.symbolicSampleSize;
   mPlug->SetSampleRate(setup.sampleRate);
@@ -447,6 +452,22 @@ void IPlugVST3::ApplyParameterChanges(vst3::IParameterChanges* changes)
       continue;
     // The block is processed as one: the last point of each queue holds for all of it.
     mPlug->SetParameterFromHost(idx, std::clamp(value, 0.0, 1.0), offset);
+  }
+}
+
+void IPlugVST3::SendQueuedChanges(vst3::IParameterChanges* changes)
+{
+  if (!mAnyQueued.exchange(false, std::memory_order_acquire))
+    return;
+  for (int i = 0; i < mPlug->NParams(); ++i)
+  {
+    if (!mQueued[static_cast<size_t>(i)].exchange(false, std::memory_order_acquire))
+      continue;
+    vst3::int32 queueIdx = 0, pointIdx = 0;
+    if (!changes)
+      continue;  // the host takes none with this block; it still reads the value from the controller
+    if (vst3::IParamValueQueue* queue = changes->addParameterData(static_cast<vst3::ParamID>(i), queueIdx))
+      queue->addPoint(0, mQueuedValues[static_cast<size_t>(i)].load(std::memory_order_relaxed), pointIdx);
   }
 }
 
@@ -484,6 +505,7 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
   mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   mOutputChanges = data.outputParameterChanges;
   ApplyParameterChanges(data.inputParameterChanges);
+  SendQueuedChanges(data.outputParameterChanges);
 
   // The channels the host's buffers carry are the connected ones.
   int carried[2] = {0, 0};
@@ -623,12 +645,28 @@ vst3::tresult IPlugVST3::setComponentHandler(vst3::IComponentHandler* handler)
   return vst3::kResultOk;
 }
 
-vst3::IPlugView* IPlugVST3::createView(vst3::FIDString) { return nullptr; }
+vst3::IPlugView* IPlugVST3::createView(vst3::FIDString name)
+{
+  if (!name || std::strcmp(name, "editor") != 0)
+    return nullptr;
+  return IPlugVST3View::Create(*this);
+}
 
 // ---- host notifications ------------------------------------------------------------------------
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
 {
+  if (mPlug->InBackgroundIdle())
+  {
+    // The tick may run on the kit's thread, where the component handler must not be called:
+    // its changes go with the next block, whichever thread ran it.
+    if (paramIdx < 0 || paramIdx >= mPlug->NParams())
+      return;
+    mQueuedValues[static_cast<size_t>(paramIdx)].store(normalizedValue, std::memory_order_relaxed);
+    mQueued[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+    mAnyQueued.store(true, std::memory_order_release);
+    return;
+  }
   if (mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
   {
     // On the audio thread inside process: the change goes back with the block.
@@ -645,15 +683,18 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
     mComponentHandler->performEdit(static_cast<vst3::ParamID>(paramIdx), normalizedValue);
 }
 
+// Changes sent with a block carry no gestures.
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
 {
-  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
+      !mPlug->InBackgroundIdle())
     mComponentHandler->beginEdit(static_cast<vst3::ParamID>(paramIdx));
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
 {
-  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
+      !mPlug->InBackgroundIdle())
     mComponentHandler->endEdit(static_cast<vst3::ParamID>(paramIdx));
 }
 

@@ -87,6 +87,8 @@ public:
   // while holding mProcessLock.
   std::recursive_mutex mLogFileLock;
   std::atomic<double> mDSPSampleRate{0.0};
+  // The host's rate cannot be measured: nothing is measured, the audio passes untouched.
+  std::atomic<bool> mRateUnsupported{false};
   std::atomic<int> mDSPBlockSize{0};
   std::atomic<int> mDSPLatency{0};
   double mGUIFrameRate = 60.0;
@@ -348,6 +350,7 @@ public:
   void ProcessMeasurement(sample** inputs, sample** outputs, int nFrames, int nInputs, int nOutputs);
   void OnReset() override;
   void OnActivate(bool active) override;
+  bool IsSampleRateSupported(double sampleRate) const override;
   // Host GUI thread: latency, the output parameters where the host wants them there, editor work.
   void OnIdle() override;
   // The kit's thread: log storage, retired engines, output parameters, the automatic export.

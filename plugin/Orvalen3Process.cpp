@@ -54,8 +54,8 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
     }
     ResetMeasurement();
   }
-  const bool play = mPlay != 0;
-  const bool measuring = sync ? running : play;
+  const bool play = mPlay != 0 && !mRateUnsupported;
+  const bool measuring = (sync ? running : play) && !mRateUnsupported;
   mMeasuring = measuring;
 
   // An empty log takes its first record at once, before this block's audio, so records are
@@ -95,7 +95,7 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
 Orvalen3::ProcessSettings Orvalen3::CurrentProcessSettings() const
 {
   ProcessSettings s;
-  s.play = mPlay != 0;
+  s.play = mPlay != 0 && !mRateUnsupported;
   s.limiter = mEnableLimiter != 0;
   s.gain = std::exp(mPreGain * 0.1151292546497);
   s.config = &ConfigEntry(mChannelConfig);

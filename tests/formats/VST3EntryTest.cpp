@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/DataHome.h"
@@ -373,11 +376,103 @@ TEST_F(VST3Entry, ControllerParameters)
   EXPECT_EQ(inst.controller->setParamNormalized(info.id, 0.25), vst3::kResultOk);
   EXPECT_DOUBLE_EQ(inst.controller->getParamNormalized(info.id), 0.25);
   EXPECT_NE(inst.controller->setParamNormalized(info.id, NAN), vst3::kResultOk);
+  // No X display here: no view is offered that could not be attached.
+  unsetenv("DISPLAY");
   EXPECT_EQ(inst.controller->createView("editor"), nullptr);
 }
 
-// The host's run loop drives the idle tick: output parameters and latency changes reach the host.
-TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
+// Stereo float blocks of a 1 kHz sine for process(), each with a fresh list for the output changes.
+struct StereoBlocks
+{
+  explicit StereoBlocks(double rate, int n = 480, double dbfs = -20.0)
+    : mRate(rate)
+    , mAmp(std::pow(10.0, dbfs / 20.0))
+    , l(static_cast<size_t>(n))
+    , r(static_cast<size_t>(n))
+    , ol(static_cast<size_t>(n))
+    , or_(static_cast<size_t>(n))
+  {
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = ins;
+    outBus.channelBuffers32 = outs;
+    data.symbolicSampleSize = vst3::kSample32;
+    data.numSamples = n;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+  }
+  // One block; the output changes it carried.
+  TestParamChanges& Process(vst3::IAudioProcessor* processor)
+  {
+    for (size_t s = 0; s < l.size(); ++s, mPhase += 2.0 * M_PI * 1000.0 / mRate)
+      l[s] = r[s] = static_cast<float>(mAmp * std::sin(mPhase));
+    mPhase = std::fmod(mPhase, 2.0 * M_PI);
+    outputs.mQueues.clear();
+    data.outputParameterChanges = &outputs;
+    EXPECT_EQ(processor->process(data), vst3::kResultOk);
+    return outputs;
+  }
+
+  double mRate, mAmp, mPhase = 0.0;
+  std::vector<float> l, r, ol, or_;
+  float* ins[2] = {l.data(), r.data()};
+  float* outs[2] = {ol.data(), or_.data()};
+  vst3::AudioBusBuffers inBus{}, outBus{};
+  TestParamChanges outputs;
+  vst3::ProcessData data{};
+};
+
+// With no run loop and no editor, as some hosts run an effect, the output parameters go back
+// with the processed blocks (and only with "WriteAutomationData" on), and the controller
+// reads the published values.
+TEST_F(VST3Entry, OutputParametersGoBackWithProcessedBlocks)
+{
+  constexpr vst3::ParamID kOutIL = 4;
+  Instance inst;
+  Make(inst);
+  TestComponentHandler handler;
+  ASSERT_EQ(inst.controller->setComponentHandler(&handler), vst3::kResultOk);
+  vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 480, 48000.0};
+  ASSERT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk);
+  inst.component->setActive(1);
+  StereoBlocks blocks(48000.0);
+  const auto outputsIn = [](TestParamChanges& changes) {
+    for (const TestParamQueue& q : changes.mQueues)
+      if (q.mId >= 4 && q.mId <= 21)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 100; ++i)
+    EXPECT_FALSE(outputsIn(blocks.Process(inst.processor)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(outputsIn(blocks.Process(inst.processor)));
+
+  const int write = FindParam(inst, "WriteAutomationData");
+  ASSERT_GE(write, 0);
+  inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
+  for (int i = 0; i < 100; ++i)
+    blocks.Process(inst.processor);
+  // The kit's timer publishes within a tick or two; the next block carries the values.
+  double sent = -1.0;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       sent < 0.0 && std::chrono::steady_clock::now() < end;)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (TestParamQueue* q = blocks.Process(inst.processor).Find(kOutIL); q && !q->mPoints.empty())
+      sent = q->mPoints.back().second;
+  }
+  ASSERT_GE(sent, 0.0);
+  // A -20 dBFS stereo sine, unweighted ("WFilter Mode" is off by default): -20.6.
+  EXPECT_NEAR(inst.controller->normalizedParamToPlain(kOutIL, sent), -20.6, 0.15);
+  EXPECT_NEAR(inst.controller->normalizedParamToPlain(kOutIL, inst.controller->getParamNormalized(kOutIL)), -20.6, 0.15);
+  // Not as edits: the component handler is the main thread's.
+  for (const std::string& e : handler.mEvents)
+    EXPECT_NE(e, "perform 4");
+  inst.controller->setComponentHandler(nullptr);
+}
+
+// The host's run loop drives the main-thread idle tick: latency changes reach the host.
+TEST_F(VST3Entry, RunLoopTimerReportsLatency)
 {
   TestRunLoop loop;
   TestComponentHandler handler;
@@ -387,33 +482,11 @@ TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
     ASSERT_NE(loop.mTimer, nullptr);
     EXPECT_EQ(loop.mInterval, 20u);
     ASSERT_EQ(inst.controller->setComponentHandler(&handler), vst3::kResultOk);
-    const int write = FindParam(inst, "WriteAutomationData");
     const int limiter = FindParam(inst, "Enable Limiter");
-    ASSERT_GE(write, 0);
     ASSERT_GE(limiter, 0);
-    inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
-
     vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 4800, 48000.0};
     ASSERT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk);
     inst.component->setActive(1);
-    std::vector<float> l(4800, 0.1f), r(4800, 0.1f), ol(4800), or_(4800);
-    float* ins[2] = {l.data(), r.data()};
-    float* outs[2] = {ol.data(), or_.data()};
-    vst3::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = ins;
-    outBus.channelBuffers32 = outs;
-    vst3::ProcessData data{};
-    data.symbolicSampleSize = vst3::kSample32;
-    data.numSamples = 4800;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    ASSERT_EQ(inst.processor->process(data), vst3::kResultOk);
-    handler.mEvents.clear();
-    loop.Fire();
-    EXPECT_NE(std::find(handler.mEvents.begin(), handler.mEvents.end(), "perform 4"), handler.mEvents.end());
-
     inst.controller->setParamNormalized(static_cast<vst3::ParamID>(limiter), 1.0);
     loop.Fire();
     EXPECT_EQ(inst.processor->getLatencySamples(), 127u);
@@ -422,6 +495,24 @@ TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
   }
   // Terminated and released: the timer is gone.
   EXPECT_EQ(loop.mTimer, nullptr);
+}
+
+// A rate the engine cannot measure is refused; the rates around the limits are taken.
+TEST_F(VST3Entry, SetupProcessingRefusesRatesThatCannotBeMeasured)
+{
+  Instance inst;
+  Make(inst);
+  for (double rate : {7999.0, 768001.0, 1e6, 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                      std::numeric_limits<double>::infinity()})
+  {
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 512, rate};
+    EXPECT_EQ(inst.processor->setupProcessing(setup), vst3::kResultFalse) << rate;
+  }
+  for (double rate : {8000.0, 44100.0, 48000.0, 768000.0})
+  {
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 512, rate};
+    EXPECT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk) << rate;
+  }
 }
 
 TEST_F(VST3Entry, StateRoundTripThroughHostStreams)
