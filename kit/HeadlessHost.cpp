@@ -154,6 +154,14 @@ std::vector<HostEvent> HeadlessHost::Events() const
   return mEvents;
 }
 
+void HeadlessHost::KeepEvents(bool keep)
+{
+  std::lock_guard<std::mutex> lock(mEventsMutex);
+  mKeepEvents = keep;
+  if (!keep)
+    std::vector<HostEvent>().swap(mEvents);
+}
+
 void HeadlessHost::ClearEvents()
 {
   std::lock_guard<std::mutex> lock(mEventsMutex);
@@ -169,7 +177,8 @@ int HeadlessHost::ReportedLatency() const
 void HeadlessHost::Record(const HostEvent& event)
 {
   std::lock_guard<std::mutex> lock(mEventsMutex);
-  mEvents.push_back(event);
+  if (mKeepEvents)
+    mEvents.push_back(event);
   if (event.kind == HostEvent::kLatency)
     mReportedLatency = static_cast<int>(event.value);
 }

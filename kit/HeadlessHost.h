@@ -95,6 +95,9 @@ public:
 
   // What the plug-in told the host since creation or the last ClearEvents.
   std::vector<HostEvent> Events() const;
+  // Whether notices are kept for Events (the default). A long run that never reads them turns
+  // this off, or the list grows with every output-parameter publication.
+  void KeepEvents(bool keep);
   void ClearEvents();
   // The last latency the plug-in reported, -1 before any report.
   int ReportedLatency() const;
@@ -116,5 +119,6 @@ private:
   ITimeInfo mTimeInfo;
   mutable std::mutex mEventsMutex;
   std::vector<HostEvent> mEvents;
+  bool mKeepEvents = true;
   int mReportedLatency = -1;
 };

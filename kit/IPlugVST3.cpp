@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "kit/IByteChunk.h"
 #include "kit/IPlugVST3View.h"
@@ -13,6 +14,7 @@
 
 namespace
 {
+// Byte chunks count in int.
 constexpr vst3::int32 kMaxStateBytes = 0x7FFFFFF0;
 
 // UTF-8 to UTF-16 into a host buffer of 128 units, always terminated. Bad bytes become U+FFFD.
@@ -360,17 +362,20 @@ vst3::tresult IPlugVST3::ReadState(vst3::IBStream* stream)
 {
   if (!stream)
     return vst3::kInvalidArgument;
+  // A stream longer than any state the plug-in takes is refused as soon as it passes that size,
+  // before it all sits in memory.
+  const size_t limit = std::min<size_t>(mPlug->MaxStateBytes(), kMaxStateBytes);
   IByteChunk chunk;
-  char buffer[65536];
+  std::vector<char> buffer(65536);
   for (;;)
   {
     vst3::int32 got = 0;
-    if (stream->read(buffer, sizeof(buffer), &got) != vst3::kResultOk || got <= 0)
+    if (stream->read(buffer.data(), static_cast<vst3::int32>(buffer.size()), &got) != vst3::kResultOk || got <= 0)
       break;
-    got = std::min<vst3::int32>(got, sizeof(buffer));
-    if (chunk.Size() > kMaxStateBytes - got)
+    const size_t take = std::min(static_cast<size_t>(got), buffer.size());
+    if (take > limit - static_cast<size_t>(chunk.Size()))
       return vst3::kResultFalse;
-    chunk.PutBytes(buffer, got);
+    chunk.PutBytes(buffer.data(), static_cast<int>(take));
   }
   return chunk.Size() > 0 && mPlug->UnserializeState(chunk, 0) > 0 ? vst3::kResultOk : vst3::kResultFalse;
 }
@@ -588,7 +593,10 @@ vst3::tresult IPlugVST3::getParamValueByString(vst3::ParamID id, vst3::TChar* st
   const IParam* param = mPlug->GetParam(static_cast<int>(id));
   if (!param || !string)
     return vst3::kInvalidArgument;
+  // The text comes in a String128; one without its terminator there is refused, not cut.
   const std::string text = Narrow(string, 128);
+  if (text.size() == 128)
+    return vst3::kResultFalse;
   double value = 0.0;
   if (!param->MapDisplayText(text.c_str(), &value))
   {

@@ -58,6 +58,7 @@ public:
   bool SerializeState(IByteChunk& chunk) override;
   // The position after the form, or 0 when the chunk was not restored (nothing changed then).
   int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  size_t MaxStateBytes() const override;
   bool SerializePresetState(IByteChunk& chunk) override;
   bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
   int ReadStateChunk(const IByteChunk& chunk, int startPos);
@@ -367,6 +368,19 @@ public:
   void SetOutputParam(int paramIdx, double value);
 
   // Parameter changes (Orvalen3ParamChange.cpp).
+  // Changes made while one lives (a restore, a preset, several settings) rebuild the engine
+  // once, when it ends, instead of once per measurement setting. Main thread only.
+  class ReinitBatch
+  {
+  public:
+    explicit ReinitBatch(Orvalen3& plug);
+    ~ReinitBatch();
+    ReinitBatch(const ReinitBatch&) = delete;
+    ReinitBatch& operator=(const ReinitBatch&) = delete;
+
+  private:
+    Orvalen3& mPlug;
+  };
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
   // The plug-in's own change of a parameter: host and controls hear of it, OnParamChange does not run.
   void SetParamIntAndNotify(int paramIdx, int value);
@@ -375,6 +389,8 @@ public:
   // Copies the parameter into its mirror; true when the mirror changed.
   bool StoreMirror(int paramIdx);
   void ReinitUnderLock();
+  // Inside a ReinitBatch the rebuild waits for the batch's end; else it runs at once.
+  void RequestReinit();
   void ResetUnderLock();
   void Match(int paramIdx, EParamSource source);
   // Re-reads the alert group of a Mode, Level or Period parameter; true when the editor wants a refresh.
@@ -437,6 +453,13 @@ public:
 
   std::unique_ptr<LoudnessEngine> mEngine;
   std::unique_ptr<LoudnessEngine> mRetiredEngine;
+  int mReinitBatchDepth = 0;
+  bool mReinitPending = false;
+  // The sample and true peak of the last whole 100 ms interval, published while the next one
+  // has no audio yet (audio thread, under mProcessLock).
+  double mLastIntervalPeak = -144.0;
+  double mLastIntervalTruePeak = -144.0;
+  bool mIntervalEmpty = false;
   std::array<WeightingFilter, kMaxChannels> mWeightingFilters;
   // The audio path works through a block in pieces of this many frames.
   static constexpr int kProcessChunk = 256;

@@ -76,8 +76,11 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
     if (play && mLogTick.period > 0)
       n = std::min(n, mLogTick.period - mLogTick.count);
     ProcessSamples(inputs, outputs, done, n, nInputs, nOutputs, settings, measuring);
-    if (measuring)
+    if (measuring && n > 0)
+    {
       mClock.Advance(n);
+      mIntervalEmpty = false;
+    }
     if (play && mLogTick.period > 0)
     {
       mLogTick.count += n;

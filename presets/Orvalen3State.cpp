@@ -7,6 +7,7 @@
 #include "plugin/Orvalen3.h"
 #include "presets/ChunkByteSink.h"
 #include "presets/StateForm.h"
+#include "presets/XmlInputLimits.h"
 
 using namespace orvalen3;
 
@@ -41,6 +42,9 @@ void RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
 bool Orvalen3::SerializeState(IByteChunk& chunk) { return WriteStateChunk(chunk); }
 
 int Orvalen3::UnserializeState(const IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
+
+// A state is one form whose document the parameter reader takes.
+size_t Orvalen3::MaxStateBytes() const { return StateFormMaxBytes(kMaxXmlBytes); }
 
 // The host preset slot holds parameters only: a preset never carries the logs.
 bool Orvalen3::SerializePresetState(IByteChunk& chunk) { return WriteStateChunk(chunk, false); }

@@ -17,6 +17,18 @@ inline constexpr int32_t kStateLogSectionVersion = 3;
 inline constexpr size_t kStateLogRecordBytes = 224;
 inline constexpr size_t kStateMaxLogRecords = 864000;  // a restored log never holds more
 
+// The bytes of a form with a document of xmlBytes and logs of these record counts.
+constexpr size_t StateFormBytes(size_t xmlBytes, size_t liveRecords, size_t storedRecords) {
+  const size_t textSection = 8 + xmlBytes;                                               // version, length
+  const size_t logSection = 12 + (liveRecords + storedRecords) * kStateLogRecordBytes;  // version, two counts
+  return 16 + 8 + textSection + (textSection & 1) + 8 + logSection + (logSection & 1);
+}
+
+// The largest form a state can be: both logs full and the largest document the reader takes.
+constexpr size_t StateFormMaxBytes(size_t maxXmlBytes) {
+  return StateFormBytes(maxXmlBytes, kStateMaxLogRecords, kStateMaxLogRecords);
+}
+
 // Where the writer appends. Size fields are written once the section is complete.
 class ByteSink {
  public:

@@ -334,6 +334,37 @@ TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)
     EXPECT_EQ(Dispatch(e, vst2::effEditOpen), 0);
   }
 }
+// Texts from the host are read no further than their interface sizes; heap buffers without a
+// terminator show any read past their end under the address sanitizer.
+TEST_F(VST2Entry, HostTextsAreBoundedByTheirSizes)
+{
+  vst2::AEffect* e = Create();
+  std::vector<char> name(vst2::kVstMaxProgNameLen, 'N');
+  Dispatch(e, vst2::effSetProgramName, 0, 0, name.data());
+  EXPECT_EQ(Text(e, vst2::effGetProgramName), std::string(vst2::kVstMaxProgNameLen - 1, 'N'));
+
+  const int ref = FindParam(e, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  const float before = e->getParameter(e, ref);
+  std::vector<char> typed(vst2::kVstExtMaxParamStrLen, '1');
+  EXPECT_EQ(Dispatch(e, vst2::effString2Parameter, ref, 0, typed.data()), 0);
+  EXPECT_EQ(e->getParameter(e, ref), before);
+  typed[2] = 0;
+  EXPECT_EQ(Dispatch(e, vst2::effString2Parameter, ref, 0, typed.data()), 1);
+  EXPECT_NEAR(e->getParameter(e, ref), 131.0 / 240.0, 1e-6);
+
+  std::vector<char> canDo(64, 'c');
+  EXPECT_EQ(Dispatch(e, vst2::effCanDo, 0, 0, canDo.data()), 0);
+}
+
+// A chunk size beyond the largest state is refused before a byte of it is read.
+TEST_F(VST2Entry, OversizedChunkIsRefusedUnread)
+{
+  vst2::AEffect* e = Create();
+  char small[16] = "RIFF";
+  EXPECT_EQ(Dispatch(e, vst2::effSetChunk, 0, intptr_t{1536} << 20, small), 0);
+}
+
 // Output parameters reach the host with no idle call at all, and only with
 // "WriteAutomationData" on.
 TEST_F(VST2Entry, OutputParametersReachTheHostWithoutIdleCalls)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -546,5 +547,22 @@ TEST_F(VST3Entry, StateRoundTripThroughHostStreams)
   EXPECT_NE(b.component->setState(nullptr), vst3::kResultOk);
   EXPECT_DOUBLE_EQ(b.controller->getParamNormalized(static_cast<vst3::ParamID>(ref)),
                    a.controller->getParamNormalized(static_cast<vst3::ParamID>(ref)));
+}
+// Typed values come in a String128; one without its terminator there is refused, not read on.
+TEST_F(VST3Entry, UnterminatedTypedValueIsRefused)
+{
+  Instance inst;
+  Make(inst);
+  const int ref = FindParam(inst, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  const auto full = std::make_unique<vst3::TChar[]>(128);
+  std::fill_n(full.get(), 128, u'1');
+  vst3::ParamValue v = -1.0;
+  EXPECT_EQ(inst.controller->getParamValueByString(static_cast<vst3::ParamID>(ref), full.get(), v), vst3::kResultFalse);
+  EXPECT_EQ(v, -1.0);
+  full[127] = 0;
+  full[2] = 0;
+  EXPECT_EQ(inst.controller->getParamValueByString(static_cast<vst3::ParamID>(ref), full.get(), v), vst3::kResultOk);
+  EXPECT_DOUBLE_EQ(v, (11.0 + 120.0) / 240.0);
 }
 } // namespace

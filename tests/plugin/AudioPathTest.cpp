@@ -264,6 +264,34 @@ TEST_F(AudioPathTest, PublishedValuesFollowTheRules)
   EXPECT_EQ(host.GetParam(kOut_Dialog_Percentage), 0.0);
 }
 
+// A publication right at the end of a 100 ms interval, before the next one has audio, gives
+// the interval just ended, in both peak modes.
+TEST_F(AudioPathTest, PeakAtAnIntervalsEndIsTheLastIntervals)
+{
+  for (const int peakMode : {0, 1})
+  {
+    Start();
+    SetUI(kTruePeak_mode, peakMode);
+    SetUI(kMeterReset, 1);
+    SetUI(kMeterReset, 0);
+    Play(1.0, -20.0);
+    plug.PublishOutputParams();
+    EXPECT_NEAR(host.GetParam(kOut_PeakTP), -20.0, 0.15) << peakMode;
+    // Once the next interval has audio, it is that interval's (the true-peak filter still
+    // holds the louder tone for a while).
+    Play(0.05, -30.0);
+    plug.PublishOutputParams();
+    if (peakMode == 0)
+      EXPECT_NEAR(host.GetParam(kOut_PeakTP), -30.0, 0.15);
+    // After a reset nothing of the old measurement is published.
+    Play(0.05, -30.0);
+    SetUI(kMeterReset, 1);
+    SetUI(kMeterReset, 0);
+    plug.PublishOutputParams();
+    EXPECT_EQ(host.GetParam(kOut_PeakTP), -144.0) << peakMode;
+  }
+}
+
 TEST_F(AudioPathTest, IdleServesRequestsInOrderAndClearsEachFirst)
 {
   Start();

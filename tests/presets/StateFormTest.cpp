@@ -104,6 +104,16 @@ TEST(StateForm, LogsOfEverySizeRoundTrip) {
   }
 }
 
+// The size bound a binding reads a host's state up to is the size the writer gives.
+TEST(StateForm, SizeFormulaMatchesTheWriter) {
+  for (const std::string xml : {"<a/>", "<a>odd</a>"})
+    for (int liveN : {0, 1, 5}) {
+      VectorLog live(liveN), stored(3);
+      EXPECT_EQ(Form(xml, &live, &stored).size(), StateFormBytes(xml.size(), liveN, 3)) << xml << liveN;
+    }
+  EXPECT_GT(StateFormMaxBytes(1000), 2 * kStateMaxLogRecords * kStateLogRecordBytes + 1000);
+}
+
 TEST(StateForm, ReadsAtAStartPositionInsideALargerChunk) {
   VectorLog live(2), stored(0);
   std::vector<uint8_t> b(7, 0xAA);
