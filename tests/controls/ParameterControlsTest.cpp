@@ -226,6 +226,28 @@ TEST(ColorPicker, AltClickTypesHexCode)
   EXPECT_EQ(calls.back().color, IColor(255, 255, 255, 255)); // caption inverted
 }
 
+TEST(ColorPicker, CaptionStandsOutOnEverySwatch)
+{
+  struct Case
+  {
+    IColor swatch, caption;
+  };
+  const Case cases[] = {
+    {IColor(255, 0, 0, 0), IColor(255, 255, 255, 255)},       // black: inverted
+    {IColor(255, 255, 255, 0), IColor(255, 0, 0, 255)},       // yellow: inverted blue
+    {IColor(255, 190, 193, 196), IColor(255, 0, 0, 0)},       // light grey inverts to a dim grey: black
+    {IColor(255, 127, 127, 127), IColor(255, 255, 255, 255)}, // mid grey inverts to itself: white
+    {IColor(255, 160, 170, 180), IColor(255, 0, 0, 0)},       // light blue-grey inverts to a grey as dark: black
+    {IColor(255, 58, 110, 165), IColor(255, 255, 255, 255)},  // muted blue: white
+    {IColor(255, 255, 60, 60), IColor(255, 255, 255, 255)},   // red inverts to a cyan as light
+  };
+  for (const Case& c : cases)
+  {
+    const IColor got = IVColorPickerVT::CaptionColor(c.swatch);
+    EXPECT_EQ(got, c.caption) << int(c.swatch.R) << "," << int(c.swatch.G) << "," << int(c.swatch.B);
+  }
+}
+
 TEST(FileSelector, ReportsBeforeAndAfterEvenWhenCancelled)
 {
   FieldFixture f;
