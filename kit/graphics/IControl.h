@@ -29,6 +29,11 @@ public:
   virtual void OnMouseWheel(float, float, const IMouseMod&, float) {}
   virtual void OnMouseOver(float x, float y, const IMouseMod& mod);
   virtual void OnMouseOut();
+  // A key while the mouse is over the control (x, y) or no other handler took it; true when used.
+  virtual bool OnKeyDown(float, float, const IKeyPress&) { return false; }
+  virtual bool OnKeyUp(float, float, const IKeyPress&) { return false; }
+  // Every frame of the open window, on the editor's thread (hover delays, animations).
+  virtual void OnGUIIdle() {}
   virtual void OnResize() {}
   virtual void OnRescale() {}
   virtual void OnPopupMenuSelection(IPopupMenu* menu, int valIdx);

@@ -1,8 +1,9 @@
 #pragma once
-// Plain value types of the drawing layer: rectangles, colours, patterns, blends, text styles, mouse modifiers.
+// Plain value types of the drawing layer: rectangles, colours, patterns, blends, text styles, mouse modifiers, keys.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 enum class EAlign { Near, Center, Far };
 enum class EVAlign { Top, Middle, Bottom };
@@ -131,4 +132,48 @@ struct IMouseMod
   bool L = true, R = false, S = false, C = false, A = false;
   IMouseMod() = default;
   IMouseMod(bool l, bool r, bool s = false, bool c = false, bool a = false) : L(l), R(r), S(s), C(c), A(a) {}
+};
+
+// Virtual key codes (the usual desktop key table: letters and digits are their upper-case ASCII).
+enum EVirtualKey : int
+{
+  kVK_NONE = 0,
+  kVK_BACK = 0x08,
+  kVK_TAB = 0x09,
+  kVK_RETURN = 0x0D,
+  kVK_SHIFT = 0x10,
+  kVK_CONTROL = 0x11,
+  kVK_MENU = 0x12,
+  kVK_ESCAPE = 0x1B,
+  kVK_SPACE = 0x20,
+  kVK_PRIOR = 0x21,
+  kVK_NEXT = 0x22,
+  kVK_END = 0x23,
+  kVK_HOME = 0x24,
+  kVK_LEFT = 0x25,
+  kVK_UP = 0x26,
+  kVK_RIGHT = 0x27,
+  kVK_DOWN = 0x28,
+  kVK_INSERT = 0x2D,
+  kVK_DELETE = 0x2E,
+  kVK_0 = 0x30,
+  kVK_9 = 0x39,
+  kVK_A = 0x41,
+  kVK_Z = 0x5A,
+  kVK_F1 = 0x70,
+  kVK_F12 = 0x7B,
+};
+
+// One key press or release: the text it types (UTF-8, empty for keys that type nothing), its virtual key
+// and the modifiers held.
+struct IKeyPress
+{
+  std::string utf8;
+  int VK = kVK_NONE;
+  bool S = false, C = false, A = false;
+  IKeyPress() = default;
+  IKeyPress(std::string text, int vk, bool s = false, bool c = false, bool a = false)
+    : utf8(std::move(text)), VK(vk), S(s), C(c), A(a)
+  {
+  }
 };
