@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IKeyText.h"
 #include "kit/graphics/IPopupMenu.h"
 
 namespace
@@ -368,6 +369,9 @@ bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
     return false;
   const int level = NPanels() - 1;
   Panel& p = mPanels.back();
+  // Typed text moves nothing, whatever its key code ("(" and Down may share one); a blank chooses.
+  if (TypesText(key) && key.utf8 != " ")
+    return true;
   switch (key.VK)
   {
   case kVK_DOWN: MoveHighlight(1); break;

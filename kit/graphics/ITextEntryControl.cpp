@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IKeyText.h"
 #include "kit/graphics/Utf8.h"
 
 namespace
@@ -201,6 +202,12 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
 {
   if (!mOpen)
     return false;
+  // A key that types something types it, whatever its key code says ("." and Delete may share one).
+  if (TypesText(key))
+  {
+    Insert(key.utf8);
+    return true;
+  }
   switch (key.VK)
   {
   case kVK_RETURN: Commit(); return true;
@@ -243,10 +250,7 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
   {
     mAnchor = 0;
     MoveCaret(mStr.size(), true);
-    return true;
   }
-  if (!key.C && !key.A && !key.utf8.empty())
-    Insert(key.utf8);
   return true;
 }
 
