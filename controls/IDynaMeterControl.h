@@ -1,6 +1,7 @@
 #pragma once
 // Third bar of the loudness group: loudness range (mode 0) or a PLR/PSR bar centred on the short-term
-// maximum with its alert-minimum markers (modes 1 and 2).
+// maximum with its alert-minimum markers (modes 1 and 2). Without data (inactive, or levels at the
+// no-value floor) only the caption and the unlit bar are drawn.
 #include "controls/IMeterTextBlock.h"
 
 class IDynaMeterControl : public IMeterTextBlock
@@ -10,9 +11,6 @@ public:
 
   void SetScale(double refOffset, double max, double min, const IColor& markColor, const IColor& barColor,
                 const IColor& highRatioColor, const IColor& lowRatioColor);
-  // Blend position 0 (low colour) .. 1 (high colour) of a ratio against its alert minimum.
-  static double RatioBlend(double ratio, double alertMin);
-  static IColor BlendColor(const IColor& low, const IColor& high, double t);
 
   void OnResize() override;
   void Draw(IGraphics& g) override;
@@ -36,4 +34,5 @@ public:
 private:
   float BarEdge(double absLevel) const;
   float MarkY(double absLevel) const;
+  bool OnScale(double absLevel) const;
 };

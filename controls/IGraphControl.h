@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/IGraphLogSummary.h"
 #include "controls/LevelScaleMarks.h"
 #include "engine/LogRecordList.h"
 #include "kit/WDL_String.h"
@@ -131,9 +132,14 @@ public:
   int mNumBins = 0;
   int mActionParamIdx;
   int mAction = kGraphActionNone;
+  // Walks over the whole window or log go through the summaries of the lists; false reads every record
+  // instead (the same picture at many times the cost, kept as the reference).
+  bool mUseLogSummary = true;
 
 private:
   class Frame;
+  IGraphLogSummary mLiveSummary;
+  IGraphLogSummary mStoredSummary;
   void Report(int action);
   static bool Inside(const IRECT& r, float x, float y) { return !r.Empty() && r.Contains(x, y); }
   double BandFraction(double minimum, int end) const;

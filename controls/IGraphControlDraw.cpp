@@ -1,11 +1,14 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "controls/IGraphControl.h"
 #include "controls/MeterMath.h"
+#include "controls/RatioColor.h"
 #include "controls/ValueText.h"
 #include "kit/graphics/IGraphics.h"
 
@@ -16,10 +19,7 @@ struct Point
   float x, y;
 };
 
-long long TimeOf(const LogRecord& r)
-{
-  return ((static_cast<long long>(r.mHours) * 60 + r.mMinutes) * 60 + r.mSeconds) * 10 + r.mTenths;
-}
+long long TimeOf(const LogRecord& r) { return IGraphLogSummary::TimeOf(r); }
 
 void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness)
 {
@@ -42,15 +42,134 @@ void SmoothPath(IGraphics& g, const std::vector<Point>& p)
   g.PathLineTo(p.back().x, p.back().y);
 }
 
-void Quad(IGraphics& g, Point a, Point b, Point c, Point d, const IColor& color)
+// One segment of a band: its left and right edges, top and bottom at each; drawn or not.
+struct BandQuad
 {
-  g.PathClear();
-  g.PathMoveTo(a.x, a.y);
-  g.PathLineTo(b.x, b.y);
-  g.PathLineTo(c.x, c.y);
-  g.PathLineTo(d.x, d.y);
-  g.PathClose();
-  g.PathFill(IPattern(color));
+  float xa = 0, xb = 0, topA = 0, topB = 0, bottomA = 0, bottomB = 0;
+  IColor color;
+  bool drawn = false;
+};
+
+// A band filled as one path per stretch of adjacent segments of one colour: filled one by one, their
+// antialiased common edges would show as stripes. Where the colour changes between adjacent segments,
+// the common edge is put on a device pixel, so neither side leaves a seam there.
+void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
+{
+  const float scale = g.GetDrawScale() > 0 ? g.GetDrawScale() : 1.f;
+  for (size_t k = 0; k + 1 < quads.size(); ++k)
+  {
+    BandQuad& a = quads[k];
+    BandQuad& b = quads[k + 1];
+    if (a.drawn && b.drawn && a.xb == b.xa && a.color != b.color)
+      a.xb = b.xa = std::round(a.xb * scale) / scale;
+  }
+  for (size_t first = 0; first < quads.size();)
+  {
+    if (!quads[first].drawn)
+    {
+      ++first;
+      continue;
+    }
+    size_t end = first + 1;
+    while (end < quads.size() && quads[end].drawn && quads[end].color == quads[first].color &&
+           quads[end].xa == quads[end - 1].xb)
+      ++end;
+    g.PathClear();
+    g.PathMoveTo(quads[first].xa, quads[first].topA);
+    for (size_t k = first; k < end; ++k)
+    {
+      if (k > first && quads[k].topA != quads[k - 1].topB)
+        g.PathLineTo(quads[k].xa, quads[k].topA);
+      g.PathLineTo(quads[k].xb, quads[k].topB);
+    }
+    for (size_t k = end; k-- > first;)
+    {
+      g.PathLineTo(quads[k].xb, quads[k].bottomB);
+      if (k == first || quads[k].bottomA != quads[k - 1].bottomB)
+        g.PathLineTo(quads[k].xa, quads[k].bottomA);
+    }
+    g.PathClose();
+    g.PathFill(IPattern(quads[first].color));
+    first = end;
+  }
+}
+
+// Smallest multiple of step at or above v (step > 0).
+long long NextMultiple(long long v, long long step)
+{
+  const long long r = v % step;
+  return r == 0 ? v : r > 0 ? v + (step - r) : v - r;
+}
+
+// First index in [from, to) where a predicate that is false, then true, becomes true; `to` if never.
+template <class Pred>
+int FirstWhere(int from, int to, Pred pred)
+{
+  while (from < to)
+  {
+    const int mid = from + (to - from) / 2;
+    if (pred(mid))
+      to = mid;
+    else
+      from = mid + 1;
+  }
+  return from;
+}
+
+// The same, for an answer expected near `from`: probes at growing distances, then bisects, so the
+// search stays within a few cache lines when the answer is close.
+template <class Pred>
+int FirstWhereNear(int from, int to, Pred pred)
+{
+  int lo = from;
+  for (int span = 1; lo < to && !pred(lo); span *= 2)
+  {
+    const int probe = lo + std::min(span, to - lo);
+    if (probe >= to || pred(probe))
+      return FirstWhere(lo + 1, probe, pred);
+    lo = probe;
+  }
+  return lo;
+}
+
+// First index in [from, to) whose bit is set in the words given by word(w) (64 records a word).
+template <class Word>
+int NextSet(Word word, int from, int to)
+{
+  if (from >= to)
+    return to;
+  int w = from / 64;
+  uint64_t bits = word(w) & (~0ull << (from % 64));
+  for (;;)
+  {
+    if (bits)
+      return std::min(to, w * 64 + std::countr_zero(bits));
+    if (++w * 64 >= to)
+      return to;
+    bits = word(w);
+  }
+}
+
+// Appends the first record of every pixel column (floor of x) in [from, to) whose bit is set and whose
+// x lies in [lo, hi]; x must not decrease over the range. These are the only records of the range that
+// can leave a mark when marks are thinned to one per column.
+template <class Word, class XOf>
+void ColumnFirsts(Word word, XOf xOf, int from, int to, float lo, float hi, std::vector<int>& out)
+{
+  int j = NextSet(word, from, to);
+  while (j < to)
+  {
+    const float x = xOf(j);
+    if (x > hi)
+      return;
+    double next = lo;
+    if (x >= lo)
+    {
+      out.push_back(j);
+      next = std::floor(x) + 1.0;
+    }
+    j = NextSet(word, FirstWhereNear(j + 1, to, [&](int k) { return double(xOf(k)) >= next; }), to);
+  }
 }
 
 // Many records can fall on one pixel column of a long window or log; one mark per column and colour
@@ -73,9 +192,11 @@ struct ColumnDedup
 class IGraphControl::Frame
 {
 public:
-  Frame(IGraphControl& c, IGraphics& g, const LogRecordList::Reader* live,
-        const LogRecordList::Reader* stored)
-    : c(c), g(g), live(live), stored(stored), gr(c.mGraphRect)
+  // With summaries (of the live list, and of the stored one when its markers are shown) the walks over
+  // the window and the whole log visit only the records that can leave a mark.
+  Frame(IGraphControl& c, IGraphics& g, const LogRecordList::Reader* live, const LogRecordList::Reader* stored,
+        const IGraphLogSummary* liveSummary, const IGraphLogSummary* storedSummary)
+    : c(c), g(g), live(live), stored(stored), sLive(liveSummary), sStored(storedSummary), gr(c.mGraphRect)
   {
     n = live ? live->Count() : 0;
     ns = stored ? stored->Count() : 0;
@@ -116,6 +237,8 @@ private:
   IGraphics& g;
   const LogRecordList::Reader* live;
   const LogRecordList::Reader* stored;
+  const IGraphLogSummary* sLive;
+  const IGraphLogSummary* sStored;
   const IRECT gr;
   int n = 0, ns = 0, d = 1, e = 0, k0 = 0, grid = 5;
   double windowSeconds = 0, wr = 0;
@@ -135,28 +258,35 @@ private:
     const long long t = TimeOf((*live)[index]);
     if (t > tLast && index < e)
       return false;
-    x = std::min(float(gr.R - double(tLast - t) / wr * (gr.R - gr.L)), gr.R);
+    x = XAt(t);
     return true;
   }
+  float XAt(long long t) const { return std::min(float(gr.R - double(tLast - t) / wr * (gr.R - gr.L)), gr.R); }
   float Y(double level) const { return MeterYExact(gr.T, gr.B, MeterFraction(level - c.mRefOffset, c.mMin, c.mRange)); }
   bool StrictlyInside(float y) const { return y > gr.T && y < gr.B; }
 
   IColor Blend(double pa, double pb, double minimum) const
   {
-    const double p = std::max(pa, pb);
-    double t = 1; // without a minimum every ratio is "high"
-    if (minimum > 0 && std::isfinite(minimum) && std::isfinite(p))
-      t = (std::clamp(p, minimum / 2, 1.5 * minimum) - minimum / 2) / minimum;
-    auto mix = [t](int lo, int hi) { return int(std::trunc(lo * (1 - t) + hi * t)); };
-    const IColor& lo = c.mPxRLowColor;
-    const IColor& hi = c.mPxRHighColor;
-    return IColor(mix(lo.A, hi.A), mix(lo.R, hi.R), mix(lo.G, hi.G), mix(lo.B, hi.B));
+    return RatioColor(c.mPxRLowColor, c.mPxRHighColor, std::max(pa, pb), minimum);
   }
 
-  // One walk over the window: the time check, the grid, and the markers to draw later.
-  bool Grid()
+  void GridLine(const LogRecord& r, float x)
   {
     const float s = float(c.mTextSize);
+    g.FillRect(c.mMajorTickColor, IRECT(x, gr.T, x + 1, gr.B));
+    if (x - 5 * s > gr.L)
+    {
+      char text[48];
+      std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.mHours, r.mMinutes, r.mSeconds);
+      g.DrawText(c.mLabelText, text, IRECT(x - 2 * s, gr.T - s, x, gr.T));
+    }
+  }
+
+  // The walk over the window: the time check, the grid, and the markers to draw later.
+  bool Grid() { return sLive ? GridFromSummary() : GridDirect(); }
+
+  bool GridDirect()
+  {
     long long prevQ = -1LL << 62;
     for (int j = k0; j < e; ++j)
     {
@@ -166,19 +296,110 @@ private:
       if (j <= e - 2 && x >= gr.L)
         CollectMarkers(j, x);
       const LogRecord& r = (*live)[j];
-      const long long q = static_cast<long long>(r.mHours) * 3600 + r.mMinutes * 60LL + r.mSeconds;
+      const long long q = IGraphLogSummary::SecondOf(r);
       if (q % grid != 0 || q == prevQ || !(x > gr.L))
         continue;
       prevQ = q;
-      g.FillRect(c.mMajorTickColor, IRECT(x, gr.T, x + 1, gr.B));
-      if (x - 5 * s > gr.L)
-      {
-        char text[48];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.mHours, r.mMinutes, r.mSeconds);
-        g.DrawText(c.mLabelText, text, IRECT(x - 2 * s, gr.T - s, x, gr.T));
-      }
+      GridLine(r, x);
     }
     return true;
+  }
+
+  // The same walk over stretches whose times do not decrease: there x grows with the index, so grid
+  // lines and the first record per pixel column are found by bisection.
+  bool GridFromSummary()
+  {
+    const IGraphLogSummary& sum = *sLive;
+    auto xOf = [&](int j) { return XAt(sum.Time(j)); };
+    // The drawing stops at the first record later than the window's last one.
+    int stop = e;
+    for (int a = k0; a < e && stop == e;)
+    {
+      const int b = sum.RunEnd(a, e);
+      if (sum.Time(b - 1) > tLast)
+        stop = FirstWhere(a, b, [&](int j) { return sum.Time(j) > tLast; });
+      a = b;
+    }
+    long long prevQ = -1LL << 62;
+    for (int a = k0; a < stop;)
+    {
+      const int b = sum.RunEnd(a, stop);
+      int j = FirstWhere(a, b, [&](int k) { return xOf(k) > gr.L; });
+      while (j < b)
+      {
+        const long long m = NextMultiple(sum.Second(j), grid);
+        int k = FirstWhereNear(j, b, [&](int i) { return sum.Second(i) >= m; });
+        if (k < b && sum.Second(k) == m)
+        {
+          if (m != prevQ)
+          {
+            GridLine((*live)[k], xOf(k));
+            prevQ = m;
+          }
+          k = FirstWhereNear(k, b, [&](int i) { return sum.Second(i) > m; });
+        }
+        j = k;
+      }
+      a = b;
+    }
+    if (stop < e)
+      return false;
+
+    auto word = [&](IGraphLogSummary::EBit bit, int w) { return sum.Word(bit, w); };
+    auto storedWord = [&](int w) { return StoredAlertWord(w); };
+    auto minWord = [&](int w) { return c.mShowAlertLM ? word(IGraphLogSummary::kLoudnessMinAlert, w) : 0; };
+    auto maxWord = [&](int w) { return MaxAlertWord(w); };
+    auto markWord = [&](int w) { return word(IGraphLogSummary::kMarked, w); };
+    std::vector<int> candidates;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int a = k0, end = e - 1; a < end;)
+    {
+      const int b = sum.RunEnd(a, end);
+      ColumnFirsts(storedWord, xOf, a, b, gr.L, inf, candidates);
+      ColumnFirsts(minWord, xOf, a, b, gr.L, inf, candidates);
+      ColumnFirsts(maxWord, xOf, a, b, gr.L, inf, candidates);
+      ColumnFirsts(markWord, xOf, a, b, gr.L, inf, candidates);
+      a = b;
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (int j : candidates)
+      CollectMarkers(j, xOf(j));
+    return true;
+  }
+
+  // Bits of 64 records: a peak alert of the kind the live record's peak mode selects, in `alerts`.
+  uint64_t PeakAlertWord(const IGraphLogSummary& alerts, int w) const
+  {
+    return (sLive->Word(IGraphLogSummary::kSamplePeakMode, w) & alerts.Word(IGraphLogSummary::kPeakAlert, w)) |
+           (sLive->Word(IGraphLogSummary::kTruePeakMode, w) & alerts.Word(IGraphLogSummary::kTruePeakAlert, w));
+  }
+  // Records with a shown alert drawn in the maximum-alert colour (range alerts, loudness maxima, peaks).
+  uint64_t MaxAlertWord(int w) const
+  {
+    uint64_t bits = 0;
+    if (c.mShowAlertRange)
+      bits |= sLive->Word(IGraphLogSummary::kRangeAlert, w);
+    if (c.mShowAlertLM)
+      bits |= sLive->Word(IGraphLogSummary::kLoudnessMaxAlert, w);
+    if (c.mShowAlertPeak)
+      bits |= PeakAlertWord(*sLive, w);
+    return bits;
+  }
+  // Records whose stored counterpart has a shown alert.
+  uint64_t StoredAlertWord(int w) const
+  {
+    if (!c.mShowStore || !sStored)
+      return 0;
+    uint64_t bits = 0;
+    if (c.mShowAlertRange)
+      bits |= sStored->Word(IGraphLogSummary::kRangeAlert, w);
+    if (c.mShowAlertLM)
+      bits |= sStored->Word(IGraphLogSummary::kLoudnessMinAlert, w) |
+              sStored->Word(IGraphLogSummary::kLoudnessMaxAlert, w);
+    if (c.mShowAlertPeak)
+      bits |= PeakAlertWord(*sStored, w);
+    return bits;
   }
 
   void Target()
@@ -243,47 +464,90 @@ private:
     }
   }
 
-  void RatioBand(double pa, double pb, float xa, float xb, double minimum)
-  {
-    const double mid = c.mRefOffset + c.mMid;
-    Quad(g, {xa, Y(mid + pa / 2)}, {xb, Y(mid + pb / 2)}, {xb, Y(mid - pb / 2)}, {xa, Y(mid - pa / 2)},
-         Blend(pa, pb, minimum));
-  }
-
+  // Bands, each as one path per stretch (see FillBand): the loudness range, the dialogue presence, PLR
+  // and PSR, in that order, then the limit lines over them (drawing segment by segment put each
+  // segment's band under the lines drawn again for the next one).
   bool Bands()
   {
     if (!c.mShowLRA && !c.mShowDialogPresence && !c.mShowPLR && !c.mShowPSR)
       return true;
+    struct Segment
+    {
+      const LogRecord* a;
+      const LogRecord* b;
+      float xa, xb;
+    };
+    std::vector<Segment> segments;
+    bool whole = true;
     for (int i = std::max(k0 - 1, 0); i < e - 1; i += d)
     {
       const int ib = std::min(i + d, n - 1);
       float xa, xb;
       if (!X(i, xa) || !X(ib, xb))
-        return false;
-      xa = std::max(xa, gr.L);
-      xb = std::max(xb, gr.L);
-      const LogRecord& a = (*live)[i];
-      const LogRecord& b = (*live)[ib];
-      if (c.mShowLRA && a.mHasRange && b.mHasRange)
-        Quad(g, {xa, Y(a.mLRAHigh)}, {xb, Y(b.mLRAHigh)}, {xb, Y(b.mLRALow)}, {xa, Y(a.mLRALow)},
-             c.mLRAColor.WithAlpha(c.mLRAColor.A - 64));
-      if (c.mShowDialogPresence && a.mDialogPresence > 0)
       {
-        const float top = float(gr.B - gr.H() * std::min(a.mDialogPresence, 1));
-        Quad(g, {xa, top}, {xb, top}, {xb, gr.B}, {xa, gr.B}, c.mDialogColor.WithAlpha(c.mDialogColor.A - 64));
+        whole = false; // what was reached is drawn
+        break;
       }
-      if (c.mShowPLR)
-      {
-        BandLimitLines(c.mPlrBand, false);
-        RatioBand(std::max(a.mPLR, 0.0), std::max(b.mPLR, 0.0), xa, xb, c.mPlrMin);
-      }
-      if (c.mShowPSR)
-      {
-        BandLimitLines(c.mPsrBand, true);
-        RatioBand(std::max(a.mPSR, 0.0), std::max(b.mPSR, 0.0), xa, xb, c.mPsrMin);
-      }
+      segments.push_back({&(*live)[i], &(*live)[ib], std::max(xa, gr.L), std::max(xb, gr.L)});
     }
-    return true;
+    std::vector<BandQuad> quads(segments.size());
+    auto band = [&](auto quadOf) {
+      for (size_t k = 0; k < segments.size(); ++k)
+      {
+        const Segment& sg = segments[k];
+        quads[k] = BandQuad();
+        quads[k].xa = sg.xa;
+        quads[k].xb = sg.xb;
+        quads[k].drawn = quadOf(*sg.a, *sg.b, quads[k]);
+      }
+      FillBand(g, quads);
+    };
+    if (c.mShowLRA)
+    {
+      const IColor color = c.mLRAColor.WithAlpha(c.mLRAColor.A - 64);
+      band([&](const LogRecord& a, const LogRecord& b, BandQuad& q) {
+        q.topA = Y(a.mLRAHigh);
+        q.topB = Y(b.mLRAHigh);
+        q.bottomA = Y(a.mLRALow);
+        q.bottomB = Y(b.mLRALow);
+        q.color = color;
+        return a.mHasRange && b.mHasRange;
+      });
+    }
+    if (c.mShowDialogPresence)
+    {
+      const IColor color = c.mDialogColor.WithAlpha(c.mDialogColor.A - 64);
+      band([&](const LogRecord& a, const LogRecord&, BandQuad& q) {
+        q.topA = q.topB = float(gr.B - gr.H() * std::min(a.mDialogPresence, 1));
+        q.bottomA = q.bottomB = gr.B;
+        q.color = color;
+        return a.mDialogPresence > 0;
+      });
+    }
+    const double mid = c.mRefOffset + c.mMid;
+    auto ratioBand = [&](double LogRecord::*field, double minimum) {
+      band([&](const LogRecord& a, const LogRecord& b, BandQuad& q) {
+        const double pa = std::max(a.*field, 0.0), pb = std::max(b.*field, 0.0);
+        q.topA = Y(mid + pa / 2);
+        q.topB = Y(mid + pb / 2);
+        q.bottomA = Y(mid - pa / 2);
+        q.bottomB = Y(mid - pb / 2);
+        q.color = Blend(pa, pb, minimum);
+        return true;
+      });
+    };
+    if (c.mShowPLR)
+      ratioBand(&LogRecord::mPLR, c.mPlrMin);
+    if (c.mShowPSR)
+      ratioBand(&LogRecord::mPSR, c.mPsrMin);
+    if (!segments.empty())
+    {
+      if (c.mShowPLR)
+        BandLimitLines(c.mPlrBand, false);
+      if (c.mShowPSR)
+        BandLimitLines(c.mPsrBand, true);
+    }
+    return whole;
   }
 
   // Points of one curve; the stored log is drawn at the x of the live record with the same index and
@@ -455,6 +719,31 @@ private:
     return true;
   }
 
+  // The records of the overview walk that can leave a mark: the first of each pixel column per kind,
+  // found stretch by stretch where x does not decrease.
+  template <class XOf>
+  std::vector<int> OverviewCandidates(int E, long long t0, long long tE, XOf xo) const
+  {
+    const IGraphLogSummary& sum = *sLive;
+    const IRECT& ov = c.mOverviewRect;
+    auto marked = [&](int w) { return sum.Word(IGraphLogSummary::kMarked, w); };
+    auto minWord = [&](int w) { return c.mShowAlertLM ? sum.Word(IGraphLogSummary::kLoudnessMinAlert, w) : 0; };
+    auto maxWord = [&](int w) { return MaxAlertWord(w); };
+    std::vector<int> candidates;
+    for (int a = 0; a < E;)
+    {
+      // Spread by index, x follows the index over the whole log.
+      const int b = tE > t0 ? sum.RunEnd(a, E) : E;
+      ColumnFirsts(marked, xo, a, b, ov.L, ov.R, candidates);
+      ColumnFirsts(minWord, xo, a, b, ov.L, ov.R, candidates);
+      ColumnFirsts(maxWord, xo, a, b, ov.L, ov.R, candidates);
+      a = b;
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
+  }
+
   void Overview()
   {
     const IRECT& ov = c.mOverviewRect;
@@ -465,10 +754,11 @@ private:
     const long long t0 = TimeOf((*live)[0]);
     const long long tE = TimeOf((*live)[E - 1]);
     // By time; a log whose first and last records share a time (or run backwards) spreads by index.
-    auto xo = [&](int i) {
-      const double f = tE > t0 ? double(TimeOf((*live)[i]) - t0) / double(tE - t0) : double(i) / (E - 1);
+    auto xAt = [&](int i, long long t) {
+      const double f = tE > t0 ? double(t - t0) / double(tE - t0) : double(i) / (E - 1);
       return float(ov.L + f * ov.W());
     };
+    auto xo = [&](int i) { return xAt(i, TimeOf((*live)[i])); };
     auto yo = [&](double level) {
       const double f = MeterFraction(level - c.mRefOffset, c.mMin, c.mRange);
       return std::clamp(float(ov.B - ov.H() * f), ov.T + 1, ov.B - 1);
@@ -486,8 +776,7 @@ private:
     {
       const bool alerts = c.mShowAlertRange || c.mShowAlertLM || c.mShowAlertPeak;
       ColumnDedup userCol, minCol, maxCol;
-      for (int i = 0; i < E; ++i)
-      {
+      auto visit = [&](int i) {
         const LogRecord& u = (*live)[i];
         const bool range = c.mShowAlertRange && (u.mAlertLRAMin || u.mAlertPLRMin || u.mAlertPSRMin || u.mAlertDialogMin);
         const bool lmMin = c.mShowAlertLM && (u.mAlertILMin || u.mAlertSLMin || u.mAlertMLMin);
@@ -495,10 +784,10 @@ private:
         const bool peak = c.mShowAlertPeak && ((u.mPeakMode == 0 && u.mAlertPeakMax) || (u.mPeakMode == 1 && u.mAlertTPMax));
         const bool anyAlert = alerts && (range || lmMin || lmMax || peak);
         if (!u.mMarked && !anyAlert)
-          continue;
+          return;
         const float x = xo(i);
         if (!visible(x))
-          continue;
+          return;
         if (u.mMarked && userCol.First(x))
           userMarks.push_back({c.mMarkerColor, IRECT(x, ov.T + 1, x + w, ov.B - 1)});
         const IRECT alertRect(x, ov.T + 1, x + w, ov.T + 1 + 2 * w);
@@ -506,13 +795,20 @@ private:
           alertMarks.push_back({c.mMinAlertColor, alertRect});
         if ((range || lmMax || peak) && maxCol.First(x))
           alertMarks.push_back({c.mMaxAlertColor, alertRect});
-      }
+      };
+      if (sLive)
+        for (int i : OverviewCandidates(E, t0, tE, [&](int i) { return xAt(i, sLive->Time(i)); }))
+          visit(i);
+      else
+        for (int i = 0; i < E; ++i)
+          visit(i);
     }
     for (const auto& m : userMarks)
       g.FillRect(m.color, m.rect);
 
     const double mid = c.mRefOffset + c.mMid;
     auto ratioBands = [&](double LogRecord::*field, double minimum) {
+      std::vector<BandQuad> quads;
       for (int i = 0; i < E - 1; i += step)
       {
         const int ib = std::min(i + step, n - 1);
@@ -521,8 +817,16 @@ private:
           continue;
         const double pa = std::max((*live)[i].*field, 0.0), pb = std::max((*live)[ib].*field, 0.0);
         const IColor col = Blend(pa, pb, minimum);
-        g.FillRect(col.WithAlpha(col.A / 2), IRECT(xa, yo(mid + pa / 2), std::min(xb, ov.R), yo(mid - pa / 2)));
+        BandQuad q;
+        q.xa = xa;
+        q.xb = std::min(xb, ov.R);
+        q.topA = q.topB = yo(mid + pa / 2);
+        q.bottomA = q.bottomB = yo(mid - pa / 2);
+        q.color = col.WithAlpha(col.A / 2);
+        q.drawn = true;
+        quads.push_back(q);
       }
+      FillBand(g, quads);
     };
     if (c.mShowPLR)
       ratioBands(&LogRecord::mPLR, c.mPlrMin);
@@ -616,12 +920,24 @@ void IGraphControl::Draw(IGraphics& g)
   // records appended after it).
   {
     std::optional<LogRecordList::Reader> live, stored;
+    const IGraphLogSummary* liveSummary = nullptr;
+    const IGraphLogSummary* storedSummary = nullptr;
+    // The summaries take in what was appended since the last drawing and start over after a clear.
+    auto read = [&](LogRecordList& list, std::optional<LogRecordList::Reader>& view, IGraphLogSummary& summary,
+                    bool summarise) -> const IGraphLogSummary* {
+      const uint64_t before = list.Revision();
+      view.emplace(list.Read());
+      if (!summarise)
+        return nullptr;
+      summary.Update(*view, before, list.Revision());
+      return &summary;
+    };
     if (mRecords)
-      live.emplace(mRecords->Read());
+      liveSummary = read(*mRecords, live, mLiveSummary, mUseLogSummary);
     if (mStoredRecords)
-      stored.emplace(mStoredRecords->Read());
+      storedSummary = read(*mStoredRecords, stored, mStoredSummary, mUseLogSummary && mShowStore);
     if (live)
-      Frame(*this, g, &*live, stored ? &*stored : nullptr).Draw();
+      Frame(*this, g, &*live, stored ? &*stored : nullptr, liveSummary, storedSummary).Draw();
   }
   // Clears held back by anyone else's drawing lock are carried out now.
   for (LogRecordList* list : {mRecords, mStoredRecords})

@@ -99,12 +99,12 @@ void IMeterControl::Draw(IGraphics& g)
     if (mPeakValue >= -143.9)
     {
       const float hv = mValueRect.H();
-      g.DrawText(mPeakText, SignedValueText(mPeakValue - mRefOffset), IRECT(L, yp - hv, R, yp + 1 - hv));
+      DrawFitted(g, mPeakText, SignedValueText(mPeakValue - mRefOffset), IRECT(L, yp - hv, R, yp + 1 - hv));
     }
   }
 
   if (mValue < -143.9 || !std::isfinite(mValue))
-    g.DrawText(mValueText, mNoValueText.Get(), mValueRect);
+    DrawFitted(g, mValueText, mNoValueText.Get(), mValueRect);
   else
-    g.DrawText(mValueText, SignedValueText((mShowAltValue == 1 ? mAltValue : mValue) - mRefOffset), mValueRect);
+    DrawFitted(g, mValueText, SignedValueText((mShowAltValue == 1 ? mAltValue : mValue) - mRefOffset), mValueRect);
 }

@@ -42,5 +42,10 @@ void IMeterTextBlock::UpdateTextStyles()
 void IMeterTextBlock::DrawCaption(IGraphics& g)
 {
   if (!mCaption.IsEmpty())
-    g.DrawText(mCaptionText, mCaption.Get(), mCaptionRect);
+    DrawFitted(g, mCaptionText, mCaption.Get(), mCaptionRect);
+}
+
+void IMeterTextBlock::DrawFitted(IGraphics& g, const IText& t, const std::string& str, const IRECT& r)
+{
+  g.DrawText(g.FitText(t, str, r.W()), str, r);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Caption, alert box, bar and value-text layout shared by the bar meter and the range meter.
+#include <string>
+
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControl.h"
 
@@ -26,4 +28,6 @@ public:
 
 protected:
   void DrawCaption(IGraphics& g);
+  // Draws str in r, smaller when it is wider than the meter: channel meters are only 20 pixels wide.
+  void DrawFitted(IGraphics& g, const IText& t, const std::string& str, const IRECT& r);
 };

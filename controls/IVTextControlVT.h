@@ -1,5 +1,6 @@
 #pragma once
-// Static caption; ignores the mouse and redraws only when its text really changes.
+// Static caption; ignores the mouse and redraws only when its text really changes. A text wider than
+// the control is drawn smaller so that it stays inside.
 #include "kit/graphics/IControlBases.h"
 
 class IVTextControlVT : public ITextControl
@@ -10,4 +11,5 @@ public:
   {
   }
   void SetStr(const char* str) override;
+  void Draw(IGraphics& g) override;
 };

@@ -23,4 +23,7 @@ inline float MeterY(float top, float bottom, double f)
 // y of a fraction without truncation (peak and marker lines).
 inline float MeterYExact(float top, float bottom, double f) { return float(bottom - (bottom - top) * f); }
 
+// Levels below -143.9 stand for no value (shown as "-inf" or "---").
+inline bool MeterHasValue(double level) { return std::isfinite(level) && level >= -143.9; }
+
 inline bool MeterRangeUsable(double range) { return range > 0 && std::isfinite(range); }

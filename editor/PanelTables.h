@@ -78,7 +78,7 @@ inline constexpr std::array<GraphPanelEntry, kNumGraphPanelControls> kGraphPanel
    "Set marker", EGraphRePos::Fixed},
   {EGraphPanelControl::ActionButton, {496, 56, 536, 76}, kActionClearMarkers, EGraphPanelLook::Button, "Clear",
    "Clear marker", EGraphRePos::Fixed},
-  {EGraphPanelControl::Label, {560, 56, 596, 76}, -1, EGraphPanelLook::None, "Memory", nullptr, EGraphRePos::Fixed},
+  {EGraphPanelControl::Label, {544, 56, 604, 76}, -1, EGraphPanelLook::None, "Memory", nullptr, EGraphRePos::Fixed},
   {EGraphPanelControl::ActionButton, {608, 56, 648, 76}, kActionStoreMemory, EGraphPanelLook::Button, "Store",
    "Store IL/SL to memory", EGraphRePos::Fixed},
   {EGraphPanelControl::ActionButton, {652, 56, 692, 76}, kActionClearMemory, EGraphPanelLook::Button, "Clear",

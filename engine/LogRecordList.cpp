@@ -71,13 +71,17 @@ int32_t LogRecordList::Count() const
 
 void LogRecordList::Clear()
 {
+  // Counted before and after the clear is posted (odd in between), so a view that sees the clear
+  // never pairs with the revision of the records it replaced.
+  mRevision.fetch_add(1, std::memory_order_acq_rel);
   if (DrawingLock())
-  {
     mClearPending.store(1, std::memory_order_release);
-    return;
+  else
+  {
+    mClearPending.store(0, std::memory_order_release);
+    mView.fetch_or(kClearRequested, std::memory_order_release);
   }
-  mClearPending.store(0, std::memory_order_release);
-  mView.fetch_or(kClearRequested, std::memory_order_release);
+  mRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool LogRecordList::TryReuseStorage()
@@ -252,5 +256,7 @@ const LogRecord& LogRecordList::Reader::operator[](int32_t index) const
 
 void LogRecordList::Reader::SetMarked(int32_t index, uint8_t marked)
 {
+  mList->mRevision.fetch_add(1, std::memory_order_acq_rel);
   At(index).mMarked = marked;
+  mList->mRevision.fetch_add(1, std::memory_order_acq_rel);
 }

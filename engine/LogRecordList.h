@@ -95,6 +95,11 @@ public:
   bool DrawingLock() const { return mDrawingLock.load(std::memory_order_acquire) != 0; }
   bool ClearPending() const { return mClearPending.load(std::memory_order_acquire) != 0; }
 
+  // Changes whenever records already in the list change or go (a clear, a marker byte); appends leave
+  // it alone. Odd while such a change is under way. Read before and after taking a Reader: when both
+  // reads agree on an even value, the view holds the records of that revision (plus any appended).
+  uint64_t Revision() const { return mRevision.load(std::memory_order_acquire); }
+
   // Records refused by Append because no storage was ready or another append ran.
   uint64_t DroppedRecords() const { return mDropped.load(std::memory_order_relaxed); }
 
@@ -127,4 +132,5 @@ private:
   std::atomic<uint8_t> mDrawingLock{0};
   std::atomic<uint8_t> mClearPending{0};
   std::atomic<uint64_t> mDropped{0};
+  std::atomic<uint64_t> mRevision{0};
 };

@@ -146,8 +146,11 @@ bool HeadlessHost::RestoreState(const IByteChunk& chunk) { return mPlug->Unseria
 
 void HeadlessHost::Idle(int ticks)
 {
+  // Each host idle call brings a kit tick with it, so what a run yields does not hang on
+  // the timer thread's timing.
   for (int i = 0; i < ticks; ++i)
   {
+    mPlug->RunBackgroundIdle();
     mPlug->OnIdleTick();
     // The editor's own tick, as its window gives it: answers to questions complete here.
     if (IGraphics* g = mPlug->GetUI())

@@ -90,7 +90,7 @@ public:
   // True when the plug-in reports success.
   bool RestoreState(const IByteChunk& chunk);
 
-  // The idle timer, ticks times, each followed by the open editor's GUI tick.
+  // The host's idle calls, ticks times, each with one kit background tick and the open editor's GUI tick.
   void Idle(int ticks = 1);
 
   // What the plug-in told the host since creation or the last ClearEvents.
@@ -105,6 +105,8 @@ public:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfPresetChange() override;
   void InformHostOfLatencyChange(int latency) override;
+  // Notices are recorded under a lock, from any thread.
+  bool TakesChangesFromKitThread() const override { return true; }
 
 private:
   void Record(const HostEvent& event);

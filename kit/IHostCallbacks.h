@@ -10,4 +10,7 @@ public:
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
   virtual void InformHostOfPresetChange() = 0;
   virtual void InformHostOfLatencyChange(int latency) = 0;
+  // True when parameter changes and gestures may come from the kit's own timer thread; else
+  // the plug-in makes them at the host's idle calls on its main thread.
+  virtual bool TakesChangesFromKitThread() const { return false; }
 };

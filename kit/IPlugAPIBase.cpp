@@ -1,16 +1,78 @@
 #include "kit/IPlugAPIBase.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "kit/IHostCallbacks.h"
+#include "kit/IPlugConstants.h"
 
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const Config& config)
   : IPluginBase(config, info.mAPI)
   , mHostCallbacks(info.mHostCallbacks)
   , mFormatHostData(info.mFormatHostData)
   , mParamChangedByHost(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams())))
+  , mTimerThread([this] { TimerLoop(); })
 {
 }
 
-IPlugAPIBase::~IPlugAPIBase() = default;
+IPlugAPIBase::~IPlugAPIBase() { StopBackgroundIdle(); }
+
+void IPlugAPIBase::StartBackgroundIdle()
+{
+  std::lock_guard<std::mutex> lock(mTimerMutex);
+  if (mTimerStopped)
+    return;
+  mTimerRunning = true;
+  mTimerWake.notify_all();
+}
+
+void IPlugAPIBase::StopBackgroundIdle()
+{
+  {
+    std::lock_guard<std::mutex> lock(mTimerMutex);
+    mTimerRunning = false;
+    mTimerStopped = true;
+    mTimerWake.notify_all();
+  }
+  // A tick that stops its own timer cannot wait for itself; the thread ends after it.
+  if (mTimerThread.joinable() && !OnBackgroundIdleThread())
+    mTimerThread.join();
+}
+
+void IPlugAPIBase::RunBackgroundIdle()
+{
+  std::lock_guard<std::mutex> lock(mTickMutex);
+  OnBackgroundIdle();
+}
+
+void IPlugAPIBase::TimerLoop()
+{
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::milliseconds(kIdleTimerMs);
+  std::unique_lock<std::mutex> lock(mTimerMutex);
+  auto next = Clock::now() + period;
+  while (!mTimerStopped)
+  {
+    if (!mTimerRunning)
+    {
+      mTimerWake.wait(lock, [this] { return mTimerRunning || mTimerStopped; });
+      next = Clock::now() + period;
+      continue;
+    }
+    if (mTimerWake.wait_until(lock, next, [this] { return mTimerStopped; }))
+      break;
+    // A late tick starts the next period from now rather than catching up with a burst.
+    next = std::max(next + period, Clock::now());
+    lock.unlock();
+    RunBackgroundIdle();
+    lock.lock();
+  }
+}
+
+bool IPlugAPIBase::HostTakesChangesFromKitThread() const
+{
+  return mHostCallbacks && mHostCallbacks->TakesChangesFromKitThread();
+}
 
 void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange)
 {

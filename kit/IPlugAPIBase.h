@@ -2,7 +2,10 @@
 // The plug-in's side of the host conversation: parameter changes in both directions,
 // gestures, preset and latency notices, and the idle tick.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "kit/IPluginBase.h"
 #include "kit/InstanceInfo.h"
@@ -28,8 +31,12 @@ public:
   void EndInformHostOfParamChange(int paramIdx);
   void InformHostOfPresetChange();
 
-  // Called on the main thread at every idle tick.
+  // Called on the main thread at every idle tick the host drives (its GUI timer or idle calls).
   virtual void OnIdle();
+  // Called every kIdleTimerMs on the kit's own thread, whatever the host does: work that must
+  // not wait for host idle calls and touches no editor. Never on the audio thread; never twice
+  // at once.
+  virtual void OnBackgroundIdle() {}
 
   // For bindings: a change the host made (automation, its generic editor). Sets the value,
   // queues it for the editor's controls, then OnParamChange(idx, kHost, sampleOffset).
@@ -39,13 +46,34 @@ public:
   // changes to the controls, then OnIdle.
   void OnIdleTick();
 
+  // The kit's timer: its thread exists from construction but calls OnBackgroundIdle only
+  // between StartBackgroundIdle and StopBackgroundIdle. Start once the most derived object is
+  // complete; stop before any of it is destroyed (PlugInstance does both).
+  void StartBackgroundIdle();
+  // Idempotent; when it returns no tick runs or will run.
+  void StopBackgroundIdle();
+  // One background tick now, in turn with the timer's (hosts that keep their own time).
+  void RunBackgroundIdle();
+  bool OnBackgroundIdleThread() const { return std::this_thread::get_id() == mTimerThread.get_id(); }
+  // Whether the host hears parameter changes made on the kit's thread.
+  bool HostTakesChangesFromKitThread() const;
+
   void* GetFormatHostData() const { return mFormatHostData; }
 
 protected:
   IHostCallbacks* GetHostCallbacks() const { return mHostCallbacks; }
 
 private:
+  void TimerLoop();
+
   IHostCallbacks* mHostCallbacks;
   void* mFormatHostData;
   std::unique_ptr<std::atomic<bool>[]> mParamChangedByHost;
+
+  std::mutex mTimerMutex; // guards the two states below
+  std::condition_variable mTimerWake;
+  bool mTimerRunning = false;
+  bool mTimerStopped = false;
+  std::mutex mTickMutex; // one background tick at a time
+  std::thread mTimerThread; // last: started once everything it reads exists
 };

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kit/MakePlug.h"
+#include "kit/PlugInstance.h"
 #include "kit/graphics/IGraphics.h"
 #include "presets/PresetParamTable.h"
 #include "plugin/HostTable.h"
@@ -95,7 +96,8 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mLayoutFunc = [this](IGraphics* g) { LayoutEditor(g); };
 }
 
-Orvalen3::~Orvalen3() = default;
+// A timer started on this object must not outlive its members.
+Orvalen3::~Orvalen3() { StopBackgroundIdle(); }
 
 int Orvalen3::LookUpHost(const char* name) const { return ::LookUpHost(name); }
 
@@ -105,5 +107,5 @@ std::unique_ptr<IPlug> MakePlug(const InstanceInfo& info)
   // first use and destroyed when the module unloads.
   static std::mutex creationLock;
   std::lock_guard<std::mutex> lock(creationLock);
-  return std::make_unique<Orvalen3>(info);
+  return std::make_unique<PlugInstance<Orvalen3>>(info);
 }

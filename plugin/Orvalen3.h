@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -81,6 +82,10 @@ public:
 
   // --- Set-up and timing
   WDL_Mutex mProcessLock;
+  // Serialises the work that reads or replaces the logs as a whole and writes files: exports
+  // (by hand and automatic), state save and restore. Never taken on the audio thread, and never
+  // while holding mProcessLock.
+  std::recursive_mutex mLogFileLock;
   std::atomic<double> mDSPSampleRate{0.0};
   std::atomic<int> mDSPBlockSize{0};
   std::atomic<int> mDSPLatency{0};
@@ -343,7 +348,11 @@ public:
   void ProcessMeasurement(sample** inputs, sample** outputs, int nFrames, int nInputs, int nOutputs);
   void OnReset() override;
   void OnActivate(bool active) override;
+  // Host GUI thread: latency, the output parameters where the host wants them there, editor work.
   void OnIdle() override;
+  // The kit's thread: log storage, retired engines, output parameters, the automatic export.
+  void OnBackgroundIdle() override;
+  void ServeOutputParams();
   void OnUIOpen() override;
   void OnUIClose() override;
   void InitDSP();

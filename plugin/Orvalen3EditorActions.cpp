@@ -234,6 +234,8 @@ void Orvalen3::HandleEditorAction(int action)
   case kActionSetMarker:
   case kActionClearMarkers:
   {
+    // The automatic export may be reading the marker bytes on the kit's thread.
+    std::lock_guard<std::recursive_mutex> files(mLogFileLock);
     LogRecordList::Reader live = mLogRecords.Read();
     if (action == kActionSetMarker)
     {
@@ -247,6 +249,7 @@ void Orvalen3::HandleEditorAction(int action)
   }
   case kActionStoreMemory:
   {
+    std::lock_guard<std::recursive_mutex> files(mLogFileLock);
     mStoredLogRecords.Clear();
     const LogRecordList::Reader live = mLogRecords.Read();
     for (int32_t i = 0; i < live.Count(); ++i)
@@ -255,8 +258,11 @@ void Orvalen3::HandleEditorAction(int action)
     break;
   }
   case kActionClearMemory:
+  {
+    std::lock_guard<std::recursive_mutex> files(mLogFileLock);
     mStoredLogRecords.Clear();
     break;
+  }
   case kActionGraph:
     // The graph keeps the sub-command only while it reports.
     if (auto* graph = ControlAt<IGraphControl>(*this, mGraphControlIdx))

@@ -46,22 +46,35 @@ void Orvalen3::OnUIOpen()
 
 void Orvalen3::OnUIClose() { mUIOpen = false; }
 
+void Orvalen3::OnBackgroundIdle()
+{
+  // Log memory is allocated here, ahead of the audio thread's appends, whether or not the
+  // host ever sends idle calls.
+  mLogRecords.PrepareStorage();
+  mStoredLogRecords.PrepareStorage();
+  FreeRetiredEngine();
+  if (HostTakesChangesFromKitThread())
+    ServeOutputParams();
+  if (mAutoExportDue.exchange(false))
+    AutoExportMeasurement();
+}
+
+void Orvalen3::ServeOutputParams()
+{
+  // While "WriteAutomationData" is off the request stays raised.
+  if (mWriteAutomationData == 1 && mOutputParamsDue.exchange(false))
+    PublishOutputParams();
+}
+
 void Orvalen3::OnIdle()
 {
   const int host = GetHost();
   if (host != kHostUninit && host != kHostProtools && mPDCLatency != GetLatency())
     SetLatency(mPDCLatency);
 
-  // While "WriteAutomationData" is off the request stays raised.
-  if (mWriteAutomationData == 1 && mOutputParamsDue.exchange(false))
-    PublishOutputParams();
-
-  if (mAutoExportDue.exchange(false))
-    AutoExportMeasurement();
-
-  FreeRetiredEngine();
-  // Log memory is allocated here, ahead of the audio thread's appends.
-  mLogRecords.PrepareStorage();
+  // A host that hears changes only on its own thread gets the output parameters here.
+  if (!HostTakesChangesFromKitThread())
+    ServeOutputParams();
 
   if (mGraphScrollDue.exchange(false))
   {

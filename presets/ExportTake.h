@@ -23,7 +23,8 @@ public:
   // Audio thread, before the reset: never allocates or waits. False when nothing is held:
   // an empty log, a take still waiting for the idle tick, or the list busy compacting.
   bool Hold(LogRecordList& log, const LoudnessAlerts& alerts);
-  // Main thread: the waiting take, if any; the slot is free again once this returns.
+  // One consumer (the kit's background tick): the waiting take, if any; the slot is free
+  // again once this returns.
   std::optional<Take> Release();
 
 private:

@@ -61,6 +61,7 @@ MeasurementExportSettings Orvalen3::CurrentExportSettings() const
 
 bool Orvalen3::ExportMeasurementCSV(const WDL_String& path)
 {
+  std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const MeasurementExportSettings s = CurrentExportSettings();
   // The view fixes the rows: records appended meanwhile wait for the next export, and a
   // reset meanwhile leaves them in place until the view is gone.
@@ -70,6 +71,7 @@ bool Orvalen3::ExportMeasurementCSV(const WDL_String& path)
 
 bool Orvalen3::ExportMeasurementLog(const WDL_String& path)
 {
+  std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const MeasurementExportSettings s = CurrentExportSettings();
   const LogRecordList::Reader records = mLogRecords.Read();
   return WriteTo(path, [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); });
@@ -82,6 +84,8 @@ std::string Orvalen3::ExportFileNameNow(const char* kind) const
 
 void Orvalen3::AutoExportMeasurement()
 {
+  // Runs on the kit's thread: editor exports and state work on the main thread wait their turn.
+  std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   // The export describes the take that ended, with its alert counters; an empty take was
   // never handed over.
   std::optional<ExportTake::Take> take = mExportTake.Release();

@@ -46,6 +46,7 @@ int Orvalen3::UnserializeState(const IByteChunk& chunk, int startPos) { return R
 bool Orvalen3::SerializePresetState(IByteChunk& chunk) { return WriteStateChunk(chunk, false); }
 
 bool Orvalen3::WriteStateChunk(IByteChunk& chunk, bool withLogs) {
+  std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const std::string text = ParamsDocument(*this, CurrentValues(*this), GetPresetName(0));
   ChunkByteSink sink(chunk);
   if (!withLogs) return AppendStateForm(sink, text, nullptr, nullptr);
@@ -54,6 +55,7 @@ bool Orvalen3::WriteStateChunk(IByteChunk& chunk, bool withLogs) {
 }
 
 int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
+  std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   if (startPos < 0 || chunk.Size() <= 0) return 0;
   const std::span<const uint8_t> bytes(chunk.GetData(), static_cast<size_t>(chunk.Size()));
   // The whole form, then the whole document, is checked before anything changes.

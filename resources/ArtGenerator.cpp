@@ -194,6 +194,19 @@ void Overlay(cairo_t* cr, const ArtSpec& a)
   cairo_move_to(cr, 0, y);
   cairo_line_to(cr, a.w, y);
   cairo_stroke(cr);
+  if (a.glyph != EGlyph::HeaderOverlay)
+    return;
+  // The two export buttons: the editor lays invisible file selectors over these places.
+  struct Place { EGlyph glyph; double x, y; };
+  for (const Place& p : {Place{EGlyph::SaveCsv, 484, 10}, Place{EGlyph::SaveLog, 518, 10}})
+    for (const ArtSpec& b : kArtTable)
+      if (b.glyph == p.glyph)
+      {
+        cairo_save(cr);
+        cairo_translate(cr, p.x, p.y);
+        Button(cr, b, false);
+        cairo_restore(cr);
+      }
 }
 
 bool Render(const ArtSpec& a, const std::string& dir)

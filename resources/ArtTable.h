@@ -35,6 +35,7 @@ inline constexpr ArtSpec kArtTable[] = {
   {"button_resize.png", 16, 16, 2, EGlyph::Resize},
   {"scroll.png", 30, 30, 2, EGlyph::Scroll},
   {"readoutLED.png", 10, 10, 4, EGlyph::Led},
-  {"ovl_top.png", 832, 48, 1, EGlyph::HeaderOverlay},
+  // As wide as the widest editor, so the header has no seam at any width.
+  {"ovl_top.png", 2496, 48, 1, EGlyph::HeaderOverlay},
   {"ovl_matchlimiter.png", 304, 78, 1, EGlyph::FooterOverlay},
 };

@@ -309,8 +309,7 @@ bool IGraphics::OverlayMouseDown(float x, float y, const IMouseMod& mod, bool db
 
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
-  mMouseX = x;
-  mMouseY = y;
+  TrackMouse(x, y);
   mMouseCaptureIdx = -1;
   if (OverlayMouseDown(x, y, mod, false))
     return;
@@ -327,8 +326,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
 {
-  mMouseX = x;
-  mMouseY = y;
+  TrackMouse(x, y);
   mTextEntryPressed = false;
   // The release goes to the pressed control wherever the mouse is now, even when the press opened a menu.
   const int idx = mMouseCaptureIdx;
@@ -364,8 +362,7 @@ void IGraphics::DragResize(float x, float y)
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
-  mMouseX = x;
-  mMouseY = y;
+  TrackMouse(x, y);
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
     TouchOverlay(*menu, [&] { menu->OnMouseDrag(x, y, dX, dY, mod); });
@@ -387,8 +384,7 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
-  mMouseX = x;
-  mMouseY = y;
+  TrackMouse(x, y);
   mMouseCaptureIdx = -1;
   if (OverlayMouseDown(x, y, mod, true))
     return;
@@ -407,8 +403,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 {
-  mMouseX = x;
-  mMouseY = y;
+  TrackMouse(x, y);
   HideTooltip();
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
@@ -423,8 +418,7 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
-  mMouseX = x;
-  mMouseY = y;
+  TrackMouse(x, y);
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
     TouchOverlay(*menu, [&] { menu->OnMouseOver(x, y, mod); });
@@ -447,9 +441,16 @@ void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
     c->OnMouseOver(x, y, mod);
 }
 
+void IGraphics::OnFocusChange(bool hasFocus)
+{
+  mHasFocus = hasFocus;
+  if (!hasFocus && mMouseCaptureIdx >= 0)
+    ReleaseMouseCapture();
+}
+
 void IGraphics::OnMouseOut()
 {
-  mMouseX = mMouseY = -1.f;
+  TrackMouse(-1.f, -1.f);
   HideTooltip();
   if (IControl* old = GetControl(mMouseOverIdx))
     old->OnMouseOut();
@@ -461,12 +462,12 @@ bool IGraphics::OnKeyDown(const IKeyPress& key)
   HideTooltip();
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
-    TouchOverlay(*menu, [&] { menu->OnKeyDown(mMouseX, mMouseY, key); });
+    TouchOverlay(*menu, [&] { menu->OnKeyDown(mLastMouseX, mLastMouseY, key); });
     return true;
   }
   if (ITextEntryControl* entry = GetTextEntry())
   {
-    TouchOverlay(*entry, [&] { entry->OnKeyDown(mMouseX, mMouseY, key); });
+    TouchOverlay(*entry, [&] { entry->OnKeyDown(mLastMouseX, mLastMouseY, key); });
     return true;
   }
   if (mNotice->IsOpen() && key.VK == kVK_ESCAPE)
@@ -474,16 +475,25 @@ bool IGraphics::OnKeyDown(const IKeyPress& key)
     TouchOverlay(*mNotice, [&] { mNotice->Close(); });
     return true;
   }
-  IControl* c = GetControl(GetMouseControlIdx(mMouseX, mMouseY));
-  return c && c->OnKeyDown(mMouseX, mMouseY, key);
+  return OnKey(key, false);
 }
 
 bool IGraphics::OnKeyUp(const IKeyPress& key)
 {
   if (GetPopupMenuControl() || GetTextEntry())
     return true;
-  IControl* c = GetControl(GetMouseControlIdx(mMouseX, mMouseY));
-  return c && c->OnKeyUp(mMouseX, mMouseY, key);
+  return OnKey(key, true);
+}
+
+bool IGraphics::OnKey(const IKeyPress& key, bool isUp)
+{
+  // Copied: the handler may replace or clear itself while it runs.
+  if (KeyHandlerFunc handler = mKeyHandlerFunc; handler && handler(key, isUp))
+    return true;
+  IControl* c = GetControl(GetMouseControlIdx(mLastMouseX, mLastMouseY));
+  if (!c)
+    return false;
+  return isUp ? c->OnKeyUp(mLastMouseX, mLastMouseY, key) : c->OnKeyDown(mLastMouseX, mLastMouseY, key);
 }
 
 void IGraphics::OnGUIIdle()
@@ -534,7 +544,7 @@ void IGraphics::UpdateTooltip()
     return;
   const IRECT before = mTooltip->GetRECT();
   // Below and right of the pointer, above it near the bottom edge.
-  mTooltip->Show(*this, tip, mMouseX + 12.f, mMouseY + 20.f, kTooltipMaxWidth, GetBounds(), mMouseY - 4.f);
+  mTooltip->Show(*this, tip, mLastMouseX + 12.f, mLastMouseY + 20.f, kTooltipMaxWidth, GetBounds(), mLastMouseY - 4.f);
   AddOverlayDirt(before);
   mTooltipIdx = mMouseOverIdx;
 }
@@ -799,6 +809,31 @@ void IGraphics::DrawText(const IText& t, const std::string& str, const IRECT& r,
 float IGraphics::MeasureText(const IText& t, const std::string& str)
 {
   return mBackend ? mBackend->MeasureText(t, str) : 0.f;
+}
+
+IText IGraphics::FitText(const IText& t, const std::string& str, float width, float minFraction)
+{
+  const float w = MeasureText(t, str);
+  if (w <= width || w <= 0.f)
+    return t;
+  IText fitted = t;
+  // Widths grow with the size, but hinting and rounding do not scale exactly: step down until it fits.
+  fitted.mSize = std::max(t.mSize * minFraction, std::floor(t.mSize * width / w * 4.f) / 4.f);
+  while (fitted.mSize > t.mSize * minFraction && MeasureText(fitted, str) > width)
+    fitted.mSize = std::max(t.mSize * minFraction, fitted.mSize - 0.25f);
+  return fitted;
+}
+
+IRECT IGraphics::GetTextBounds(const IText& t, const std::string& str, const IRECT& r)
+{
+  const float w = MeasureText(t, str);
+  float l = r.L;
+  if (t.mAlign == EAlign::Center) l = r.MW() - w / 2;
+  else if (t.mAlign == EAlign::Far) l = r.R - w;
+  float top = r.MH() - t.mSize / 2;
+  if (t.mVAlign == EVAlign::Top) top = r.T;
+  else if (t.mVAlign == EVAlign::Bottom) top = r.B - t.mSize;
+  return IRECT(l, top, l + w, top + t.mSize);
 }
 void IGraphics::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)
 {

@@ -100,10 +100,17 @@ public:
   // Movement without a pressed button: over/out tracking and tooltips.
   void OnMouseOver(float x, float y, const IMouseMod& mod);
   void OnMouseOut();
-  // --- keys, fed by the window or by tests: an open menu or text entry takes every key, else the control
-  // under the mouse; true when someone used the key.
+  // --- keys and focus, fed by the window or by tests
+  // A key handler sees every key that no open menu or text entry of the editor took; true when it used it.
+  using KeyHandlerFunc = std::function<bool(const IKeyPress& key, bool isUp)>;
+  void SetKeyHandlerFunc(KeyHandlerFunc f) { mKeyHandlerFunc = std::move(f); }
+  // An open menu or text entry takes every key, then the key handler, then the control under the mouse;
+  // true when someone used the key.
   bool OnKeyDown(const IKeyPress& key);
   bool OnKeyUp(const IKeyPress& key);
+  // The window gained or lost the keyboard focus; losing it ends a drag whose release will not come.
+  void OnFocusChange(bool hasFocus);
+  bool HasFocus() const { return mHasFocus; }
   // The window's periodic tick (every frame while open, on the editor's thread): answers that arrived
   // complete their actions, the tooltip and notice come and go, every control's OnGUIIdle runs.
   void OnGUIIdle();
@@ -192,10 +199,17 @@ public:
                   const IBlend* b = nullptr);
   void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b = nullptr);
   float MeasureText(const IText& t, const std::string& str);
+  // Where str lands when drawn into r: its measured width placed by the horizontal alignment, and the
+  // text size (ascender to descender) placed by the vertical one.
+  IRECT GetTextBounds(const IText& t, const std::string& str, const IRECT& r);
+  // t, made smaller when str is wider than width, so that it fits (but never below minFraction of its size).
+  IText FitText(const IText& t, const std::string& str, float width, float minFraction = 0.6f);
   void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b = nullptr);
 
 private:
   int GetMouseControlIdx(float x, float y) const;
+  bool OnKey(const IKeyPress& key, bool isUp);
+  void TrackMouse(float x, float y) { mLastMouseX = x; mLastMouseY = y; }
   void DragResize(float x, float y);
   // Wraps a completion so that it runs at the next GUI tick, once, and only while the questions it
   // belongs to are still open.
@@ -231,6 +245,9 @@ private:
   bool mEnableMouseOver = false;
   bool mEnableTooltips = true;
   bool mCursorHidden = false;
+  bool mHasFocus = false;
+  float mLastMouseX = -1.f, mLastMouseY = -1.f;
+  KeyHandlerFunc mKeyHandlerFunc;
   ECursor mCursor = ECursor::Arrow;
   std::shared_ptr<char> mMenuQuestion; // the menu waiting for its answer
   IControl* mTextEntryControl = nullptr;
@@ -250,6 +267,5 @@ private:
   Clock::time_point mHoverSince{};
   Clock::time_point mNoticeSince{};
   int mTooltipIdx = -1;
-  float mMouseX = -1.f, mMouseY = -1.f;
   bool mTextEntryPressed = false;
 };

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +32,28 @@ struct FaceSource
 const cairo_user_data_key_t kFaceSourceKey{};
 
 void ReleaseFaceSource(void* p) { std::unique_ptr<FaceSource>(static_cast<FaceSource*>(p)); }
+
+// Em size per unit of text size, from the font's horizontal header (FreeType's own ascender and
+// descender when the font has none); 1 when the metrics make no sense.
+double EmPerSize(FT_Face face)
+{
+  double ascender = face->ascender, descender = face->descender;
+  if (const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+      hhea && hhea->Ascender - hhea->Descender > 0)
+  {
+    ascender = hhea->Ascender;
+    descender = hhea->Descender;
+  }
+  const double height = ascender - descender;
+  return face->units_per_EM > 0 && height > 0 ? face->units_per_EM / height : 1.0;
+}
 } // namespace
 
 struct IGraphicsCairo::Font
 {
   cairo_font_face_t* cairoFace = nullptr;
+  // Text sizes are the height from ascender to descender; cairo takes the em size.
+  double emPerSize = 1.0;
   ~Font()
   {
     if (cairoFace) cairo_font_face_destroy(cairoFace);
@@ -224,6 +242,7 @@ bool IGraphicsCairo::LoadFont(const std::string& fontID, std::span<const std::ui
     return false;
   }
   auto font = std::make_unique<Font>();
+  font->emPerSize = EmPerSize(source->face);
   font->cairoFace = cairo_ft_font_face_create_for_ft_face(source->face, 0);
   if (cairo_font_face_status(font->cairoFace) != CAIRO_STATUS_SUCCESS)
     return false;
@@ -252,7 +271,7 @@ bool IGraphicsCairo::SelectFont(const IText& t)
   {
     if (!cr) continue;
     cairo_set_font_face(cr, f->cairoFace);
-    cairo_set_font_size(cr, t.mSize);
+    cairo_set_font_size(cr, t.mSize * f->emPerSize);
   }
   return true;
 }

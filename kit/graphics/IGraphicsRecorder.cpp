@@ -74,7 +74,14 @@ void IGraphicsRecorder::DrawText(const IText& t, const std::string& str, const I
 
 float IGraphicsRecorder::MeasureText(const IText& t, const std::string& str)
 {
+  if (mMeasurer)
+    return mMeasurer->MeasureText(t, str);
   return 0.5f * t.mSize * float(utf8::Length(str));
+}
+
+bool IGraphicsRecorder::LoadFont(const std::string& fontID, std::span<const std::uint8_t> data)
+{
+  return mMeasurer ? mMeasurer->LoadFont(fontID, data) : !data.empty();
 }
 
 void IGraphicsRecorder::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)

@@ -1,5 +1,6 @@
 #pragma once
 // Recording backend: keeps every drawing call with its arguments so tests assert on calls, not pixels.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,12 @@ public:
   void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) override;
 
   void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) override;
-  // Fixed advance of half the text size per code point: enough for layout tests.
+  // Fixed advance of half the text size per code point, enough for layout tests, unless a measuring
+  // backend is given: then that backend measures (and loads the fonts).
   float MeasureText(const IText& t, const std::string& str) override;
   void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b) override;
-  bool LoadFont(const std::string&, std::span<const std::uint8_t> data) override { return !data.empty(); }
+  bool LoadFont(const std::string& fontID, std::span<const std::uint8_t> data) override;
+  void MeasureWith(std::unique_ptr<IGraphicsBackend> measurer) { mMeasurer = std::move(measurer); }
 
   const std::vector<IDrawCall>& Calls() const { return mCalls; }
   std::vector<IDrawCall> CallsOf(const std::string& op) const;
@@ -61,4 +64,5 @@ private:
   IDrawCall& Add(const std::string& op, const IRECT& r, const IColor& c, const IBlend* b);
   bool mPathSupport;
   std::vector<IDrawCall> mCalls;
+  std::unique_ptr<IGraphicsBackend> mMeasurer;
 };

@@ -105,7 +105,7 @@ struct IStrokeOptions
 
 struct IText
 {
-  float mSize = 14.f;
+  float mSize = 14.f; // pixels from the font's ascender to its descender, not the em size
   IColor mFGColor = COLOR_BLACK;
   std::string mFont = "Roboto-Regular";
   EAlign mAlign = EAlign::Center;

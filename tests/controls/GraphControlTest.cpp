@@ -5,8 +5,11 @@
 #include <functional>
 #include <thread>
 
+#include "controls/IDynaMeterControl.h"
 #include "controls/IGraphControl.h"
 #include "graphics_support/GraphicsTestSupport.h"
+#include "graphics_support/RepresentativeLog.h"
+#include "kit/graphics/IGraphicsCairo.h"
 
 namespace
 {
@@ -459,10 +462,17 @@ TEST_F(GraphFixture, CurvesBandsAndDistributionAreDrawn)
   ASSERT_EQ(line.size(), 1u);
   EXPECT_EQ(line[0].thickness, 3.f);
 
+  // Each band is one path over its 150 segments: along the top edge, back along the bottom one.
   const auto lra = PathsIn(calls, IColor(191, 1, 2, 3));
-  EXPECT_EQ(lra.size(), 150u); // one quadrilateral per segment
-  EXPECT_EQ(PathsIn(calls, IColor(128, 128, 255, 64)).size(), 150u);
-  EXPECT_EQ(PathsIn(calls, IColor(128, 255, 128, 64)).size(), 150u);
+  ASSERT_EQ(lra.size(), 1u);
+  const float y20 = 398 - 304 * 40.f / 66, y30 = 398 - 304 * 30.f / 66;
+  ASSERT_EQ(lra[0].points.size(), 302u);
+  EXPECT_EQ(lra[0].points.front(), std::make_pair(410.f, y20)); // right of the distribution
+  EXPECT_EQ(lra[0].points[150], std::make_pair(786.f, y20));
+  EXPECT_EQ(lra[0].points[151], std::make_pair(786.f, y30));
+  EXPECT_EQ(lra[0].points.back(), std::make_pair(410.f, y30));
+  EXPECT_EQ(PathsIn(calls, IColor(128, 128, 255, 64)).size(), 1u);
+  EXPECT_EQ(PathsIn(calls, IColor(128, 255, 128, 64)).size(), 1u);
 
   // All SL values in one bin: the profile reaches the left edge of the distribution area there.
   const auto profile = PathsIn(calls, IColor(64, 127, 127, 127));
@@ -473,6 +483,176 @@ TEST_F(GraphFixture, CurvesBandsAndDistributionAreDrawn)
                    (c.rect.L == graph->mDistributionRect.L || c.rect.R == graph->mDistributionRect.L);
   EXPECT_TRUE(reachesLeft);
   EXPECT_EQ(*std::max_element(graph->mBins.begin(), graph->mBins.end()), 149);
+}
+
+namespace
+{
+void ShowEverything(IGraphControl& g)
+{
+  g.mShowIL = g.mShowSL = g.mShowML = g.mShowLRA = g.mShowPLR = g.mShowPSR = 1;
+  g.mShowAlertLM = g.mShowAlertPeak = g.mShowAlertRange = g.mShowTarget = g.mShowDialogPresence = g.mShowStore = 1;
+  g.mDistributionMode = 2;
+  g.UpdateRects();
+  g.mHover = true;
+  g.mMouseX = 600;
+  g.mMouseY = 250;
+}
+
+void ExpectSameDrawing(const std::vector<IDrawCall>& expected, const std::vector<IDrawCall>& actual,
+                       const std::string& what)
+{
+  ASSERT_EQ(expected.size(), actual.size()) << what;
+  for (size_t i = 0; i < expected.size(); ++i)
+  {
+    const IDrawCall& a = expected[i];
+    const IDrawCall& b = actual[i];
+    ASSERT_TRUE(a.op == b.op && a.rect == b.rect && a.color == b.color && a.thickness == b.thickness &&
+                a.text == b.text)
+      << what << ": call " << i << " " << a.op << " / " << b.op;
+  }
+}
+} // namespace
+
+// The summaries only spare reading records: the drawing is the same call for call as when every record
+// of the window and the log is read, for every window, following or frozen, as the log grows, gets a
+// marker, is cleared and refilled, and when its times run backwards or carry odd tenths.
+TEST_F(GraphFixture, SummaryWalksDrawLikeReadingEveryRecord)
+{
+  ShowEverything(*graph);
+  auto compare = [&](const std::string& what) {
+    for (int index : {0, 2, 8, 11, 12, 17})
+      for (int frozen : {0, 1})
+      {
+        graph->SetTimeScale(index);
+        graph->SetScroll(frozen ? 0 : 1);
+        if (frozen)
+          graph->mViewEnd = std::max(graph->MinViewEnd(), live.Count() * 2 / 3);
+        graph->mUseLogSummary = false;
+        const std::vector<IDrawCall> direct = Draw();
+        graph->mUseLogSummary = true;
+        ExpectSameDrawing(direct, Draw(), what + ", window " + std::to_string(index) + (frozen ? ", frozen" : ""));
+      }
+  };
+  RepresentativeLog::Fill(live, 40000);
+  RepresentativeLog::Fill(stored, 30000, -3);
+  compare("representative");
+
+  RepresentativeLog::Fill(live, 700);
+  live.Read().SetMarked(live.Count() - 1, 1);
+  live.Read().SetMarked(100, 0);
+  compare("grown and marked");
+
+  // A clear and a refill to the same length with other alerts and markers: the summary starts over.
+  live.Clear();
+  Fill(live, 40700, [](LogRecord& r) {
+    const int i = (r.mHours * 3600 + r.mMinutes * 60 + r.mSeconds) * 10 + r.mTenths;
+    r.mAlertSLMax = i % 997 < 40;
+    r.mAlertPSRMin = i % 1409 < 3;
+    r.mPeakMode = (i / 5000) % 2;
+    r.mAlertTPMax = i % 311 == 0;
+    r.mMarked = i % 2000 == 7;
+  });
+  compare("refilled");
+
+  // A host position that loops back, odd tenths and a jump ahead: runs of rising times.
+  live.Clear();
+  for (int i = 0; i < 40000; ++i)
+  {
+    LogRecord r = RepresentativeLog::Record(i < 15000 ? i : i < 30000 ? i - 9000 : i + 50000);
+    if (i % 777 == 5)
+      r.mTenths = 14;
+    live.AddCopy(r);
+  }
+  compare("looping times");
+}
+
+// Bands are filled without seams: a row through a steady band is one colour from edge to edge, and a
+// row through a band whose colour moves with the ratio changes monotonically, at scale 1 and 2.
+TEST(GraphControl, BandsHaveNoStripes)
+{
+  for (float scale : {1.f, 2.f})
+  {
+    IGraphics g(nullptr, 832, 446, 60, scale);
+    auto backend = std::make_unique<IGraphicsCairo>();
+    IGraphicsCairo* cairo = backend.get();
+    g.SetBackend(std::move(backend));
+    LogRecordList live;
+    Fill(live, 400, [](LogRecord& r) {
+      const int i = r.mSeconds * 10 + r.mTenths + r.mMinutes * 600;
+      r.mHasRange = 1;
+      r.mLRALow = -45;
+      r.mLRAHigh = -40;
+      r.mPLR = 4 + 16.0 * i / 400; // from the low colour to the high one
+    });
+    auto* graph = static_cast<IGraphControl*>(g.AttachControl(std::make_unique<IGraphControl>(kBounds, kAction)));
+    graph->mRecords = &live;
+    graph->SetStyle(10, COLOR_WHITE, COLOR_WHITE, IColor(0, 0, 0, 0), IColor(0, 0, 0, 0), WDL_String(""));
+    graph->mPxRLowColor = IColor(128, 255, 128, 64);
+    graph->mPxRHighColor = IColor(128, 128, 255, 64);
+    graph->mShowLRA = graph->mShowPLR = 1;
+    for (int index : {0, 2})
+    {
+      graph->SetTimeScale(index);
+      g.Draw();
+      const IRECT& gr = graph->mGraphRect;
+      auto row = [&](double level) {
+        const int y = int((gr.B - gr.H() * (level + 60) / 66) * scale);
+        std::vector<IColor> px;
+        for (int x = int((gr.L + 3) * scale); x < int((gr.R - 3) * scale); ++x)
+          px.push_back(cairo->GetPixel(x, y));
+        return px;
+      };
+      const std::string what = "scale " + std::to_string(scale) + ", window " + std::to_string(index);
+      const auto lra = row(-42.5);
+      for (size_t k = 1; k < lra.size(); ++k)
+        ASSERT_EQ(lra[k], lra[0]) << what << ", LRA band at " << k;
+      const auto plr = row(-27.3); // the middle of the band, away from the level lines
+      for (size_t k = 1; k < plr.size(); ++k)
+      {
+        ASSERT_EQ(plr[k].A, plr[0].A) << what << ", PLR band at " << k;
+        ASSERT_LE(plr[k].R, plr[k - 1].R) << what << ", PLR band at " << k;
+        ASSERT_GE(plr[k].G, plr[k - 1].G) << what << ", PLR band at " << k;
+      }
+      EXPECT_GT(plr.front().R, plr.back().R) << what;
+    }
+  }
+}
+
+// The graph's PLR band and the range meter's PLR bar take their colour from one rule.
+TEST(GraphControl, RatioColoursFollowTheRangeMeterRule)
+{
+  struct Case { double ratio, minimum; };
+  for (const Case& c : {Case{6, 12}, Case{18, 12}, Case{3, 12}, Case{9, 8}, Case{11.3, 10}, Case{5, -12},
+                        Case{0, -12}, Case{0, 0}, Case{4, 0}})
+  {
+    const IColor low(128, 255, 128, 64), high(128, 128, 255, 64);
+    RecordingUI ui;
+    auto* graph = ui.Attach<IGraphControl>(kBounds, kAction);
+    LogRecordList live;
+    Fill(live, 400, [&](LogRecord& r) { r.mPLR = c.ratio; });
+    graph->mRecords = &live;
+    graph->SetScale(6, -60, 0, -18, c.minimum, 12, 0);
+    graph->mPxRLowColor = low;
+    graph->mPxRHighColor = high;
+    graph->mShowPLR = 1;
+    const auto& calls = ui.DrawOnly(*graph);
+    const auto band = std::find_if(calls.begin(), calls.end(), [](const IDrawCall& k) { return k.op == "PathFill"; });
+    ASSERT_NE(band, calls.end());
+    const IColor bandColor = band->color; // the overview's copy follows at half the alpha
+
+    auto* meter = ui.Attach<IDynaMeterControl>(IRECT(0, 0, 30, 440));
+    meter->SetScale(0, 6, -60, COLOR_WHITE, COLOR_WHITE, high, low);
+    meter->mActive = true;
+    meter->mMode = 1;
+    meter->mLow = c.ratio;
+    meter->mAlertLevel = c.minimum;
+    meter->mCentre = -20;
+    const auto bar = ui.DrawOnly(*meter);
+    const std::string what = std::to_string(c.ratio) + " / " + std::to_string(c.minimum);
+    ASSERT_GE(bar.size(), 3u) << what;
+    ASSERT_EQ(bar[2].op, "FillRect") << what;
+    EXPECT_EQ(bandColor, bar[2].color) << what;
+  }
 }
 
 TEST_F(GraphFixture, TimesRunningBackwardsStopTheDrawing)

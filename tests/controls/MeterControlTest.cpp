@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/IDynaMeterControl.h"
+#include "controls/RatioColor.h"
 #include "controls/IMeterControl.h"
 #include "controls/ValueText.h"
 #include "graphics_support/GraphicsTestSupport.h"
@@ -177,6 +178,29 @@ TEST(DynaMeterControl, InactiveDrawsCaptionAndBackgroundOnly)
   EXPECT_EQ(calls[1].color, IColor(32, 127, 127, 127));
 }
 
+// Dial gating before any dialogue hands the meter PLR -144.7 (and levels of -144): the readouts show
+// no value, and the meter draws no bar, no markers and no value either.
+TEST(DynaMeterControl, NoValueDrawsLikeInactive)
+{
+  struct Case { int mode; double low, high; };
+  for (const Case& c : {Case{1, -144.7, 0}, Case{2, -144, 0}, Case{0, -144, -20}, Case{0, -30, -144},
+                        Case{1, std::nan(""), 0}})
+  {
+    RecordingUI ui;
+    auto* m = ui.Attach<IDynaMeterControl>(kMeterBounds);
+    m->SetScale(0, 6, -60, COLOR_WHITE, COLOR_WHITE, COLOR_WHITE, COLOR_WHITE);
+    m->mActive = true;
+    m->mMode = c.mode;
+    m->mLow = c.low;
+    m->mHigh = c.high;
+    m->mAlertLevel = 12;
+    m->mCentre = -20;
+    const auto calls = ui.DrawOnly(*m);
+    ASSERT_EQ(calls.size(), 2u) << c.mode << " " << c.low;
+    EXPECT_EQ(calls[1].rect, m->mBarRect);
+  }
+}
+
 TEST(DynaMeterControl, LoudnessRangeMode)
 {
   RecordingUI ui;
@@ -222,7 +246,7 @@ TEST(DynaMeterControl, RatioBlendPositions)
   for (const Case& c : {Case{6, 6, 0.5}, Case{9, 6, 1}, Case{20, 6, 1}, Case{3, 6, 0}, Case{1, 6, 0},
                         Case{-5, -12, 1}, Case{-7, -12, 0}, // negative minimum: switch at a/2
                         Case{0, 0, 1}, Case{-1, 0, 0}})     // zero minimum: no division
-    EXPECT_DOUBLE_EQ(IDynaMeterControl::RatioBlend(c.ratio, c.alertMin), c.t) << c.ratio << " " << c.alertMin;
+    EXPECT_DOUBLE_EQ(RatioBlend(c.ratio, c.alertMin), c.t) << c.ratio << " " << c.alertMin;
 }
 
 TEST(DynaMeterControl, ZeroRangeScaleDrawsNoBar)

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +73,34 @@ TEST(CairoBackend, EmbeddedFontsLoadAndDrawText)
       dark += ui.cairo->GetPixel(x, y).R < 100;
   EXPECT_GT(dark, 50);
   EXPECT_EQ(ui.cairo->GetPixel(115, 35), IColor(255, 0, 255, 0));
+}
+
+TEST(CairoBackend, TextSizeIsTheHeightFromAscenderToDescender)
+{
+  // A text centred in a rectangle as high as its size keeps its ink (accents above, descenders
+  // below) inside that rectangle, and fills most of it: the size is not cairo's em size.
+  for (const char* name : {"ROBOTO-REGULAR.TTF", "VERDANA.TTF", "VERDANAB.TTF"})
+  {
+    CairoUI ui(300, 80);
+    ASSERT_TRUE(ui.g.LoadFont(name, name));
+    const IText t(40, COLOR_BLACK, name, EAlign::Near, EVAlign::Middle);
+    ui.g.AttachControl(std::make_unique<Painter>([t](IGraphics& g) {
+      g.FillRect(COLOR_WHITE, IRECT(0, 0, 300, 80));
+      g.DrawText(t, "\xC3\x89\xC3\x85gjpq", IRECT(0, 20, 300, 60)); // "ÉÅgjpq"
+    }));
+    ui.g.Draw();
+    int top = 80, bottom = -1;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (ui.cairo->GetPixel(x, y).R < 128)
+        {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_GE(top, 18) << name; // a pixel of anti-aliasing or an accent a hair above the ascender
+    EXPECT_LE(bottom, 61) << name;
+    EXPECT_GT(bottom - top, 30) << name;
+  }
 }
 
 TEST(CairoBackend, TextLooksTheSameInEveryNewWindow)

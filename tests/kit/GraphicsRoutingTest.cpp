@@ -256,3 +256,72 @@ TEST(GraphicsPrompts, NumericPromptParsesTextAndIgnoresGarbage)
   c->PromptUserInput(0);
   EXPECT_EQ(ui.prompts->textCalls, 2);
 }
+
+namespace
+{
+class KeyProbe : public Probe
+{
+public:
+  using Probe::Probe;
+  bool OnKeyDown(float, float, const IKeyPress& k) override
+  {
+    log += "key" + k.utf8 + " ";
+    return k.VK != kVK_ESCAPE;
+  }
+  bool OnKeyUp(float, float, const IKeyPress& k) override
+  {
+    log += "keyup" + k.utf8 + " ";
+    return true;
+  }
+  void OnGUIIdle() override { log += "idle "; }
+};
+} // namespace
+
+TEST(GraphicsRouting, KeysGoToHandlerFirstThenControlUnderMouse)
+{
+  RecordingUI ui;
+  ui.g.EnableMouseOver(true);
+  auto* a = ui.Attach<KeyProbe>(IRECT(0, 0, 10, 10));
+  auto* b = ui.Attach<KeyProbe>(IRECT(20, 0, 30, 10));
+  // Nowhere under the mouse yet: nobody takes the key.
+  EXPECT_FALSE(ui.g.OnKeyDown(IKeyPress("x", 'X')));
+  ui.g.OnMouseOver(25, 5, IMouseMod());
+  EXPECT_TRUE(ui.g.OnKeyDown(IKeyPress("x", 'X')));
+  EXPECT_FALSE(ui.g.OnKeyDown(IKeyPress("", kVK_ESCAPE)));
+  EXPECT_TRUE(ui.g.OnKeyUp(IKeyPress("x", 'X')));
+  EXPECT_EQ(a->log, "");
+  EXPECT_EQ(b->log, "over keyx key keyupx ");
+
+  // A handler that takes the key keeps it from the control, and may clear itself while it runs.
+  std::string seen;
+  ui.g.SetKeyHandlerFunc([&](const IKeyPress& k, bool up) {
+    seen += (up ? "^" : "v") + k.utf8;
+    ui.g.SetKeyHandlerFunc(nullptr);
+    return true;
+  });
+  b->log.clear();
+  EXPECT_TRUE(ui.g.OnKeyDown(IKeyPress("q", 'Q')));
+  EXPECT_TRUE(ui.g.OnKeyDown(IKeyPress("r", 'R')));
+  EXPECT_EQ(seen, "vq");
+  EXPECT_EQ(b->log, "keyr ");
+
+  ui.g.OnMouseOut();
+  b->log.clear();
+  EXPECT_FALSE(ui.g.OnKeyDown(IKeyPress("s", 'S')));
+  ui.g.OnGUIIdle();
+  EXPECT_EQ(a->log, "idle ");
+  EXPECT_EQ(b->log, "idle ");
+}
+
+TEST(GraphicsRouting, LosingFocusEndsTheDrag)
+{
+  RecordingUI ui;
+  ui.Attach<Probe>(IRECT(0, 0, 10, 10));
+  ui.g.OnFocusChange(true);
+  EXPECT_TRUE(ui.g.HasFocus());
+  ui.g.OnMouseDown(5, 5, IMouseMod());
+  EXPECT_EQ(ui.g.GetMouseCapture(), 0);
+  ui.g.OnFocusChange(false);
+  EXPECT_FALSE(ui.g.HasFocus());
+  EXPECT_EQ(ui.g.GetMouseCapture(), -1);
+}

@@ -1,0 +1,80 @@
+// Cost of one frame of the history graph with a full 24-hour log (and a full stored copy), drawn by
+// Cairo at editor scales 1 and 2, over windows from 10 s to 24 h. The budget at 60 fps is 16.7 ms for
+// the whole editor frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "controls/IGraphControl.h"
+#include "graphics_support/RepresentativeLog.h"
+#include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IGraphicsCairo.h"
+#include "resources/EmbeddedResources.h"
+
+namespace
+{
+struct FullLogs
+{
+  LogRecordList live, stored;
+  FullLogs()
+  {
+    RepresentativeLog::Fill(live, LogRecordList::kMaxLogRecords);
+    RepresentativeLog::Fill(stored, LogRecordList::kMaxLogRecords, -3);
+  }
+};
+
+FullLogs& Logs()
+{
+  static FullLogs logs;
+  return logs;
+}
+
+// args: editor scale, "Graph Timescale" index, following (1) or frozen half-way (0)
+void BM_GraphFrameFullLog(benchmark::State& state)
+{
+  const float scale = float(state.range(0));
+  const int timeIndex = int(state.range(1));
+  FullLogs& logs = Logs();
+  IGraphics g(nullptr, 832, 446, 60, scale);
+  g.SetBackend(std::make_unique<IGraphicsCairo>());
+  g.SetResources(EmbeddedResources());
+  g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+  auto* graph = static_cast<IGraphControl*>(g.AttachControl(std::make_unique<IGraphControl>(IRECT(332, 84, 792, 418), 228)));
+  const IColor label(255, 190, 193, 196);
+  graph->SetStyle(12, label, label.WithAlpha(128), label.WithAlpha(64), label.WithAlpha(32), WDL_String("LUFS"));
+  graph->SetScale(-17, -83, -23, -23, 12, 8, 0);
+  graph->SetLevelColors(IColor(255, 255, 0, 0), -23, IColor(255, 255, 255, 0), -29, IColor(255, 0, 255, 0), -35,
+                        IColor(255, 0, 0, 255), -47, IColor(255, 0, 0, 128), IColor(160, 255, 255, 255),
+                        IColor(255, 127, 127, 127), IColor(255, 127, 127, 127), IColor(255, 127, 64, 32),
+                        IColor(128, 128, 255, 64), IColor(128, 255, 128, 64), IColor(255, 0, 255, 0),
+                        IColor(192, 255, 128, 255), IColor(255, 0, 255, 0), IColor(255, 64, 128, 255),
+                        IColor(255, 255, 64, 64));
+  graph->mRecords = &logs.live;
+  graph->mStoredRecords = &logs.stored;
+  graph->mShowIL = graph->mShowSL = graph->mShowML = graph->mShowLRA = graph->mShowPLR = 1;
+  graph->mShowAlertLM = graph->mShowAlertPeak = graph->mShowAlertRange = graph->mShowTarget = 1;
+  graph->mShowDialogPresence = graph->mShowStore = 1;
+  graph->mDistributionMode = 2;
+  graph->UpdateRects();
+  graph->SetTimeScale(timeIndex);
+  if (state.range(2) == 0)
+  {
+    graph->SetScroll(0);
+    graph->mViewEnd = LogRecordList::kMaxLogRecords / 2;
+  }
+  graph->mHover = true;
+  graph->mMouseX = 600;
+  graph->mMouseY = 250;
+  for (auto _ : state)
+    g.Draw();
+  state.SetLabel(std::string("scale ") + std::to_string(int(scale)) + ", window index " + std::to_string(timeIndex) +
+                 (state.range(2) ? ", following" : ", frozen"));
+}
+} // namespace
+
+// Time scale indices: 0 = 10 s, 2 = 30 s, 8 = 10 min, 11 = 1 h, 14 = 4 h, 17 = 24 h.
+BENCHMARK(BM_GraphFrameFullLog)
+  ->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {1}})
+  ->Args({1, 11, 0})
+  ->Args({2, 17, 0})
+  ->Unit(benchmark::kMillisecond);
