@@ -161,6 +161,11 @@ void IDesktopPromptProvider::StartDialog(std::vector<std::string> args,
     cancel();
     return;
   }
+  if (mParentWindow)
+  {
+    args.emplace_back("--modal");
+    args.push_back("--attach=" + std::to_string(mParentWindow));
+  }
   args.insert(args.begin(), program);
   std::string error;
   auto child = ChildProcess::Start(args, true, error);

@@ -32,6 +32,8 @@ public:
   void Poll() override;
   void CancelAll() override;
 
+  // The window dialogs belong to (an X window id; 0: none): they stay above it.
+  void SetParentWindow(unsigned long windowId) { mParentWindow = windowId; }
   bool IsDialogOpen() const { return mDialog != nullptr; }
   // The dialog's process while one is open (tests end or inspect it), else null.
   const ChildProcess* GetDialogProcess() const { return mDialog ? mDialog->child.get() : nullptr; }
@@ -60,6 +62,7 @@ private:
                    const std::function<void()>& cancel);
 
   std::string mSearchPath;
+  unsigned long mParentWindow = 0;
   std::unique_ptr<Dialog> mDialog;
   std::vector<std::unique_ptr<ChildProcess>> mLinkOpeners;
 };

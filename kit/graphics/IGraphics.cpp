@@ -49,11 +49,13 @@ void IGraphics::SetPromptProvider(std::unique_ptr<IPromptProvider> provider)
   mPrompts->SetNoticeFunc([this](const std::string& text) { ShowNotice(text); });
 }
 
-void IGraphics::UseDesktopPrompts()
+void IGraphics::UseDesktopPrompts(unsigned long parentWindow)
 {
   if (mPromptsSetExplicitly)
     return;
-  SetPromptProvider(std::make_unique<IDesktopPromptProvider>());
+  auto desktop = std::make_unique<IDesktopPromptProvider>();
+  desktop->SetParentWindow(parentWindow);
+  SetPromptProvider(std::move(desktop));
   mPromptsSetExplicitly = false;
 }
 
@@ -575,11 +577,12 @@ void IGraphics::RunDueAnswers()
 {
   std::deque<std::function<void()>> due;
   due.swap(mDueAnswers);
-  const std::shared_ptr<char> epoch = mPromptEpoch;
+  // Watched, not held: answers given while an answer drops the questions must find their epoch gone.
+  const std::weak_ptr<char> epoch = mPromptEpoch;
   for (auto& answer : due)
   {
     // An answer that dropped the questions (the controls went away) ends the round.
-    if (mPromptEpoch != epoch)
+    if (epoch.expired())
       break;
     answer();
   }

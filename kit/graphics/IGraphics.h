@@ -45,7 +45,8 @@ public:
   void SetPromptProvider(std::unique_ptr<IPromptProvider> provider);
   IPromptProvider& GetPromptProvider() { return *mPrompts; }
   // For a context shown in a real window: the desktop's dialogs and links, unless a provider was set.
-  void UseDesktopPrompts();
+  // parentWindow (an X window id, 0 for none) keeps the dialogs above the editor.
+  void UseDesktopPrompts(unsigned long parentWindow = 0);
   void SetResources(const IResourceTable& table) { mResources = table; }
   const IResourceTable& GetResources() const { return mResources; }
   IEditorDelegate* GetDelegate() const { return mDelegate; }

@@ -196,12 +196,17 @@ TEST(DesktopPrompts, ArgumentsArriveWholeAndTheAnswerCompletesLater)
   EXPECT_EQ(chosen->directory, "/home/u/My Data");
   EXPECT_FALSE(p.IsDialogOpen());
 
-  // Colour, message box, cancel and failure.
+  // Colour, message box, cancel and failure; a dialog with a parent window stays above it.
   bin.Answer("rgb(10,20,30)\n");
   std::optional<IColor> colour;
+  p.SetParentWindow(0x2a00005);
   p.PromptForColor(COLOR_WHITE, "Choose a color", [&](auto c) { colour = c; });
   ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return !p.IsDialogOpen(); }));
   EXPECT_EQ(colour, IColor(255, 10, 20, 30));
+  auto args = IDesktopPromptProvider::ColorDialogArgs(COLOR_WHITE, "Choose a color");
+  args.insert(args.end(), {"--modal", "--attach=44040197"});
+  EXPECT_EQ(bin.Args(), args);
+  p.SetParentWindow(0);
 
   std::vector<std::string> notices;
   p.SetNoticeFunc([&](const std::string& n) { notices.push_back(n); });

@@ -289,3 +289,33 @@ TEST(Questions, TwoEditorsKeepTheirQuestionsApart)
   a.prompts->Say("only a");
   EXPECT_EQ(b.g.GetNotice(), "");
 }
+
+TEST(Questions, AnAnswerThatRemovesTheControlsDropsTheOthers)
+{
+  class MenuLog : public Field
+  {
+  public:
+    MenuLog(const IRECT& r, std::vector<std::string>& log) : Field(r), mLog(log) {}
+    void OnPopupMenuSelection(IPopupMenu* m, int) override { mLog.push_back(m ? "chosen" : "dismissed"); }
+    std::vector<std::string>& mLog;
+  };
+  RecordingUI ui;
+  ui.prompts->takeMenus = false;
+  ui.g.AttachPopupMenuControl();
+  std::vector<std::string> log;
+  auto* c = ui.Attach<MenuLog>(IRECT(0, 0, 10, 10), log);
+  IPopupMenu menu;
+  menu.AddItem("x");
+  ui.g.PromptForColor(COLOR_BLACK, "a", [&](std::optional<IColor>) {
+    log.push_back("first");
+    ui.g.RemoveAllControls();
+  });
+  ui.g.PromptForColor(COLOR_BLACK, "b", [&](std::optional<IColor>) { log.push_back("second"); });
+  ui.g.CreatePopupMenu(*c, menu, c->GetRECT());
+  ASSERT_NE(ui.g.GetPopupMenuControl(), nullptr);
+  ui.Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(ui.g.GetPopupMenuControl(), nullptr);
+  ui.Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+}
