@@ -16,8 +16,7 @@ void IGraphLogSummary::Reset()
 {
   mTime.clear();
   mSecond.clear();
-  for (auto& words : mBits)
-    words.clear();
+  mWords.clear();
   mBreaks.clear();
 }
 
@@ -29,6 +28,12 @@ void IGraphLogSummary::Update(const LogRecordList::Reader& view, uint64_t revisi
     Reset();
   // A view taken while the list changed is summarised for this drawing only.
   mRevision = settled ? revisionBefore : 1;
+  if (Count() == 0)
+  {
+    mTime.reserve(size_t(n));
+    mSecond.reserve(size_t(n));
+    mWords.reserve(size_t(n / 64 + 1));
+  }
   for (int i = Count(); i < n; ++i)
     Add(view[i]);
 }
@@ -51,14 +56,11 @@ void IGraphLogSummary::Add(const LogRecord& r)
     r.mPeakMode == 1,
     r.mMarked != 0,
   };
-  const uint64_t bit = 1ull << (i % 64);
+  if (i % 64 == 0)
+    mWords.emplace_back();
+  auto& words = mWords.back();
   for (int k = 0; k < kNumBits; ++k)
-  {
-    if (i % 64 == 0)
-      mBits[k].push_back(0);
-    if (bits[k])
-      mBits[k].back() |= bit;
-  }
+    words[size_t(k)] |= uint64_t(bits[k]) << (i % 64);
 }
 
 int IGraphLogSummary::RunEnd(int from, int to) const

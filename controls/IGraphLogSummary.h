@@ -3,6 +3,7 @@
 // records arrive: the record times and one bit per alert kind and marker. A whole-window or whole-log
 // walk then touches a few words per pixel column instead of every 224-byte record. Editor thread only;
 // it reads the log through the caller's snapshot.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,11 +35,7 @@ public:
   long long Time(int i) const { return mTime[size_t(i)]; }
   long long Second(int i) const { return mSecond[size_t(i)]; }
   // 64 records' bits of one kind, records 64w to 64w + 63 (bit k is record 64w + k); 0 past the end.
-  uint64_t Word(EBit bit, int w) const
-  {
-    const auto& words = mBits[bit];
-    return size_t(w) < words.size() ? words[size_t(w)] : 0;
-  }
+  uint64_t Word(EBit bit, int w) const { return size_t(w) < mWords.size() ? mWords[size_t(w)][bit] : 0; }
   // The end of the stretch starting at `from` over which neither time nor second of the day decreases
   // (at most `to`).
   int RunEnd(int from, int to) const;
@@ -51,7 +48,7 @@ private:
 
   std::vector<long long> mTime;
   std::vector<long long> mSecond;
-  std::vector<uint64_t> mBits[kNumBits];
+  std::vector<std::array<uint64_t, kNumBits>> mWords; // 64 records each
   std::vector<int> mBreaks; // indices whose time or second is below its predecessor's, ascending
   uint64_t mRevision = 1;   // odd: nothing summarised under a settled revision yet
 };

@@ -104,6 +104,7 @@ void DialogGate::Init(int32_t maxBlocks, double sampleRate, int32_t blockLength)
 
   std::fill(window.begin(), window.end(), 0.0);
   runningSum = 0.0;
+  mDrift.Restart(0.0);
   dialogueMean = 0.0;
   windowIndex = 0;
   wrapped = 0;
@@ -116,6 +117,7 @@ void DialogGate::Reset()
   if (!enabled) return;
   std::fill(window.begin(), window.end(), 0.0);
   runningSum = 0.0;
+  mDrift.Restart(0.0);
   dialogueMean = 0.0;
   windowIndex = 0;
   wrapped = 0;
@@ -146,6 +148,11 @@ int32_t DialogGate::ProcessBlock(const float* input, double momentaryMean, doubl
     runningSum = std::max(runningSum - (wrapped ? window[windowIndex] : 0.0), 0.0) + m;
     window[windowIndex] = m;
     ++windowIndex;
+    // After a far louder block has left, or once a window, the blocks are summed afresh.
+    if (mDrift.NeedsResum(runningSum, runningSum) || (wrapped && windowIndex >= capacity)) {
+      runningSum = SumValues(window.data(), static_cast<size_t>(wrapped ? capacity : windowIndex));
+      mDrift.Restart(runningSum);
+    }
   }
   ++blockCount;
   const int32_t n = wrapped ? capacity : windowIndex;

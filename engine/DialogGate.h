@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/LoudnessRangeHistogram.h"
 #include "engine/RingDelay.h"
+#include "engine/RunningSum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,4 +70,5 @@ private:
   std::unique_ptr<std::max_align_t[]> mPrimedDetector;
   std::size_t mDetectorSize = 0;
   const char* mProblem = nullptr;
+  SumDriftGuard mDrift;
 };

@@ -21,6 +21,7 @@ void GatedIntegrator::Reset()
   position = 0;
   wrapped = 0;
   blockSum = 0.0;
+  mDrift.Restart(0.0);
   absoluteGatedLoudness = -144.0;
   integratedLoudness = -144.0;
 }
@@ -34,6 +35,11 @@ void GatedIntegrator::AddBlock(double b)
     mRing[position] = b;
     mLevels[position] = lb;
     ++position;
+    // After a far louder block has left, or once an hour, the stored blocks are summed afresh.
+    if (mDrift.NeedsResum(blockSum, blockSum) || (wrapped && position >= capacity)) {
+      blockSum = SumValues(mRing.data(), static_cast<size_t>(StoredBlocks()));
+      mDrift.Restart(blockSum);
+    }
   }
 
   const int32_t n = StoredBlocks();

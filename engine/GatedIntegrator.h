@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/RunningSum.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -31,4 +33,5 @@ private:
   // The level of each stored block, kept beside it so the relative gate needs no logarithm
   // per block and hop; the values are exactly those the gate would compute.
   std::vector<double> mLevels;
+  SumDriftGuard mDrift;
 };

@@ -63,6 +63,10 @@ struct LogRecord
 
   // Pad bytes carry no meaning; zero keeps stored state reproducible.
   void ZeroPadding();
+  // True when every field holds what the 100 ms step can write: finite levels, times within
+  // their ranges (a date of zeros counts as no date), flags 0 or 1. A record read from outside
+  // that fails is not taken in.
+  bool HasSoundFields() const;
 };
 
 static_assert(std::endian::native == std::endian::little, "the stored record image is little-endian");

@@ -2,6 +2,7 @@
 
 #include "engine/BlockMax.h"
 #include "engine/LoudnessLevels.h"
+#include "engine/MeasuredSample.h"
 #include "engine/SampleRateRange.h"
 
 #include <algorithm>
@@ -126,10 +127,12 @@ namespace {
 inline double Larger(double a, double b) { return a > b ? a : b; }
 } // namespace
 
-void LoudnessEngine::ProcessPeaks(Frame v, const ChannelConfig& config, int32_t peakMode)
+void LoudnessEngine::ProcessPeaks(Frame input, const ChannelConfig& config, int32_t peakMode)
 {
   if (!mReady) return;
   SelectChannels(config);
+  std::array<double, kMaxChannels> v;
+  for (int i = 0; i < kMaxChannels; ++i) v[i] = MeasuredSample(input[i]);
   double a = 0.0;
   if (peakMode != 0) {
     double t = mIdleTruePeak;
@@ -166,7 +169,7 @@ void LoudnessEngine::ProcessLoudness(Frame v, const ChannelConfig& config, int32
   SelectChannels(config);
   double p = 0.0;
   for (int k = 0; k < mEnabledCount; ++k) {
-    const double x = v[mEnabled[k]];
+    const double x = MeasuredSample(v[mEnabled[k]]);
     p += x * x;
   }
   const int n = mEnabledCount;
@@ -176,7 +179,7 @@ void LoudnessEngine::ProcessLoudness(Frame v, const ChannelConfig& config, int32
     else if (mMeasurementMode == kMeasureAvg)
       p = p / n;
   }
-  if (measuring) FeedPower(p, peakMode, dialogueSample, leqM);
+  if (measuring) FeedPower(p, peakMode, MeasuredSample(dialogueSample), leqM);
 }
 
 void LoudnessEngine::FeedPower(double p, int32_t peakMode, double dialogueSample, bool leqM)
@@ -246,6 +249,10 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     for (int k = 0; k < n; ++k) {
       const int i = mEnabled[k];
       src[k] = input[i] ? input[i] + offset : mSilence;
+      if (!AllMeasured(src[k], len)) {
+        CopyMeasured(src[k], len, mMeasured[k]);
+        src[k] = mMeasured[k];
+      }
       if (peakMode != 0) mTruePeak[i].ComputeBlock(src[k], len, mBlockTruePeak[k]);
       weighted[k] = mBlockWeighted[k];
       slotFilters[k] = &filters[i];

@@ -40,6 +40,8 @@ public:
   void Reset();
   bool IsReady() const { return mReady; }
 
+  // Every feed measures a NaN or infinite sample as silence and bounds huge ones
+  // (engine/MeasuredSample.h).
   // Per sample, the pre-weighting values of the ten channel slots.
   void ProcessPeaks(Frame v, const ChannelConfig& config, int32_t peakMode);
   // Per sample, the weighted and channel-weighted values of the ten channel slots.
@@ -147,6 +149,7 @@ private:
 
   static constexpr int32_t kChunk = TruePeakDetector::kMaxBlock;
   double mSilence[kChunk] = {};
+  double mMeasured[kMaxChannels][kChunk] = {}; // inputs with values the meter cannot take in
   double mBlockSamplePeak[kChunk] = {};
   double mBlockLevel[kChunk] = {};
   double mBlockPower[kChunk] = {};

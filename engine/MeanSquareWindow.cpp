@@ -23,4 +23,13 @@ void MeanSquareWindow::Reset()
   tick = 0;
   mHasData = 0;
   mHopCounter = 0;
+  mDrift.Restart(0.0);
+  mSinceResum = 0;
+}
+
+void MeanSquareWindow::Resum()
+{
+  mSum = SumValues(mRing.data(), mRing.size());
+  mDrift.Restart(mSum);
+  mSinceResum = 0;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/RunningSum.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +17,7 @@ public:
     RunState r = Begin();
     r.Add(value);
     End(r, 1);
-    mean = mSum / length;
-    if (mean > max) max = mean;
+    Settle();
   }
 
   // Process of a run of values for two windows at once (their recursions overlap), without a
@@ -91,13 +92,21 @@ private:
     full = r.full;
     if (count <= 0) return;
     mHasData = 1;
+    // A far larger value has left: what remains of the sum may be its rounding.
+    mSinceResum += count;
+    if (mDrift.NeedsResum(mSum, r.top)) Resum();
     mHopCounter += count;
     tick = 0;
     if (mHopCounter >= mHopLength) {
       mHopCounter = 0;
       tick = 1;
+      // Rounding drift is bounded to one window. At a hop, so both feeds sum afresh at the
+      // same samples.
+      if (mSinceResum >= length) Resum();
     }
   }
+
+  void Resum();
 
   std::vector<double> mRing;
   int32_t mPosition = 0;
@@ -105,4 +114,6 @@ private:
   double mMaxSum = 0.0; // largest sum since the last Settle
   int32_t mHopCounter = 0;
   int32_t mHopLength = 1;
+  SumDriftGuard mDrift;
+  int32_t mSinceResum = 0; // values added since the sum was last summed afresh
 };

@@ -146,11 +146,8 @@ bool HeadlessHost::RestoreState(const IByteChunk& chunk) { return mPlug->Unseria
 
 void HeadlessHost::Idle(int ticks)
 {
-  // Each host idle call brings a kit tick with it, so what a run yields does not hang on
-  // the timer thread's timing.
   for (int i = 0; i < ticks; ++i)
   {
-    mPlug->RunBackgroundIdle();
     mPlug->OnIdleTick();
     // The editor's own tick, as its window gives it: answers to questions complete here.
     if (IGraphics* g = mPlug->GetUI())
@@ -162,6 +159,14 @@ std::vector<HostEvent> HeadlessHost::Events() const
 {
   std::lock_guard<std::mutex> lock(mEventsMutex);
   return mEvents;
+}
+
+void HeadlessHost::KeepEvents(bool keep)
+{
+  std::lock_guard<std::mutex> lock(mEventsMutex);
+  mKeepEvents = keep;
+  if (!keep)
+    std::vector<HostEvent>().swap(mEvents);
 }
 
 void HeadlessHost::ClearEvents()
@@ -179,7 +184,8 @@ int HeadlessHost::ReportedLatency() const
 void HeadlessHost::Record(const HostEvent& event)
 {
   std::lock_guard<std::mutex> lock(mEventsMutex);
-  mEvents.push_back(event);
+  if (mKeepEvents)
+    mEvents.push_back(event);
   if (event.kind == HostEvent::kLatency)
     mReportedLatency = static_cast<int>(event.value);
 }

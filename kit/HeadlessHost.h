@@ -90,11 +90,14 @@ public:
   // True when the plug-in reports success.
   bool RestoreState(const IByteChunk& chunk);
 
-  // The host's idle calls, ticks times, each with one kit background tick and the open editor's GUI tick.
+  // The host's idle calls, ticks times, each followed by the open editor's GUI tick.
   void Idle(int ticks = 1);
 
   // What the plug-in told the host since creation or the last ClearEvents.
   std::vector<HostEvent> Events() const;
+  // Whether notices are kept for Events (the default). A long run that never reads them turns
+  // this off, or the list grows with every output-parameter publication.
+  void KeepEvents(bool keep);
   void ClearEvents();
   // The last latency the plug-in reported, -1 before any report.
   int ReportedLatency() const;
@@ -106,7 +109,7 @@ public:
   void InformHostOfPresetChange() override;
   void InformHostOfLatencyChange(int latency) override;
   // Notices are recorded under a lock, from any thread.
-  bool TakesChangesFromKitThread() const override { return true; }
+  bool TakesChangesFromBackgroundIdle() const override { return true; }
 
 private:
   void Record(const HostEvent& event);
@@ -116,5 +119,6 @@ private:
   ITimeInfo mTimeInfo;
   mutable std::mutex mEventsMutex;
   std::vector<HostEvent> mEvents;
+  bool mKeepEvents = true;
   int mReportedLatency = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "kit/graphics/IGraphics.h"
 
+#include <cmath>
 #include <memory>
 
 IEditorDelegate::IEditorDelegate(int nParams)
@@ -30,6 +31,19 @@ IGraphics* IEditorDelegate::OpenWindow()
   }
   OnUIOpen();
   return mGraphics.get();
+}
+
+bool IEditorDelegate::EditorPixelSize(int& width, int& height)
+{
+  std::unique_ptr<IGraphics> probe;
+  const IGraphics* g = mGraphics.get();
+  if (!g && mMakeGraphicsFunc)
+    g = (probe = mMakeGraphicsFunc()).get();
+  if (!g)
+    return false;
+  width = int(std::lround(g->Width() * g->GetDrawScale()));
+  height = int(std::lround(g->Height() * g->GetDrawScale()));
+  return width > 0 && height > 0;
 }
 
 void IEditorDelegate::CloseWindow()

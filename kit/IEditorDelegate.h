@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "kit/IParam.h"
@@ -51,8 +52,44 @@ public:
   void CloseWindow();
   // The open editor's graphics context, or null.
   IGraphics* GetUI() const { return mGraphics.get(); }
+  // The editor's size in pixels (the open one's, else the size it would open with); false when none
+  // can be made.
+  bool EditorPixelSize(int& width, int& height);
   // Values sent from other threads than the editor's wait here; the idle tick shows them.
   void ShowPendingControlValues();
+
+  // With a desktop window the editor is served by whichever thread holds this scope: the host's GUI
+  // thread in its idle calls and timers, or the window's own thread when the host gives no time. One
+  // at a time; outside any scope controls are not touched (values wait for the next tick). Headless,
+  // the thread that opened the editor stays its thread.
+  class EditorScope
+  {
+  public:
+    explicit EditorScope(IEditorDelegate& d) : mD(d), mLock(d.mEditorMutex) { Claim(); }
+    EditorScope(IEditorDelegate& d, std::try_to_lock_t) : mD(d), mLock(d.mEditorMutex, std::try_to_lock)
+    {
+      if (mLock.owns_lock())
+        Claim();
+    }
+    ~EditorScope()
+    {
+      if (mLock.owns_lock())
+        mD.mUIThread.store(mPrevious);
+    }
+    EditorScope(const EditorScope&) = delete;
+    EditorScope& operator=(const EditorScope&) = delete;
+    bool Owns() const { return mLock.owns_lock(); }
+
+  private:
+    void Claim()
+    {
+      mPrevious = mD.mUIThread.load();
+      mD.mUIThread.store(std::this_thread::get_id());
+    }
+    IEditorDelegate& mD;
+    std::unique_lock<std::recursive_mutex> mLock;
+    std::thread::id mPrevious;
+  };
 
 protected:
   WDL_PtrList<IParam> mParams;
@@ -61,5 +98,6 @@ protected:
 private:
   // Controls are only touched on the thread that opened the editor.
   std::atomic<std::thread::id> mUIThread{};
+  std::recursive_mutex mEditorMutex;
   std::unique_ptr<std::atomic<bool>[]> mControlValuePending;
 };

@@ -10,7 +10,8 @@ public:
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
   virtual void InformHostOfPresetChange() = 0;
   virtual void InformHostOfLatencyChange(int latency) = 0;
-  // True when parameter changes and gestures may come from the kit's own timer thread; else
-  // the plug-in makes them at the host's idle calls on its main thread.
-  virtual bool TakesChangesFromKitThread() const { return false; }
+  // True when parameter changes and gestures may come from the plug-in's background tick,
+  // which runs on the kit's own timer thread (or at the host's idle calls); else the plug-in
+  // makes them only in OnIdle, on the host's main thread.
+  virtual bool TakesChangesFromBackgroundIdle() const { return false; }
 };

@@ -16,7 +16,7 @@ struct AAXDescription
   const char* effectID = "";
   const char* midiNodeName = "";
   AAX_CreateProc createEffect = nullptr;  // proc ID 0
-  AAX_CreateProc createGUI = nullptr;     // proc ID 1; null while there is no editor
+  AAX_CreateProc createGUI = nullptr;     // proc ID 1 (IPlugAAXGUI::Create); null for no editor
 };
 
 class IPlugAAX

@@ -35,14 +35,16 @@ void IPlugAPIBase::StopBackgroundIdle()
     mTimerWake.notify_all();
   }
   // A tick that stops its own timer cannot wait for itself; the thread ends after it.
-  if (mTimerThread.joinable() && !OnBackgroundIdleThread())
+  if (mTimerThread.joinable() && std::this_thread::get_id() != mTimerThread.get_id())
     mTimerThread.join();
 }
 
 void IPlugAPIBase::RunBackgroundIdle()
 {
   std::lock_guard<std::mutex> lock(mTickMutex);
+  mTickThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   OnBackgroundIdle();
+  mTickThread.store(std::thread::id(), std::memory_order_relaxed);
 }
 
 void IPlugAPIBase::TimerLoop()
@@ -69,9 +71,9 @@ void IPlugAPIBase::TimerLoop()
   }
 }
 
-bool IPlugAPIBase::HostTakesChangesFromKitThread() const
+bool IPlugAPIBase::HostTakesChangesFromBackgroundIdle() const
 {
-  return mHostCallbacks && mHostCallbacks->TakesChangesFromKitThread();
+  return mHostCallbacks && mHostCallbacks->TakesChangesFromBackgroundIdle();
 }
 
 void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange)
@@ -128,6 +130,10 @@ void IPlugAPIBase::SetParameterFromHost(int paramIdx, double normalizedValue, in
 
 void IPlugAPIBase::OnIdleTick()
 {
+  // Where the host sends idle calls the background work keeps step with them too.
+  RunBackgroundIdle();
+  // Editor work in turn with the window's own thread.
+  EditorScope scope(*this);
   for (int i = 0; i < NParams(); ++i)
     if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
       SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);

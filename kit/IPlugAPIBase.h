@@ -42,8 +42,9 @@ public:
   // queues it for the editor's controls, then OnParamChange(idx, kHost, sampleOffset).
   // Safe on the audio thread: nothing here allocates or blocks.
   void SetParameterFromHost(int paramIdx, double normalizedValue, int sampleOffset);
-  // For bindings: the idle timer (kIdleTimerMs) on the main thread. Hands queued host
-  // changes to the controls, then OnIdle.
+  // For bindings: the host's idle calls or GUI timer (about kIdleTimerMs) on its main thread.
+  // A background tick in turn with the kit's timer, then queued host changes to the controls,
+  // then OnIdle.
   void OnIdleTick();
 
   // The kit's timer: its thread exists from construction but calls OnBackgroundIdle only
@@ -52,11 +53,12 @@ public:
   void StartBackgroundIdle();
   // Idempotent; when it returns no tick runs or will run.
   void StopBackgroundIdle();
-  // One background tick now, in turn with the timer's (hosts that keep their own time).
+  // One background tick now, in turn with the timer's.
   void RunBackgroundIdle();
-  bool OnBackgroundIdleThread() const { return std::this_thread::get_id() == mTimerThread.get_id(); }
-  // Whether the host hears parameter changes made on the kit's thread.
-  bool HostTakesChangesFromKitThread() const;
+  // True inside OnBackgroundIdle, on whichever thread runs it.
+  bool InBackgroundIdle() const { return mTickThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+  // Whether the host hears parameter changes made in OnBackgroundIdle.
+  bool HostTakesChangesFromBackgroundIdle() const;
 
   void* GetFormatHostData() const { return mFormatHostData; }
 
@@ -75,5 +77,6 @@ private:
   bool mTimerRunning = false;
   bool mTimerStopped = false;
   std::mutex mTickMutex; // one background tick at a time
+  std::atomic<std::thread::id> mTickThread{};
   std::thread mTimerThread; // last: started once everything it reads exists
 };

@@ -2,6 +2,7 @@
 // The audio face of a plug-in: sample rate, block size, latency, channel configurations
 // and connections, transport, and the block hook.
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "kit/Config.h"
@@ -23,6 +24,8 @@ public:
   // After the binding set a new sample rate or block size, before processing.
   virtual void OnReset();
   virtual void OnActivate(bool active);
+  // Whether the plug-in can work at this rate; bindings whose host can be told no ask first.
+  virtual bool IsSampleRateSupported(double sampleRate) const { return std::isfinite(sampleRate) && sampleRate > 0.0; }
 
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }

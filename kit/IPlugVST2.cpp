@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "kit/WDL_String.h"
@@ -14,18 +15,34 @@ using namespace vst2;
 
 namespace
 {
-// Copies a text into a host buffer of size bytes, always terminated.
+// Copies a text into a buffer of size bytes, always terminated. The source is read no further
+// than the buffer takes: a host's text may lack its terminator.
 void CopyBounded(void* dst, const char* src, std::size_t size)
 {
   if (!dst || size == 0)
     return;
   auto* out = static_cast<char*>(dst);
-  std::size_t n = src ? std::strlen(src) : 0;
+  std::size_t n = src ? strnlen(src, size - 1) : 0;
   n = std::min(n, size - 1);
   if (n)
     std::memcpy(out, src, n);
   out[n] = 0;
 }
+
+// A host's text that must end within size bytes; nullopt when it does not (or there is none).
+std::optional<std::string> HostText(const void* ptr, std::size_t size)
+{
+  if (!ptr)
+    return std::nullopt;
+  const auto* text = static_cast<const char*>(ptr);
+  const std::size_t n = strnlen(text, size);
+  if (n == size)
+    return std::nullopt;
+  return std::string(text, n);
+}
+
+// canDo texts have no size in the interface; the longest one is 27 characters.
+constexpr std::size_t kMaxCanDoLen = 64;
 
 // The host's vendor version comes as decimal (10203 for 1.2.3); the kit keeps it packed.
 int PackHostVersion(intptr_t decimal)
@@ -35,9 +52,6 @@ int PackHostVersion(intptr_t decimal)
   const int v = static_cast<int>(decimal);
   return ((v / 10000) << 16) | (((v / 100) % 100) << 8) | (v % 100);
 }
-
-// No editor view is attached to this binding yet.
-constexpr bool kHasEditorView = false;
 } // namespace
 
 vst2::AEffect* IPlugVST2::Create(HostCallback host, PlugFactory factory)
@@ -107,7 +121,7 @@ void IPlugVST2::FillRecord()
 }
 
 // Read after construction, so a settings file that turns the editor off is honoured.
-bool IPlugVST2::EditorAvailable() const { return kHasEditorView && mPlug->HasUI(); }
+bool IPlugVST2::EditorAvailable() const { return mPlug->HasUI() && EditorWindow::Available(); }
 
 intptr_t IPlugVST2::CallHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
@@ -204,13 +218,16 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
         return 0;
       if (!ptr)
         return 1;  // the host asks whether texts are accepted
-      const char* text = static_cast<const char*>(ptr);
+      // A typed value comes in a parameter-text buffer.
+      const auto text = HostText(ptr, kVstExtMaxParamStrLen);
+      if (!text)
+        return 0;
       double v = 0.0;
-      if (!param->MapDisplayText(text, &v))
+      if (!param->MapDisplayText(text->c_str(), &v))
       {
         char* end = nullptr;
-        v = std::strtod(text, &end);
-        if (end == text || !std::isfinite(v))
+        v = std::strtod(text->c_str(), &end);
+        if (end == text->c_str() || !std::isfinite(v))
           return 0;
       }
       plug.SetParameterFromHost(index, param->ToNormalized(v), 0);
@@ -227,13 +244,17 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
         plug.OnReset();
       plug.OnActivate(value != 0);
       return 0;
-    case effEditGetRect:
-      if (ptr)
-        *static_cast<void**>(ptr) = nullptr;
+    case effEditGetRect: return EditGetRect(ptr);
+    case effEditOpen: return EditOpen(ptr);
+    case effEditClose:
+      mEditor.reset();
       return 0;
-    case effEditOpen:
-    case effEditClose: return 0;
     case effEditIdle:
+      if (mEditor)
+        mEditor->HostTick();
+      else
+        IdleTick();
+      return 0;
     case effIdle: IdleTick(); return 0;
     case effGetChunk: return GetChunk(static_cast<void**>(ptr));
     case effSetChunk: return SetChunk(ptr, value);
@@ -260,7 +281,11 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
     case effGetVendorString: CopyBounded(ptr, plug.GetMfrName(), kVstMaxVendorStrLen); return 1;
     case effGetProductString: CopyBounded(ptr, plug.GetProductName(), kVstMaxProductStrLen); return 1;
     case effGetVendorVersion: return mAEffect.version;
-    case effCanDo: return CanDo(static_cast<const char*>(ptr));
+    case effCanDo:
+    {
+      const auto what = HostText(ptr, kMaxCanDoLen);
+      return what ? CanDo(what->c_str()) : 0;
+    }
     case effGetVstVersion: return kVstVersion;
     case effSetProcessPrecision: return 1;  // both precisions are processed
     default: return 0;
@@ -294,7 +319,8 @@ intptr_t IPlugVST2::GetChunk(void** data)
 
 intptr_t IPlugVST2::SetChunk(const void* data, intptr_t size)
 {
-  if (!data || size <= 0 || size > 0x7FFFFFFF)
+  // A size beyond any state the plug-in takes is refused before a byte is copied.
+  if (!data || size <= 0 || size > 0x7FFFFFFF || static_cast<std::size_t>(size) > mPlug->MaxStateBytes())
     return 0;
   IByteChunk chunk;
   chunk.PutBytes(data, static_cast<int>(size));
@@ -322,6 +348,37 @@ bool IPlugVST2::SetSpeakerArrangement(const void* inputs, const void* outputs)
 
 // The host's idle calls (on its main thread, a few dozen a second) stand in for the kit's timer.
 void IPlugVST2::IdleTick() { mPlug->OnIdleTick(); }
+
+// ---- editor ------------------------------------------------------------------------------------
+
+intptr_t IPlugVST2::EditGetRect(void* ptr)
+{
+  if (!ptr)
+    return 0;
+  auto** out = static_cast<ERect**>(ptr);
+  *out = nullptr;
+  if (!(mAEffect.flags & effFlagsHasEditor))
+    return 0;
+  int w = 0, h = 0;
+  if (mEditor)
+    mEditor->GetSize(w, h);
+  else if (!mPlug->EditorPixelSize(w, h))
+    return 0;
+  mEditRect = ERect{0, 0, static_cast<int16_t>(std::min(h, 0x7FFF)), static_cast<int16_t>(std::min(w, 0x7FFF))};
+  *out = &mEditRect;
+  return 1;
+}
+
+intptr_t IPlugVST2::EditOpen(void* parent)
+{
+  if (!(mAEffect.flags & effFlagsHasEditor) || !parent)
+    return 0;
+  mEditor.reset();
+  mEditor = EditorWindow::Open(
+    *mPlug, reinterpret_cast<uintptr_t>(parent), [this] { IdleTick(); },
+    [this](int w, int h) { return CallHost(audioMasterSizeWindow, w, h) != 0; });
+  return mEditor ? 1 : 0;
+}
 
 // ---- audio -------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "kit/EditorWindow.h"
 #include "kit/IByteChunk.h"
 #include "kit/IHostCallbacks.h"
 #include "kit/MakePlug.h"
@@ -25,6 +26,11 @@ public:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfPresetChange() override;
   void InformHostOfLatencyChange(int latency) override;
+  // Automation notices are the calls a plug-in's own editor makes, which hosts take outside
+  // their process callback; from the kit's thread they neither wait for idle calls the host
+  // may never send nor put the host's automation bookkeeping (locks, allocation) on the
+  // audio thread.
+  bool TakesChangesFromBackgroundIdle() const override { return true; }
 
 private:
   explicit IPlugVST2(vst2::HostCallback host);
@@ -41,6 +47,8 @@ private:
   intptr_t CanDo(const char* what) const;
   void UpdateTimeInfo();
   void IdleTick();
+  intptr_t EditGetRect(void* ptr);
+  intptr_t EditOpen(void* parent);
   intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.f);
 
   static IPlugVST2* Of(vst2::AEffect* effect) { return static_cast<IPlugVST2*>(effect->object); }
@@ -54,4 +62,6 @@ private:
   vst2::HostCallback mHost;
   std::unique_ptr<IPlug> mPlug;
   IByteChunk mChunk;  // stays alive until the next effGetChunk, as the host reads it afterwards
+  vst2::ERect mEditRect{};  // read by the host after effEditGetRect returns
+  std::unique_ptr<EditorWindow> mEditor;  // after mPlug: closed before the instance goes
 };

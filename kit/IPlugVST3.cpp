@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "kit/IByteChunk.h"
+#include "kit/IPlugVST3View.h"
 #include "kit/WDL_String.h"
 
 namespace
 {
+// Byte chunks count in int.
 constexpr vst3::int32 kMaxStateBytes = 0x7FFFFFF0;
 
 // UTF-8 to UTF-16 into a host buffer of 128 units, always terminated. Bad bytes become U+FFFD.
@@ -133,6 +137,9 @@ bool IPlugVST3::MakeInstance(PlugFactory factory)
     return false;
   for (int dir = 0; dir < 2; ++dir)
     mChannelPtrs[dir].assign(static_cast<size_t>(mPlug->MaxNChannels(static_cast<ERoute>(dir))), nullptr);
+  const size_t nParams = static_cast<size_t>(std::max(0, mPlug->NParams()));
+  mQueuedValues = std::make_unique<std::atomic<double>[]>(nParams);
+  mQueued = std::make_unique<std::atomic<bool>[]>(nParams);
   return true;
 }
 
@@ -355,17 +362,20 @@ vst3::tresult IPlugVST3::ReadState(vst3::IBStream* stream)
 {
   if (!stream)
     return vst3::kInvalidArgument;
+  // A stream longer than any state the plug-in takes is refused as soon as it passes that size,
+  // before it all sits in memory.
+  const size_t limit = std::min<size_t>(mPlug->MaxStateBytes(), kMaxStateBytes);
   IByteChunk chunk;
-  char buffer[65536];
+  std::vector<char> buffer(65536);
   for (;;)
   {
     vst3::int32 got = 0;
-    if (stream->read(buffer, sizeof(buffer), &got) != vst3::kResultOk || got <= 0)
+    if (stream->read(buffer.data(), static_cast<vst3::int32>(buffer.size()), &got) != vst3::kResultOk || got <= 0)
       break;
-    got = std::min<vst3::int32>(got, sizeof(buffer));
-    if (chunk.Size() > kMaxStateBytes - got)
+    const size_t take = std::min(static_cast<size_t>(got), buffer.size());
+    if (take > limit - static_cast<size_t>(chunk.Size()))
       return vst3::kResultFalse;
-    chunk.PutBytes(buffer, got);
+    chunk.PutBytes(buffer.data(), static_cast<int>(take));
   }
   return chunk.Size() > 0 && mPlug->UnserializeState(chunk, 0) > 0 ? vst3::kResultOk : vst3::kResultFalse;
 }
@@ -415,8 +425,8 @@ vst3::uint32 IPlugVST3::getLatencySamples() { return static_cast<vst3::uint32>(s
 
 vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
 {
-  if (canProcessSampleSize(setup.symbolicSampleSize) != vst3::kResultTrue || !(setup.sampleRate > 0.0) ||
-      !std::isfinite(setup.sampleRate) || setup.maxSamplesPerBlock < 0)
+  if (canProcessSampleSize(setup.symbolicSampleSize) != vst3::kResultTrue ||
+      !mPlug->IsSampleRateSupported(setup.sampleRate) || setup.maxSamplesPerBlock < 0)
     return vst3::kResultFalse;
   mSampleSize = setup.symbolicSampleSize;
   mPlug->SetSampleRate(setup.sampleRate);
@@ -447,6 +457,22 @@ void IPlugVST3::ApplyParameterChanges(vst3::IParameterChanges* changes)
       continue;
     // The block is processed as one: the last point of each queue holds for all of it.
     mPlug->SetParameterFromHost(idx, std::clamp(value, 0.0, 1.0), offset);
+  }
+}
+
+void IPlugVST3::SendQueuedChanges(vst3::IParameterChanges* changes)
+{
+  if (!mAnyQueued.exchange(false, std::memory_order_acquire))
+    return;
+  for (int i = 0; i < mPlug->NParams(); ++i)
+  {
+    if (!mQueued[static_cast<size_t>(i)].exchange(false, std::memory_order_acquire))
+      continue;
+    vst3::int32 queueIdx = 0, pointIdx = 0;
+    if (!changes)
+      continue;  // the host takes none with this block; it still reads the value from the controller
+    if (vst3::IParamValueQueue* queue = changes->addParameterData(static_cast<vst3::ParamID>(i), queueIdx))
+      queue->addPoint(0, mQueuedValues[static_cast<size_t>(i)].load(std::memory_order_relaxed), pointIdx);
   }
 }
 
@@ -484,6 +510,7 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
   mProcessThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   mOutputChanges = data.outputParameterChanges;
   ApplyParameterChanges(data.inputParameterChanges);
+  SendQueuedChanges(data.outputParameterChanges);
 
   // The channels the host's buffers carry are the connected ones.
   int carried[2] = {0, 0};
@@ -566,7 +593,10 @@ vst3::tresult IPlugVST3::getParamValueByString(vst3::ParamID id, vst3::TChar* st
   const IParam* param = mPlug->GetParam(static_cast<int>(id));
   if (!param || !string)
     return vst3::kInvalidArgument;
+  // The text comes in a String128; one without its terminator there is refused, not cut.
   const std::string text = Narrow(string, 128);
+  if (text.size() == 128)
+    return vst3::kResultFalse;
   double value = 0.0;
   if (!param->MapDisplayText(text.c_str(), &value))
   {
@@ -623,12 +653,28 @@ vst3::tresult IPlugVST3::setComponentHandler(vst3::IComponentHandler* handler)
   return vst3::kResultOk;
 }
 
-vst3::IPlugView* IPlugVST3::createView(vst3::FIDString) { return nullptr; }
+vst3::IPlugView* IPlugVST3::createView(vst3::FIDString name)
+{
+  if (!name || std::strcmp(name, "editor") != 0)
+    return nullptr;
+  return IPlugVST3View::Create(*this);
+}
 
 // ---- host notifications ------------------------------------------------------------------------
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
 {
+  if (mPlug->InBackgroundIdle())
+  {
+    // The tick may run on the kit's thread, where the component handler must not be called:
+    // its changes go with the next block, whichever thread ran it.
+    if (paramIdx < 0 || paramIdx >= mPlug->NParams())
+      return;
+    mQueuedValues[static_cast<size_t>(paramIdx)].store(normalizedValue, std::memory_order_relaxed);
+    mQueued[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+    mAnyQueued.store(true, std::memory_order_release);
+    return;
+  }
   if (mProcessThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
   {
     // On the audio thread inside process: the change goes back with the block.
@@ -645,15 +691,18 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
     mComponentHandler->performEdit(static_cast<vst3::ParamID>(paramIdx), normalizedValue);
 }
 
+// Changes sent with a block carry no gestures.
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
 {
-  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
+      !mPlug->InBackgroundIdle())
     mComponentHandler->beginEdit(static_cast<vst3::ParamID>(paramIdx));
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
 {
-  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+  if (mComponentHandler && mProcessThread.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
+      !mPlug->InBackgroundIdle())
     mComponentHandler->endEdit(static_cast<vst3::ParamID>(paramIdx));
 }
 

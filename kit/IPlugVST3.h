@@ -100,6 +100,8 @@ public:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfPresetChange() override;
   void InformHostOfLatencyChange(int latency) override;
+  // They go back to the host with the next processed block.
+  bool TakesChangesFromBackgroundIdle() const override { return true; }
 
   IPlug& Plug() { return *mPlug; }
 
@@ -141,6 +143,8 @@ private:
   void StartIdleTimer(vst3::FUnknown* source);
   void StopIdleTimer();
   void ApplyParameterChanges(vst3::IParameterChanges* changes);
+  // The changes the plug-in made on the kit's thread, into the block's output changes.
+  void SendQueuedChanges(vst3::IParameterChanges* changes);
   void UpdateTimeInfo(const vst3::ProcessContext* context);
   vst3::tresult ReadState(vst3::IBStream* stream);
 
@@ -154,6 +158,10 @@ private:
   // Output parameter changes go to the host's list while a block is processed on the audio thread.
   std::atomic<std::thread::id> mProcessThread{};
   vst3::IParameterChanges* mOutputChanges = nullptr;
+  // Changes made on the kit's thread wait here (latest value per parameter) for the next block.
+  std::unique_ptr<std::atomic<double>[]> mQueuedValues;
+  std::unique_ptr<std::atomic<bool>[]> mQueued;
+  std::atomic<bool> mAnyQueued{false};
   std::vector<void*> mChannelPtrs[2];
   IdleTimer mIdleTimer{*this};
   vst3::linux_runloop::IRunLoop* mRunLoop = nullptr;

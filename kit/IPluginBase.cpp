@@ -92,6 +92,8 @@ int IPluginBase::UnserializeState(const IByteChunk& chunk, int startPos)
   return pos;
 }
 
+size_t IPluginBase::MaxStateBytes() const { return static_cast<size_t>(NParams()) * sizeof(double); }
+
 bool IPluginBase::SerializeParams(IByteChunk& chunk) const
 {
   for (int i = 0; i < NParams(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // The format-neutral face of a plug-in: identity, host type, state and preset slots.
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "kit/Config.h"
@@ -46,6 +47,9 @@ public:
   virtual bool SerializeState(IByteChunk& chunk);
   // Returns the position after the state, or a value <= 0 on failure.
   virtual int UnserializeState(const IByteChunk& chunk, int startPos);
+  // The largest state UnserializeState can take: a binding reading a host's stream stops
+  // there and refuses. The default is what the parameters take.
+  virtual size_t MaxStateBytes() const;
   // What a host preset slot stores; the default is the whole state.
   virtual bool SerializePresetState(IByteChunk& chunk) { return SerializeState(chunk); }
   bool SerializeParams(IByteChunk& chunk) const;

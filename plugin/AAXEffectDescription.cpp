@@ -1,6 +1,7 @@
 #include "plugin/AAXEffectDescription.h"
 
 #include "kit/IPlugAAX.h"
+#include "kit/IPlugAAXGUI.h"
 #include "kit/MakePlug.h"
 #include "plugin/Orvalen3.h"
 
@@ -20,6 +21,6 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
   description.effectID = "com.Vantrelo.aax.Orvalen3";
   description.midiNodeName = "Orvalen3 Midi";
   description.createEffect = &CreateEffect;
-  description.createGUI = nullptr;  // no editor yet
+  description.createGUI = &IPlugAAXGUI::Create;
   return IPlugAAX::DescribeEffect(collection, description);
 }

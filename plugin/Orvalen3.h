@@ -58,6 +58,7 @@ public:
   bool SerializeState(IByteChunk& chunk) override;
   // The position after the form, or 0 when the chunk was not restored (nothing changed then).
   int UnserializeState(const IByteChunk& chunk, int startPos) override;
+  size_t MaxStateBytes() const override;
   bool SerializePresetState(IByteChunk& chunk) override;
   bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
   int ReadStateChunk(const IByteChunk& chunk, int startPos);
@@ -73,8 +74,20 @@ public:
   // Every settings mirror takes its parameter's current value.
   void CopyParamsToMirrors();
   IPresetStore mPresetStore;
-  // Replaces both logs with the records of a state chunk (224 bytes each).
-  void RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+  // Replaces both logs with the records of a state chunk (224 bytes each); records with
+  // fields the measurement cannot have written are dropped. Returns how many were dropped.
+  uint64_t RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
+  // What the last state restore could not take in: a log section cut short, records missing
+  // from it or dropped as unsound. Empty when the restore took everything.
+  struct RestoreShortfall
+  {
+    bool logCut = false;
+    uint64_t missingRecords = 0;
+    uint64_t droppedRecords = 0;
+  };
+  RestoreShortfall LastRestoreShortfall() const { return mRestoreShortfall; }
+  // One line for a reader, or an empty text when nothing fell short.
+  static std::string DescribeShortfall(const RestoreShortfall& s);
 
   // --- Measurement logs: the live log and the stored copy (the graph's memory curve)
   LogRecordList mLogRecords;
@@ -87,6 +100,8 @@ public:
   // while holding mProcessLock.
   std::recursive_mutex mLogFileLock;
   std::atomic<double> mDSPSampleRate{0.0};
+  // The host's rate cannot be measured: nothing is measured, the audio passes untouched.
+  std::atomic<bool> mRateUnsupported{false};
   std::atomic<int> mDSPBlockSize{0};
   std::atomic<int> mDSPLatency{0};
   double mGUIFrameRate = 60.0;
@@ -348,6 +363,7 @@ public:
   void ProcessMeasurement(sample** inputs, sample** outputs, int nFrames, int nInputs, int nOutputs);
   void OnReset() override;
   void OnActivate(bool active) override;
+  bool IsSampleRateSupported(double sampleRate) const override;
   // Host GUI thread: latency, the output parameters where the host wants them there, editor work.
   void OnIdle() override;
   // The kit's thread: log storage, retired engines, output parameters, the automatic export.
@@ -364,6 +380,19 @@ public:
   void SetOutputParam(int paramIdx, double value);
 
   // Parameter changes (Orvalen3ParamChange.cpp).
+  // Changes made while one lives (a restore, a preset, several settings) rebuild the engine
+  // once, when it ends, instead of once per measurement setting. Main thread only.
+  class ReinitBatch
+  {
+  public:
+    explicit ReinitBatch(Orvalen3& plug);
+    ~ReinitBatch();
+    ReinitBatch(const ReinitBatch&) = delete;
+    ReinitBatch& operator=(const ReinitBatch&) = delete;
+
+  private:
+    Orvalen3& mPlug;
+  };
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
   // The plug-in's own change of a parameter: host and controls hear of it, OnParamChange does not run.
   void SetParamIntAndNotify(int paramIdx, int value);
@@ -372,6 +401,8 @@ public:
   // Copies the parameter into its mirror; true when the mirror changed.
   bool StoreMirror(int paramIdx);
   void ReinitUnderLock();
+  // Inside a ReinitBatch the rebuild waits for the batch's end; else it runs at once.
+  void RequestReinit();
   void ResetUnderLock();
   void Match(int paramIdx, EParamSource source);
   // Re-reads the alert group of a Mode, Level or Period parameter; true when the editor wants a refresh.
@@ -434,6 +465,13 @@ public:
 
   std::unique_ptr<LoudnessEngine> mEngine;
   std::unique_ptr<LoudnessEngine> mRetiredEngine;
+  int mReinitBatchDepth = 0;
+  bool mReinitPending = false;
+  // The sample and true peak of the last whole 100 ms interval, published while the next one
+  // has no audio yet (audio thread, under mProcessLock).
+  double mLastIntervalPeak = -144.0;
+  double mLastIntervalTruePeak = -144.0;
+  bool mIntervalEmpty = false;
   std::array<WeightingFilter, kMaxChannels> mWeightingFilters;
   // The audio path works through a block in pieces of this many frames.
   static constexpr int kProcessChunk = 256;
@@ -445,6 +483,10 @@ public:
   // Served by the idle tick: work asked for on the audio thread that must not run there.
   std::atomic<bool> mRefreshEditorDue{false};
   std::atomic<bool> mGraphScrollDue{false};
+  // Set, under mProcessLock, while a preset's settings are applied: a preset leaves the logs
+  // as they were, though its settings reset the measurement.
+  bool mKeepLiveLogOnReset = false;
+  RestoreShortfall mRestoreShortfall;
   TruePeakLimiter mLimiter;
   LoudnessAlerts mAlerts;
 

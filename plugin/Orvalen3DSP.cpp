@@ -25,6 +25,8 @@ void Orvalen3::InitDSP()
   auto engine = std::make_unique<LoudnessEngine>();
   if (engine->Init(fs, mSLIntWindow, mMLIntWindow, mGateMode, mMeasurementMode) || !mEngine)
     InstallEngine(std::move(engine));
+  // Everything a batch of parameter changes waits for is built here.
+  mReinitPending = false;
   mClock.Set(fs);
   for (WeightingFilter& filter : mWeightingFilters)
     filter.Init(mWFilterMode, fs, mWFilterLCFreq, mWFilterLCSlope, mWFilterHCFreq, mWFilterHCSlope);
@@ -38,6 +40,7 @@ void Orvalen3::InstallEngine(std::unique_ptr<LoudnessEngine> engine)
   // The main thread may still be reading the old engine; it is freed there, at the next idle tick.
   mRetiredEngine = std::move(mEngine);
   mEngine = std::move(engine);
+  mIntervalEmpty = false;
 }
 
 void Orvalen3::FreeRetiredEngine()
@@ -53,9 +56,11 @@ void Orvalen3::FreeRetiredEngine()
 void Orvalen3::ResetMeasurement()
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  ClearLiveLog();
+  if (!mKeepLiveLogOnReset)
+    ClearLiveLog();
   if (mEngine)
     mEngine->Reset();
+  mIntervalEmpty = false;
   mClock.Clear();
   mLimiter.ResetDetectors();
   ClearAlertStates(mAlerts);

@@ -10,11 +10,21 @@ void Orvalen3::OnReset()
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   const double rate = GetSampleRate();
-  // A rate nothing can be measured at is refused; the instance keeps its last good set-up.
-  if (!IsSupportedSampleRate(rate))
-    return;
   const int blockSize = GetBlockSize();
-  if (rate == mDSPSampleRate)
+  if (!IsSupportedSampleRate(rate))
+  {
+    // Nothing can be measured at this rate, and the last rate's filters and timing would
+    // measure wrongly: the measurement is dropped and the audio passes untouched until a rate
+    // that can be measured comes. mDSPSampleRate keeps the last rate the DSP was set up for.
+    if (!mRateUnsupported.exchange(true))
+    {
+      ResetMeasurement();
+      mRefreshEditorDue = true;
+    }
+    mDSPBlockSize = blockSize;
+    return;
+  }
+  if (rate == mDSPSampleRate && !mRateUnsupported)
   {
     // A new block size alone changes nothing measured: records count audio, not blocks.
     mDSPBlockSize = blockSize;
@@ -22,6 +32,7 @@ void Orvalen3::OnReset()
   }
   mDSPBlockSize = blockSize;
   mDSPSampleRate = rate;
+  mRateUnsupported = false;
   InitDSP();
   ResetMeasurement();
   // Editor work waits for the idle tick: some hosts reset on the audio thread.
@@ -30,6 +41,8 @@ void Orvalen3::OnReset()
   if (mPDCLatency != GetLatency())
     ReportLatency(mPDCLatency);
 }
+
+bool Orvalen3::IsSampleRateSupported(double sampleRate) const { return IsSupportedSampleRate(sampleRate); }
 
 void Orvalen3::OnActivate(bool active)
 {
@@ -53,7 +66,7 @@ void Orvalen3::OnBackgroundIdle()
   mLogRecords.PrepareStorage();
   mStoredLogRecords.PrepareStorage();
   FreeRetiredEngine();
-  if (HostTakesChangesFromKitThread())
+  if (HostTakesChangesFromBackgroundIdle())
     ServeOutputParams();
   if (mAutoExportDue.exchange(false))
     AutoExportMeasurement();
@@ -73,7 +86,7 @@ void Orvalen3::OnIdle()
     SetLatency(mPDCLatency);
 
   // A host that hears changes only on its own thread gets the output parameters here.
-  if (!HostTakesChangesFromKitThread())
+  if (!HostTakesChangesFromBackgroundIdle())
     ServeOutputParams();
 
   if (mGraphScrollDue.exchange(false))

@@ -67,6 +67,9 @@ void Orvalen3::RunLogStep(int frameOffset)
     FillLogRecord(record, frameOffset);
     mLogRecords.Append(record); // a record the list cannot take is dropped; measuring goes on
   }
+  mLastIntervalPeak = feed.samplePeak;
+  mLastIntervalTruePeak = feed.truePeak;
+  mIntervalEmpty = true;
   engine->ClearIntervalPeaks();
 }
 

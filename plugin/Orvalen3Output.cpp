@@ -48,7 +48,11 @@ void Orvalen3::PublishOutputParams()
       put(kOut_Dialog_Percentage, 100.0 * engine->GetDialogRatio());
       put(kOut_Dialog_Presence, engine->mDialogPresence);
     }
-    put(kOut_PeakTP, truePeak ? engine->GetTruePeak(true) : Round1(PeakDb(engine->mSamplePeak)));
+    // Right at an interval's end the next one holds no audio yet: its peak is the last interval's.
+    if (mIntervalEmpty)
+      put(kOut_PeakTP, truePeak ? mLastIntervalTruePeak : mLastIntervalPeak);
+    else
+      put(kOut_PeakTP, truePeak ? engine->GetTruePeak(true) : Round1(PeakDb(engine->mSamplePeak)));
     put(kOut_SL_Max, engine->GetShortTermMax() - ref);
     put(kOut_ML_Max, engine->GetMomentaryMax() - ref);
     put(kOut_LRA_Low, engine->GetRangeLow() - ref);

@@ -135,12 +135,12 @@ void Orvalen3::HandleParamChange(int idx, EParamSource source)
     break;
   case EEffect::kReinitRefresh:
     StoreMirror(idx);
-    ReinitUnderLock();
+    RequestReinit();
     RefreshEditor();
     break;
   case EEffect::kReinit:
     StoreMirror(idx);
-    ReinitUnderLock();
+    RequestReinit();
     break;
   case EEffect::kStoreReset:
     StoreMirror(idx);
@@ -178,6 +178,28 @@ void Orvalen3::ReinitUnderLock()
     InstallEngine(std::move(engine));
   for (WeightingFilter& filter : mWeightingFilters)
     filter.Init(mWFilterMode, fs, mWFilterLCFreq, mWFilterLCSlope, mWFilterHCFreq, mWFilterHCSlope);
+}
+
+void Orvalen3::RequestReinit()
+{
+  if (mReinitBatchDepth > 0)
+    mReinitPending = true;
+  else
+    ReinitUnderLock();
+}
+
+Orvalen3::ReinitBatch::ReinitBatch(Orvalen3& plug)
+  : mPlug(plug)
+{
+  ++mPlug.mReinitBatchDepth;
+}
+
+Orvalen3::ReinitBatch::~ReinitBatch()
+{
+  if (--mPlug.mReinitBatchDepth > 0 || !mPlug.mReinitPending)
+    return;
+  mPlug.mReinitPending = false;
+  mPlug.ReinitUnderLock();
 }
 
 void Orvalen3::ResetUnderLock()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/MeasuredSample.h"
 #include "plugin/Orvalen3.h"
 
 namespace
@@ -54,8 +55,8 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
     }
     ResetMeasurement();
   }
-  const bool play = mPlay != 0;
-  const bool measuring = sync ? running : play;
+  const bool play = mPlay != 0 && !mRateUnsupported;
+  const bool measuring = (sync ? running : play) && !mRateUnsupported;
   mMeasuring = measuring;
 
   // An empty log takes its first record at once, before this block's audio, so records are
@@ -76,8 +77,11 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
     if (play && mLogTick.period > 0)
       n = std::min(n, mLogTick.period - mLogTick.count);
     ProcessSamples(inputs, outputs, done, n, nInputs, nOutputs, settings, measuring);
-    if (measuring)
+    if (measuring && n > 0)
+    {
       mClock.Advance(n);
+      mIntervalEmpty = false;
+    }
     if (play && mLogTick.period > 0)
     {
       mLogTick.count += n;
@@ -95,7 +99,7 @@ void Orvalen3::ProcessMeasurement(sample** inputs, sample** outputs, int nFrames
 Orvalen3::ProcessSettings Orvalen3::CurrentProcessSettings() const
 {
   ProcessSettings s;
-  s.play = mPlay != 0;
+  s.play = mPlay != 0 && !mRateUnsupported;
   s.limiter = mEnableLimiter != 0;
   s.gain = std::exp(mPreGain * 0.1151292546497);
   s.config = &ConfigEntry(mChannelConfig);
@@ -171,7 +175,7 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
         for (int i = 0; i < kMaxChannels; ++i)
           if (enable[i])
             for (int f = 0; f < len; ++f)
-              mWeightingFilters[static_cast<size_t>(i)].Process(mChunkMeter[i][f]);
+              mWeightingFilters[static_cast<size_t>(i)].Process(MeasuredSample(mChunkMeter[i][f]));
       }
     }
     // Every connected output is written: processed channels carry the gained signal, every

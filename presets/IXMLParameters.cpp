@@ -1,5 +1,6 @@
 #include "presets/IXMLParameters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -69,8 +70,8 @@ std::optional<ResolvedParams> IXMLParameters::ResolveParamsDocument(const IPlugi
     }
     if (idx < 0) continue;
     const IParam* param = plug.GetParam(idx);
-    const double v = *p.mValue;
-    if (v < param->GetMin() || v > param->GetMax()) continue;
+    // Read values are finite; one outside the range takes the nearest end of it.
+    const double v = std::clamp(*p.mValue, param->GetMin(), param->GetMax());
     if (filter && !NamedParamTableHas(filter, idx)) continue;
     resolved.mValues.emplace_back(idx, v);
   }

@@ -2,11 +2,13 @@
 #include <cstring>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "plugin/Orvalen3.h"
 #include "presets/ChunkByteSink.h"
 #include "presets/StateForm.h"
+#include "presets/XmlInputLimits.h"
 
 using namespace orvalen3;
 
@@ -27,13 +29,20 @@ class LogListSource final : public LogRecordSource {
   LogRecordList::Reader mReader;
 };
 
-void RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
+// Returns the number of records dropped for unsound fields.
+uint64_t RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
   list.Clear();
+  uint64_t dropped = 0;
   LogRecord record;
   for (size_t pos = 0; pos + kStateLogRecordBytes <= records.size(); pos += kStateLogRecordBytes) {
     std::memcpy(&record, records.data() + pos, kStateLogRecordBytes);
+    if (!record.HasSoundFields()) {
+      ++dropped;
+      continue;
+    }
     if (!list.AddCopy(record)) break;  // full
   }
+  return dropped;
 }
 
 }  // namespace
@@ -41,6 +50,9 @@ void RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
 bool Orvalen3::SerializeState(IByteChunk& chunk) { return WriteStateChunk(chunk); }
 
 int Orvalen3::UnserializeState(const IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
+
+// A state is one form whose document the parameter reader takes.
+size_t Orvalen3::MaxStateBytes() const { return StateFormMaxBytes(kMaxXmlBytes); }
 
 // The host preset slot holds parameters only: a preset never carries the logs.
 bool Orvalen3::SerializePresetState(IByteChunk& chunk) { return WriteStateChunk(chunk, false); }
@@ -68,15 +80,38 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
 
   ApplyResolvedParams(*this, *resolved);
   NameFirstPresetSlot(*this, resolved->mPresetName);
+  // A chunk without logs (a preset) leaves both logs as they were.
+  const auto keepLiveLog = [this](bool keep) {
+    std::lock_guard<WDL_Mutex> lock(mProcessLock);
+    mKeepLiveLogOnReset = keep;
+  };
+  if (!view.hasLogs) keepLiveLog(true);
   OnParamReset(kPresetRecall);
+  if (!view.hasLogs) keepLiveLog(false);
+  RestoreShortfall shortfall;
+  shortfall.logCut = view.logCut;
+  shortfall.missingRecords = view.missingRecords;
   // After the parameter handling, which may reset the measurement, the saved logs go in place.
-  if (view.hasLogs) RestoreLogs(view.liveRecords, view.storedRecords);
+  if (view.hasLogs) shortfall.droppedRecords = RestoreLogs(view.liveRecords, view.storedRecords);
+  mRestoreShortfall = shortfall;
   return static_cast<int>(view.endPos);
 }
 
-void Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
+uint64_t Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
   // Under the process lock no block appends between the clear and the restored records.
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  RefillLog(mLogRecords, liveRecords);
-  RefillLog(mStoredLogRecords, storedRecords);
+  return RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
+}
+
+std::string Orvalen3::DescribeShortfall(const RestoreShortfall& s) {
+  std::string text;
+  if (s.logCut) {
+    text = "the state's log section is cut short";
+    if (s.missingRecords > 0) text += " (" + std::to_string(s.missingRecords) + " log records missing)";
+  }
+  if (s.droppedRecords > 0) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(s.droppedRecords) + " log records with impossible values were dropped";
+  }
+  return text;
 }

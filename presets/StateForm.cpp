@@ -122,8 +122,9 @@ StateFormView ParseStateForm(std::span<const uint8_t> chunk, size_t startPos, si
   if (!TagAt(chunk, startPos + 12, "VRCM")) return fail(StateFormStatus::kForeign);
   if (GetInt32(chunk, startPos + 8) != kStateFormVersion) return fail(StateFormStatus::kWrongVersion);
   if (formSize < 4) return fail(StateFormStatus::kMalformed);
-  const uint64_t formEnd = start + 8 + static_cast<uint64_t>(formSize);
-  if (formEnd > size) return fail(StateFormStatus::kTruncated);
+  // A form cut short keeps what it holds: the document must be whole, the logs may be cut.
+  const uint64_t formEnd = std::min<uint64_t>(start + 8 + static_cast<uint64_t>(formSize), size);
+  view.logCut = formEnd < start + 8 + static_cast<uint64_t>(formSize);
 
   // Text section.
   const uint64_t textTag = start + 16;
@@ -143,30 +144,43 @@ StateFormView ParseStateForm(std::span<const uint8_t> chunk, size_t startPos, si
   // Pads keep sections at even offsets from the form's start.
   const uint64_t logTag = textTag + 8 + RoundUpEven(static_cast<uint64_t>(textSection));
   if (logTag + 4 <= formEnd && TagAt(chunk, logTag, "VRE0")) {
-    if (logTag + 12 > formEnd) return fail(StateFormStatus::kTruncated);
-    const int32_t logSection = GetInt32(chunk, logTag + 4);
-    if (GetInt32(chunk, logTag + 8) != kStateLogSectionVersion) return fail(StateFormStatus::kWrongVersion);
-    if (logSection < 12) return fail(StateFormStatus::kMalformed);
-    const uint64_t logEnd = logTag + 8 + static_cast<uint64_t>(logSection);
-    if (logEnd > formEnd) return fail(StateFormStatus::kTruncated);
+    if (logTag + 12 > formEnd) {
+      // Not even the section's header is whole: the logs are left as they are.
+      view.logCut = true;
+    } else {
+      const int32_t logSection = GetInt32(chunk, logTag + 4);
+      if (GetInt32(chunk, logTag + 8) != kStateLogSectionVersion) return fail(StateFormStatus::kWrongVersion);
+      if (logSection < 12) return fail(StateFormStatus::kMalformed);
+      const uint64_t sectionEnd = logTag + 8 + static_cast<uint64_t>(logSection);
+      const uint64_t logEnd = std::min(sectionEnd, formEnd);
+      view.logCut = view.logCut || sectionEnd > formEnd;
 
-    uint64_t pos = logTag + 12;
-    std::span<const uint8_t>* lists[2] = {&view.liveRecords, &view.storedRecords};
-    for (auto* list : lists) {
-      if (pos + 4 > logEnd) return fail(StateFormStatus::kTruncated);
-      const int32_t count = GetInt32(chunk, static_cast<size_t>(pos));
-      pos += 4;
-      if (count < 0) return fail(StateFormStatus::kMalformed);
-      // The count is checked against the bytes present before anything is sized by it.
-      if (static_cast<uint64_t>(count) > (logEnd - pos) / kStateLogRecordBytes)
-        return fail(StateFormStatus::kTruncated);
-      const uint64_t bytes = static_cast<uint64_t>(count) * kStateLogRecordBytes;
-      const uint64_t kept = std::min<uint64_t>(count, maxRecords) * kStateLogRecordBytes;
-      *list = chunk.subspan(static_cast<size_t>(pos), static_cast<size_t>(kept));
-      pos += bytes;
+      // The whole records present are kept; reading stops at the first count or record that
+      // is not there, and the rest counts as missing.
+      uint64_t pos = logTag + 12;
+      std::span<const uint8_t>* lists[2] = {&view.liveRecords, &view.storedRecords};
+      for (auto* list : lists) {
+        if (pos + 4 > logEnd) {
+          view.logCut = true;
+          break;
+        }
+        const int32_t count = GetInt32(chunk, static_cast<size_t>(pos));
+        pos += 4;
+        if (count < 0) return fail(StateFormStatus::kMalformed);
+        // The count is checked against the bytes present before anything is sized by it.
+        const uint64_t present = std::min<uint64_t>(count, (logEnd - pos) / kStateLogRecordBytes);
+        const uint64_t kept = std::min<uint64_t>(present, maxRecords) * kStateLogRecordBytes;
+        *list = chunk.subspan(static_cast<size_t>(pos), static_cast<size_t>(kept));
+        pos += present * kStateLogRecordBytes;
+        if (present < static_cast<uint64_t>(count)) {
+          view.missingRecords += static_cast<uint64_t>(count) - present;
+          view.logCut = true;
+          break;
+        }
+      }
+      if (!view.logCut && pos != logEnd) return fail(StateFormStatus::kMalformed);
+      view.hasLogs = true;
     }
-    if (pos != logEnd) return fail(StateFormStatus::kMalformed);
-    view.hasLogs = true;
   }
 
   view.endPos = static_cast<size_t>(std::min<uint64_t>(start + 8 + RoundUpEven(static_cast<uint64_t>(formSize)), size));

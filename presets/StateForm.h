@@ -17,6 +17,18 @@ inline constexpr int32_t kStateLogSectionVersion = 3;
 inline constexpr size_t kStateLogRecordBytes = 224;
 inline constexpr size_t kStateMaxLogRecords = 864000;  // a restored log never holds more
 
+// The bytes of a form with a document of xmlBytes and logs of these record counts.
+constexpr size_t StateFormBytes(size_t xmlBytes, size_t liveRecords, size_t storedRecords) {
+  const size_t textSection = 8 + xmlBytes;                                               // version, length
+  const size_t logSection = 12 + (liveRecords + storedRecords) * kStateLogRecordBytes;  // version, two counts
+  return 16 + 8 + textSection + (textSection & 1) + 8 + logSection + (logSection & 1);
+}
+
+// The largest form a state can be: both logs full and the largest document the reader takes.
+constexpr size_t StateFormMaxBytes(size_t maxXmlBytes) {
+  return StateFormBytes(maxXmlBytes, kStateMaxLogRecords, kStateMaxLogRecords);
+}
+
 // Where the writer appends. Size fields are written once the section is complete.
 class ByteSink {
  public:
@@ -65,11 +77,16 @@ struct StateFormView {
   bool hasLogs = false;   // a valid "VRE0" section follows
   std::span<const uint8_t> liveRecords;    // whole records, at most kStateMaxLogRecords
   std::span<const uint8_t> storedRecords;
+  // The log section ends before its counts and records do: the whole records present are
+  // kept, missingRecords counts those its counts promised beyond them.
+  bool logCut = false;
+  uint64_t missingRecords = 0;
   size_t endPos = 0;      // position after the form (its pad included)
 };
 
 // Checks the whole form at startPos before anything is used; nothing is read past the chunk.
-// Logs longer than maxRecords keep their first maxRecords records.
+// Logs longer than maxRecords keep their first maxRecords records. A form cut short within its
+// log section is read as far as it goes (logCut).
 StateFormView ParseStateForm(std::span<const uint8_t> chunk, size_t startPos,
                              size_t maxRecords = kStateMaxLogRecords);
 

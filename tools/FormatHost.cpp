@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <strings.h>
 #include <vector>
 
 #include "kit/vst2/VST2Interface.h"
@@ -102,19 +101,6 @@ public:
     buf[sizeof(buf) - 1] = 0;
     return buf;
   }
-  int FindParam(const std::string& name)
-  {
-    int found = -1;
-    for (int i = 0; i < mEffect->numParams; ++i)
-    {
-      const std::string n = Text(vst2::effGetParamName, i);
-      if (n == name)
-        return i;
-      if (strcasecmp(n.c_str(), name.c_str()) == 0)
-        found = found < 0 ? i : -2;
-    }
-    return found < 0 ? -1 : found;
-  }
   // The parameter's value in its own unit; the record only knows normalised values.
   double Value(int idx)
   {
@@ -131,12 +117,9 @@ private:
   Module mModule;
 };
 
-// State files hold the plug-in's chunk as the host stores it.
-constexpr size_t kMaxStateFileBytes = size_t{512} << 20;
-
 bool RestoreStateFile(VST2Instance& plug, const std::string& path, std::string& error)
 {
-  auto bytes = orvalen3::ReadRegularFile(path, kMaxStateFileBytes);
+  auto bytes = ReadStateFile(path);
   if (!bytes)
   {
     error = "cannot read state file \"" + path + "\"";
@@ -163,37 +146,24 @@ bool SaveStateFile(VST2Instance& plug, const std::string& path, std::string& err
   return true;
 }
 
-// A number outside the parameter's range is refused; display texts are checked by the plug-in.
-bool InRange(int idx, const std::string& text)
+// A setting as a host sends a typed value: the table's text, or the number in full precision.
+// A number that reads as one of the parameter's texts goes as a normalised value instead.
+void ApplySetting(VST2Instance& plug, int idx, double value, const char* displayText)
 {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.17g", value);
   const ParamDef& def = kParamTable[idx];
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  const bool numeric = !text.empty() && end == text.c_str() + text.size();
-  return !(numeric && std::isfinite(number) && (number < def.minVal || number > def.maxVal));
-}
-
-bool ApplySetting(VST2Instance& plug, const std::string& name, const std::string& text, std::string& error)
-{
-  const int idx = plug.FindParam(name);
-  if (idx < 0 || idx >= kNumParams)
+  bool ambiguous = def.text && std::strcmp(def.text, number) == 0;
+  for (const char* item : def.items)
+    ambiguous = ambiguous || std::strcmp(item, number) == 0;
+  if (displayText || !ambiguous)
   {
-    error = "unknown parameter \"" + name + "\"";
-    return false;
+    std::string text = displayText ? displayText : number;
+    plug.Dispatch(vst2::effString2Parameter, idx, 0, text.data());
+    return;
   }
-  if (!InRange(idx, text))
-  {
-    error = "value " + text + " of \"" + name + "\" is out of range";
-    return false;
-  }
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back(0);
-  if (plug.Dispatch(vst2::effString2Parameter, idx, 0, buffer.data()) != 1)
-  {
-    error = "\"" + text + "\" is not a value of \"" + name + "\"";
-    return false;
-  }
-  return true;
+  const double range = def.maxVal - def.minVal;
+  plug.mEffect->setParameter(plug.mEffect, idx, static_cast<float>(range > 0.0 ? (value - def.minVal) / range : 0.0));
 }
 
 // ---- VST3 --------------------------------------------------------------------------------------
@@ -343,24 +313,6 @@ public:
         exit();
   }
 
-  int FindParam(const std::string& name)
-  {
-    int found = -1;
-    for (int i = 0; i < mController->getParameterCount(); ++i)
-    {
-      vst3::ParameterInfo info{};
-      if (mController->getParameterInfo(i, info) != vst3::kResultOk)
-        continue;
-      std::string title;
-      for (size_t k = 0; k < 128 && info.title[k]; ++k)
-        title.push_back(static_cast<char>(info.title[k]));
-      if (title == name)
-        return static_cast<int>(info.id);
-      if (strcasecmp(title.c_str(), name.c_str()) == 0)
-        found = found < 0 ? static_cast<int>(info.id) : -2;
-    }
-    return found < 0 ? -1 : found;
-  }
   double Value(int idx)
   {
     const auto id = static_cast<vst3::ParamID>(idx);
@@ -387,38 +339,29 @@ private:
   vst3::IPluginFactory* mFactory = nullptr;
 };
 
-bool ApplySetting(VST3Instance& plug, const std::string& name, const std::string& text, std::string& error)
+// A setting as a host's controller sends it: the normalised value.
+void ApplySetting(VST3Instance& plug, int idx, double value)
 {
-  const int idx = plug.FindParam(name);
-  if (idx < 0 || idx >= kNumParams)
-  {
-    error = "unknown parameter \"" + name + "\"";
-    return false;
-  }
-  if (!InRange(idx, text))
-  {
-    error = "value " + text + " of \"" + name + "\" is out of range";
-    return false;
-  }
-  std::u16string wide(text.begin(), text.end());
-  vst3::ParamValue normalized = 0.0;
-  if (plug.mController->getParamValueByString(static_cast<vst3::ParamID>(idx), wide.data(), normalized) !=
-      vst3::kResultOk)
-  {
-    error = "\"" + text + "\" is not a value of \"" + name + "\"";
-    return false;
-  }
-  plug.mController->setParamNormalized(static_cast<vst3::ParamID>(idx), normalized);
-  return true;
+  const auto id = static_cast<vst3::ParamID>(idx);
+  plug.mController->setParamNormalized(id, plug.mController->plainParamToNormalized(id, value));
 }
 
-bool RunVST3(const MeasureOptions& options, SoundFileReader& file, MeasureReport& report, std::string& error)
+// One speaker per channel; a count the arrangement's 64 bits cannot hold gets none.
+vst3::SpeakerArrangement SpeakerMask(int channels)
+{
+  if (channels <= 0 || channels >= 64)
+    return 0;
+  return (vst3::SpeakerArrangement{1} << channels) - 1;
+}
+
+bool RunVST3(const MeasureOptions& options, const std::vector<ParamSetting>& settings, SoundFileReader& file,
+             MeasureReport& report, std::string& error)
 {
   VST3Instance plug;
   if (!plug.Load(error))
     return false;
   const int channels = file.Channels();
-  const vst3::SpeakerArrangement arrangement = (vst3::SpeakerArrangement{1} << channels) - 1;
+  const vst3::SpeakerArrangement arrangement = SpeakerMask(channels);
   vst3::SpeakerArrangement in = arrangement, out = arrangement;
   if (plug.mProcessor->setBusArrangements(&in, 1, &out, 1) != vst3::kResultTrue)
   {
@@ -437,7 +380,7 @@ bool RunVST3(const MeasureOptions& options, SoundFileReader& file, MeasureReport
   if (!options.restore.empty())
   {
     ByteStream stream;
-    auto bytes = orvalen3::ReadRegularFile(options.restore, kMaxStateFileBytes);
+    auto bytes = ReadStateFile(options.restore);
     if (!bytes)
     {
       error = "cannot read state file \"" + options.restore + "\"";
@@ -450,11 +393,11 @@ bool RunVST3(const MeasureOptions& options, SoundFileReader& file, MeasureReport
       return false;
     }
   }
-  if (!ApplySetting(plug, "WriteAutomationData", "On", error))
-    return false;
-  for (const auto& [name, value] : options.sets)
-    if (!ApplySetting(plug, name, value, error))
-      return false;
+  for (const ParamSetting& setting : settings)
+    ApplySetting(plug, setting.idx, setting.value);
+  // The figures are read from the output parameters, which are published only with it on.
+  const double writeAutomation = plug.Value(kWriteAutomationData);
+  ApplySetting(plug, kWriteAutomationData, 1.0);
 
   const int n = options.blockSize;
   std::vector<std::vector<double>> inBuf(static_cast<size_t>(channels), std::vector<double>(n, 0.0));
@@ -497,6 +440,7 @@ bool RunVST3(const MeasureOptions& options, SoundFileReader& file, MeasureReport
     error = "read error in \"" + options.file + "\"";
     return false;
   }
+  ApplySetting(plug, kWriteAutomationData, writeAutomation);
   if (!options.saveState.empty())
   {
     ByteStream stream;
@@ -516,7 +460,8 @@ bool RunVST3(const MeasureOptions& options, SoundFileReader& file, MeasureReport
 }
 } // namespace
 
-bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
+bool RunFormatMeasurement(const MeasureOptions& options, const std::vector<ParamSetting>& settings,
+                          SoundFileReader& file, MeasureReport& report, std::string& error)
 {
   // Presets are chosen in the plug-in's own menu, which no binary interface reaches.
   if (!options.preset.empty())
@@ -524,11 +469,8 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
     error = "--preset cannot be used with --format";
     return false;
   }
-  SoundFileReader file;
-  if (!file.Open(options.file, error))
-    return false;
   if (options.format == "vst3")
-    return RunVST3(options, file, report, error);
+    return RunVST3(options, settings, file, report, error);
   VST2Instance plug;
   if (!plug.Load(error))
     return false;
@@ -536,8 +478,7 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
   const int channels = file.Channels();
   if (channels > std::min(e->numInputs, e->numOutputs))
   {
-    error = "\"" + options.file + "\" has " + std::to_string(channels) + " channels; at most " +
-            std::to_string(std::min(e->numInputs, e->numOutputs)) + " are measured";
+    error = "the VST2 plug-in takes fewer than the " + std::to_string(channels) + " channels of \"" + options.file + "\"";
     return false;
   }
 
@@ -549,11 +490,10 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
 
   if (!options.restore.empty() && !RestoreStateFile(plug, options.restore, error))
     return false;
-  if (!ApplySetting(plug, "WriteAutomationData", "On", error))
-    return false;
-  for (const auto& [name, value] : options.sets)
-    if (!ApplySetting(plug, name, value, error))
-      return false;
+  for (const ParamSetting& setting : settings)
+    ApplySetting(plug, setting.idx, setting.value, setting.displayText);
+  const double writeAutomation = plug.Value(kWriteAutomationData);
+  ApplySetting(plug, kWriteAutomationData, 1.0, nullptr);
 
   vst2::VstTimeInfo& time = plug.mState.time;
   time.sampleRate = file.SampleRate();
@@ -585,6 +525,7 @@ bool RunFormatMeasurement(const MeasureOptions& options, MeasureReport& report, 
     error = "read error in \"" + options.file + "\"";
     return false;
   }
+  ApplySetting(plug, kWriteAutomationData, writeAutomation, nullptr);
   if (!options.saveState.empty() && !SaveStateFile(plug, options.saveState, error))
     return false;
 

@@ -1,18 +1,18 @@
 #include "tools/OfflineHost.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <strings.h>
+#include <filesystem>
 #include <vector>
 
+#include "engine/ChannelConfig.h"
+#include "engine/SampleRateRange.h"
 #include "kit/HeadlessHost.h"
 #include "kit/IParam.h"
 #include "plugin/Orvalen3.h"
 #include "presets/RegularFile.h"
+#include "presets/StateForm.h"
+#include "presets/XmlInputLimits.h"
 #include "tools/FormatHost.h"
 #include "tools/SoundFileReader.h"
 
@@ -20,76 +20,16 @@ namespace
 {
 constexpr const char* kHostName = "orvalen3 offline measure";
 
-// Exact name first; a unique match ignoring case is accepted too.
-int FindParamByName(HeadlessHost& host, const std::string& name)
+// A setting the way a user makes it in the plug-in's own editor: output-only and editor-only
+// parameters take it as well.
+void ApplySetting(HeadlessHost& host, int idx, double value)
 {
-  if (const int idx = host.FindParam(name.c_str()); idx >= 0)
-    return idx;
-  int found = -1;
-  for (int i = 0; i < host.NParams(); ++i)
-    if (strcasecmp(host.Plug().GetParam(i)->GetName(), name.c_str()) == 0)
-    {
-      if (found >= 0)
-        return -1;
-      found = i;
-    }
-  return found;
+  host.Plug().SetParameterValue(idx, host.Plug().GetParam(idx)->ToNormalized(value), true);
 }
-
-bool ParseNumber(const std::string& text, double& out)
-{
-  if (text.empty())
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v))
-    return false;
-  out = v;
-  return true;
-}
-
-bool ApplySetting(HeadlessHost& host, const std::string& name, const std::string& text, std::string& error)
-{
-  const int idx = FindParamByName(host, name);
-  if (idx < 0)
-  {
-    error = "unknown parameter \"" + name + "\"";
-    return false;
-  }
-  const IParam& param = *host.Plug().GetParam(idx);
-  double value = 0.0;
-  if (!param.MapDisplayText(text.c_str(), &value))
-  {
-    if (!ParseNumber(text, value))
-    {
-      std::string texts;
-      for (int i = 0; i < param.NDisplayTexts(); ++i)
-        texts += std::string(i ? ", " : "") + "\"" + param.GetDisplayTextAtIdx(i) + "\"";
-      error = "\"" + text + "\" is not a value of \"" + name + "\"" + (texts.empty() ? "" : " (one of " + texts + ")");
-      return false;
-    }
-    if (value < param.GetMin() || value > param.GetMax())
-    {
-      char range[96];
-      std::snprintf(range, sizeof range, "%g to %g", param.GetMin(), param.GetMax());
-      error = "value " + text + " of \"" + name + "\" is out of range (" + range + ")";
-      return false;
-    }
-  }
-  // A settings change the way a user makes it in the plug-in's own editor: output-only and
-  // editor-only parameters take it as well.
-  IPlugAPIBase& plug = host.Plug();
-  plug.SetParameterValue(idx, param.ToNormalized(value), true);
-  return true;
-}
-
-// A state chunk is at most both full logs (about 390 MB) and the parameter document.
-constexpr size_t kMaxStateFileBytes = size_t{512} << 20;
 
 bool RestoreStateFile(HeadlessHost& host, const std::string& path, std::string& error)
 {
-  const auto bytes = orvalen3::ReadRegularFile(path, kMaxStateFileBytes);
+  const auto bytes = ReadStateFile(path);
   if (!bytes)
   {
     error = "cannot read state file \"" + path + "\"";
@@ -102,6 +42,8 @@ bool RestoreStateFile(HeadlessHost& host, const std::string& path, std::string& 
     error = "\"" + path + "\" is not a state of this plug-in";
     return false;
   }
+  if (const std::string note = Orvalen3::DescribeShortfall(host.PlugAs<Orvalen3>().LastRestoreShortfall()); !note.empty())
+    std::fprintf(stderr, "orvalen3: warning: \"%s\": %s\n", path.c_str(), note.c_str());
   return true;
 }
 
@@ -146,6 +88,51 @@ std::optional<double> Level(double published)
 }
 } // namespace
 
+std::optional<std::string> ReadStateFile(const std::string& path)
+{
+  return orvalen3::ReadRegularFile(path, orvalen3::StateFormMaxBytes(orvalen3::kMaxXmlBytes));
+}
+
+bool CheckMeasurable(const std::string& path, const SoundFileReader& file, std::string& error)
+{
+  if (file.Channels() > kMaxChannels)
+  {
+    error = "\"" + path + "\" has " + std::to_string(file.Channels()) + " channels; at most " +
+            std::to_string(kMaxChannels) + " are measured";
+    return false;
+  }
+  if (!IsSupportedSampleRate(file.SampleRate()))
+  {
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%.0f Hz", file.SampleRate());
+    error = "\"" + path + "\" has a sample rate of " + rate + ", which cannot be measured";
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error)
+{
+  // By the file system's identity: another spelling, a link or a hard link of an input is the input.
+  const auto same = [](const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec);
+  };
+  const std::pair<const char*, const std::string*> outputs[] = {
+    {"--save-state", &options.saveState}, {"--csv", &options.csv}, {"--log", &options.log}};
+  for (const auto& [option, path] : outputs)
+  {
+    // A state may be saved back where it was restored from; an export may not replace it.
+    const bool namesRestore = option != std::string("--save-state") && same(*path, options.restore);
+    if (same(*path, options.file) || namesRestore)
+    {
+      error = std::string(option) + " \"" + *path + "\" names an input file";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
 {
   // The exports are the editor's buttons, which no binary interface reaches.
@@ -154,45 +141,49 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     error = "--csv and --log cannot be used with --format";
     return false;
   }
-  if (!options.format.empty())
-    return RunFormatMeasurement(options, report, error);
-
-  SoundFileReader file;
-  if (!file.Open(options.file, error))
+  if (!CheckOutputsSpareInputs(options, error))
     return false;
+  std::vector<ParamSetting> settings;
+  if (!ReadParamSettings(options.sets, settings, error))
+    return false;
+  SoundFileReader file;
+  if (!file.Open(options.file, error) || !CheckMeasurable(options.file, file, error))
+    return false;
+  if (!options.format.empty())
+    return RunFormatMeasurement(options, settings, file, report, error);
 
   HeadlessHost host(kAPIVST3);
+  // Nothing reads the notices back; kept, they would grow with every publication.
+  host.KeepEvents(false);
   auto& plug = host.PlugAs<Orvalen3>();
-  const int maxChannels = std::min(plug.MaxNChannels(kInput), plug.MaxNChannels(kOutput));
-  if (file.Channels() > maxChannels)
-  {
-    error = "\"" + options.file + "\" has " + std::to_string(file.Channels()) + " channels; at most " +
-            std::to_string(maxChannels) + " are measured";
-    return false;
-  }
-
+  // This host keeps its own time: each of its idle calls brings the kit's tick, so the figures
+  // do not hang on a wall-clock timer racing the file.
+  plug.StopBackgroundIdle();
   host.SetHost(kHostName);
   host.SetChannels(file.Channels(), file.Channels());
-  host.Reset(file.SampleRate(), options.blockSize);
-  if (plug.mDSPSampleRate != file.SampleRate())
+  // A saved state first, then a preset over it, then the single settings. The engine is built
+  // once for all of them: the set-up for the file's rate comes last, or, when a state brings its
+  // logs, first, as it clears the logs.
+  double writeAutomation = 0.0;
   {
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "%.0f Hz", file.SampleRate());
-    error = "\"" + options.file + "\" has a sample rate of " + rate + ", which cannot be measured";
-    return false;
+    Orvalen3::ReinitBatch batch(plug);
+    if (!options.restore.empty())
+    {
+      host.Reset(file.SampleRate(), options.blockSize);
+      if (!RestoreStateFile(host, options.restore, error))
+        return false;
+    }
+    if (!options.preset.empty() && !ApplyPresetByName(plug, options.preset, error))
+      return false;
+    for (const ParamSetting& setting : settings)
+      ApplySetting(host, setting.idx, setting.value);
+    // The figures are read from the output parameters, which are published only with it on.
+    writeAutomation = host.GetParam(kWriteAutomationData);
+    ApplySetting(host, kWriteAutomationData, 1.0);
+    if (options.restore.empty())
+      host.Reset(file.SampleRate(), options.blockSize);
   }
   host.Activate(true);
-
-  // A saved state first, then a preset over it, then the single settings.
-  if (!options.restore.empty() && !RestoreStateFile(host, options.restore, error))
-    return false;
-  if (!options.preset.empty() && !ApplyPresetByName(plug, options.preset, error))
-    return false;
-  if (!ApplySetting(host, "WriteAutomationData", "On", error))
-    return false;
-  for (const auto& [name, value] : options.sets)
-    if (!ApplySetting(host, name, value, error))
-      return false;
 
   ITimeInfo& transport = host.Transport();
   transport.mTempo = 120.0;
@@ -218,6 +209,7 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     error = "read error in \"" + options.file + "\"";
     return false;
   }
+  ApplySetting(host, kWriteAutomationData, writeAutomation);
   if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
     return false;
   // The exports the editor's buttons write, through the same functions.
@@ -231,10 +223,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     error = "cannot write measurement summary \"" + options.log + "\"";
     return false;
   }
-  // The last publication may be up to 50 ms of audio old; the host takes a final reading of
-  // the whole file, as a DAW does when playback stops.
-  plug.PublishOutputParams();
 
+  // The figures as the host last heard them, as in the paths through a deliverable.
   report = MeasureReport{};
   report.file = options.file;
   report.sampleRate = file.SampleRate();

@@ -1,19 +1,31 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureReport.h"
+#include "tools/ParamSettings.h"
 
 // Measures one file with a plug-in instance driven through the headless host binding, the
 // way a DAW plays a project: the file's rate, fixed blocks, transport running, automation
-// output on, and the idle tick every 20 ms of audio.
+// output on while it plays, and the idle tick every 20 ms of audio.
 // Returns false with a one-line reason for bad input (file, parameter, value, channels).
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error);
 
 class SoundFileReader;
+
+// What every path checks alike before measuring: channels and sample rate the plug-in measures.
+bool CheckMeasurable(const std::string& path, const SoundFileReader& file, std::string& error);
+
+// No output option (--save-state, --csv, --log) may name the audio file; the exports may not
+// name the restored state either.
+bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error);
+
+// A state file's bytes, up to the largest state the plug-in takes; nothing when it cannot be read.
+std::optional<std::string> ReadStateFile(const std::string& path);
 
 // Plays the file as a DAW does: process(frames) after each block of at most blockSize frames read
 // into in, idle() every 20 ms of audio and once at the end. Returns the frames played, -1 on a read error.

@@ -85,10 +85,15 @@ ITextEntryControl* IGraphics::GetTextEntry() const
   return mTextEntry && mTextEntry->IsOpen() ? mTextEntry.get() : nullptr;
 }
 
-void IGraphics::Resize(int w, int h, float scale)
+void IGraphics::ClampSize(int& w, int& h) const
 {
   w = std::clamp(w, mMinW, mMaxW);
   h = std::clamp(h, mMinH, mMaxH);
+}
+
+void IGraphics::Resize(int w, int h, float scale)
+{
+  ClampSize(w, h);
   if (!(scale > 0.f) || !std::isfinite(scale))
     scale = mDrawScale;
   scale = std::clamp(scale, mMinScale, mMaxScale);
@@ -220,8 +225,9 @@ bool IGraphics::IsDirty(IRECT& area) const
 {
   bool dirty = !mOverlayDirt.Empty();
   area = mOverlayDirt;
+  // A control just hidden is dirty too: the area it leaves must be repainted.
   for (const auto& c : mControls)
-    if (c->IsDirty() && !c->IsHidden())
+    if (c->IsDirty() && !c->GetRECT().Empty())
     {
       area = area.Union(c->GetRECT());
       dirty = true;
@@ -236,14 +242,20 @@ bool IGraphics::IsDirty(IRECT& area) const
   return dirty;
 }
 
-void IGraphics::Draw()
+void IGraphics::Draw() { Draw(IRECT()); }
+
+void IGraphics::Draw(const IRECT& area)
 {
   if (!mBackend)
     return;
-  mBackend->BeginFrame(mWidth, mHeight, mDrawScale);
+  const bool whole = area.Empty();
+  if (whole)
+    mBackend->BeginFrame(mWidth, mHeight, mDrawScale);
+  else
+    mBackend->BeginFrameArea(mWidth, mHeight, mDrawScale, area);
   for (auto& c : mControls)
   {
-    if (!c->IsHidden())
+    if (!c->IsHidden() && (whole || c->GetRECT().Intersects(area)))
       c->Draw(*this);
     c->ClearDirty();
   }

@@ -62,6 +62,8 @@ public:
   void Resize(int w, int h, float scale);
   void SetScaleConstraints(float lo, float hi);
   void SetSizeConstraints(int widthLo, int widthHi, int heightLo, int heightHi);
+  // Brings a base size within the size constraints.
+  void ClampSize(int& w, int& h) const;
   EUIResizerMode GetResizerMode() const { return mResizerMode; }
   void SetResizerMode(EUIResizerMode m) { mResizerMode = m; }
   bool GetResizingInProcess() const { return mResizingInProcess; }
@@ -87,10 +89,13 @@ public:
   void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
 
   // --- painting
-  // True when any visible control needs a redraw; area receives the union of their rectangles.
+  // True when any control needs a redraw (a hidden one leaves its area to repaint); area receives the
+  // union of their rectangles.
   bool IsDirty(IRECT& area) const;
   // Paints every visible control in order and clears the dirty flags.
   void Draw();
+  // Paints only area (base units): the visible controls that reach into it, clipped to it.
+  void Draw(const IRECT& area);
 
   // --- mouse, fed by the window or by tests (base coordinates)
   void OnMouseDown(float x, float y, const IMouseMod& mod);

@@ -84,7 +84,9 @@ IGraphicsCairo::~IGraphicsCairo()
   mFonts.clear();
 }
 
-void IGraphicsCairo::BeginFrame(int width, int height, float scale)
+void IGraphicsCairo::BeginFrame(int width, int height, float scale) { BeginFrameArea(width, height, scale, IRECT()); }
+
+void IGraphicsCairo::BeginFrameArea(int width, int height, float scale, const IRECT& area)
 {
   if (mCtx) { cairo_destroy(mCtx); mCtx = nullptr; }
   const int pw = std::max(1, int(std::ceil(width * scale)));
@@ -95,11 +97,17 @@ void IGraphicsCairo::BeginFrame(int width, int height, float scale)
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   }
   mCtx = cairo_create(mSurface);
-  // Every frame repaints all controls, so start from a clear surface: translucent fills must not pile up.
+  cairo_scale(mCtx, scale, scale);
+  if (!area.Empty())
+  {
+    cairo_rectangle(mCtx, area.L, area.T, area.W(), area.H());
+    cairo_clip(mCtx);
+  }
+  // Every frame repaints all controls (of its area), so start from a clear surface: translucent fills
+  // must not pile up.
   cairo_set_operator(mCtx, CAIRO_OPERATOR_CLEAR);
   cairo_paint(mCtx);
   cairo_set_operator(mCtx, CAIRO_OPERATOR_OVER);
-  cairo_scale(mCtx, scale, scale);
 }
 
 void IGraphicsCairo::EndFrame()

@@ -22,6 +22,7 @@ public:
   IGraphicsCairo& operator=(const IGraphicsCairo&) = delete;
 
   void BeginFrame(int width, int height, float scale) override;
+  void BeginFrameArea(int width, int height, float scale, const IRECT& area) override;
   void EndFrame() override;
   bool HasPathSupport() const override { return true; }
 
@@ -51,6 +52,8 @@ public:
   IColor GetPixel(int x, int y) const;
   int PixelWidth() const;
   int PixelHeight() const;
+  // The surface drawn into (a window copies from it); null before the first frame.
+  cairo_surface_t* Surface() const { return mSurface; }
 
 private:
   struct Font;

@@ -88,4 +88,31 @@ std::string TruncateBytes(std::string_view s, std::size_t maxBytes)
   }
   return std::string(s.substr(0, i));
 }
+std::string Encode(char32_t cp)
+{
+  std::string out;
+  if (cp < 0x80)
+    out.push_back(char(cp));
+  else if (cp < 0x800)
+  {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+  else if (cp < 0x10000)
+  {
+    if (cp >= 0xD800 && cp <= 0xDFFF)
+      return out;
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+  else if (cp <= 0x10FFFF)
+  {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+  return out;
+}
 } // namespace utf8

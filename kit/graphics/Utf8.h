@@ -15,6 +15,8 @@ std::size_t Offset(std::string_view s, std::size_t n);
 // First n code points / last n code points.
 std::string Head(std::string_view s, std::size_t n);
 std::string Tail(std::string_view s, std::size_t n);
+// The UTF-8 bytes of one code point (empty for surrogates and values past U+10FFFF).
+std::string Encode(char32_t cp);
 // Cuts to at most maxBytes bytes without splitting a sequence.
 std::string TruncateBytes(std::string_view s, std::size_t maxBytes);
 } // namespace utf8

@@ -203,6 +203,15 @@ enum PinFlags : int32_t
   kVstPinUseSpeaker = 1 << 2,
 };
 
+// The editor's rectangle, in pixels.
+struct ERect
+{
+  int16_t top;
+  int16_t left;
+  int16_t bottom;
+  int16_t right;
+};
+
 struct VstPinProperties
 {
   char label[kVstMaxLabelLen];
@@ -229,4 +238,5 @@ static_assert(offsetof(AEffect, processReplacing) == 120);
 static_assert(sizeof(AEffect) == 192);
 static_assert(sizeof(VstTimeInfo) == 88);
 static_assert(sizeof(VstPinProperties) == 128);
+static_assert(sizeof(ERect) == 8);
 } // namespace vst2

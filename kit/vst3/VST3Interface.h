@@ -1,7 +1,7 @@
 #pragma once
 // The VST3 binary interface for what a host needs to scan and run an audio effect: FUnknown, the
 // plug-in factory (1, 2, 3), component, audio processor, edit controller, the host's stream,
-// application, component-handler and parameter-change interfaces. Written from the interface's public
+// application, component-handler and parameter-change interfaces, and the editor view with its frame. Written from the interface's public
 // facts: interface IDs, vtable order, structure layouts and result codes (non-COM platform values).
 // Interfaces have no virtual destructor so their vtables hold exactly the declared slots.
 
@@ -253,7 +253,7 @@ protected:
 };
 
 class IEventList;  // never used: the effect takes no events
-class IPlugView;   // no editor view yet
+class IPlugView;   // the editor view, below
 
 // ---- component ----------------------------------------------------------------------------------
 
@@ -531,6 +531,55 @@ protected:
 };
 } // namespace linux_runloop
 
+// ---- editor view -------------------------------------------------------------------------------
+
+// Platform type of a view attached to an X11 window (the parent pointer carries the window id).
+inline constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
+struct ViewRect
+{
+  int32 left;
+  int32 top;
+  int32 right;
+  int32 bottom;
+  int32 getWidth() const { return right - left; }
+  int32 getHeight() const { return bottom - top; }
+};
+
+class IPlugFrame;
+
+class IPlugView : public FUnknown
+{
+public:
+  static constexpr IID iid{0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29};
+  virtual tresult isPlatformTypeSupported(FIDString type) = 0;
+  virtual tresult attached(void* parent, FIDString type) = 0;
+  virtual tresult removed() = 0;
+  virtual tresult onWheel(float distance) = 0;
+  virtual tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
+  virtual tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
+  virtual tresult getSize(ViewRect* size) = 0;
+  virtual tresult onSize(ViewRect* newSize) = 0;
+  virtual tresult onFocus(TBool state) = 0;
+  virtual tresult setFrame(IPlugFrame* frame) = 0;
+  virtual tresult canResize() = 0;
+  virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
+
+protected:
+  ~IPlugView() = default;
+};
+
+// The host's side of a view: where the view asks for a new size. On Linux it also offers the run loop.
+class IPlugFrame : public FUnknown
+{
+public:
+  static constexpr IID iid{0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3};
+  virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
+
+protected:
+  ~IPlugFrame() = default;
+};
+
 // Speaker-arrangement helpers: a bus's channel count is the number of speakers set.
 inline int32 SpeakerCount(SpeakerArrangement arr) { return static_cast<int32>(__builtin_popcountll(arr)); }
 
@@ -547,4 +596,5 @@ static_assert(offsetof(ParameterInfo, stepCount) == 772);
 static_assert(sizeof(ParameterInfo) == 792);
 static_assert(offsetof(ProcessContext, tempo) == 72);
 static_assert(sizeof(ProcessContext) == 112);
+static_assert(sizeof(ViewRect) == 16);
 } // namespace vst3

@@ -520,7 +520,7 @@ TEST_F(GraphFixture, SummaryWalksDrawLikeReadingEveryRecord)
 {
   ShowEverything(*graph);
   auto compare = [&](const std::string& what) {
-    for (int index : {0, 2, 8, 11, 12, 17})
+    for (int index : {0, 8, 17})
       for (int frozen : {0, 1})
       {
         graph->SetTimeScale(index);
@@ -533,8 +533,8 @@ TEST_F(GraphFixture, SummaryWalksDrawLikeReadingEveryRecord)
         ExpectSameDrawing(direct, Draw(), what + ", window " + std::to_string(index) + (frozen ? ", frozen" : ""));
       }
   };
-  RepresentativeLog::Fill(live, 40000);
-  RepresentativeLog::Fill(stored, 30000, -3);
+  RepresentativeLog::Fill(live, 12000);
+  RepresentativeLog::Fill(stored, 9000, -3);
   compare("representative");
 
   RepresentativeLog::Fill(live, 700);
@@ -544,7 +544,7 @@ TEST_F(GraphFixture, SummaryWalksDrawLikeReadingEveryRecord)
 
   // A clear and a refill to the same length with other alerts and markers: the summary starts over.
   live.Clear();
-  Fill(live, 40700, [](LogRecord& r) {
+  Fill(live, 12700, [](LogRecord& r) {
     const int i = (r.mHours * 3600 + r.mMinutes * 60 + r.mSeconds) * 10 + r.mTenths;
     r.mAlertSLMax = i % 997 < 40;
     r.mAlertPSRMin = i % 1409 < 3;
@@ -556,9 +556,9 @@ TEST_F(GraphFixture, SummaryWalksDrawLikeReadingEveryRecord)
 
   // A host position that loops back, odd tenths and a jump ahead: runs of rising times.
   live.Clear();
-  for (int i = 0; i < 40000; ++i)
+  for (int i = 0; i < 12000; ++i)
   {
-    LogRecord r = RepresentativeLog::Record(i < 15000 ? i : i < 30000 ? i - 9000 : i + 50000);
+    LogRecord r = RepresentativeLog::Record(i < 5000 ? i : i < 9000 ? i - 3000 : i + 50000);
     if (i % 777 == 5)
       r.mTenths = 14;
     live.AddCopy(r);

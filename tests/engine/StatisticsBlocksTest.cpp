@@ -12,6 +12,8 @@
 #include <cmath>
 #include <deque>
 #include <numeric>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +74,45 @@ TEST(MeanSquareWindow, SumNeverGoesNegativeAfterSignal)
   w.Reset();
   EXPECT_EQ(w.mHasData, 0);
   EXPECT_EQ(w.max, 0.0);
+}
+
+// A value far above the rest must not leave its rounding in the sum once it has left the window:
+// the sum is exact again at the value after it, per sample and in runs.
+TEST(MeanSquareWindow, RecoversOnceAHugeValueHasLeft)
+{
+  for (double huge : {1e10, 1e20, 1e33}) {
+    MeanSquareWindow single, a, b;
+    single.Init(10.0, 48000.0); // 480 values
+    a.Init(10.0, 48000.0);
+    b.Init(25.0, 48000.0); // 1200 values
+    std::vector<double> values(4000, 0.01);
+    values[1000] = huge;
+    for (double v : values) single.Process(v);
+    // Runs that end where a hop does, as the block feed cuts them.
+    for (size_t n = 0; n < values.size();) {
+      const size_t run = std::min<size_t>({37, values.size() - n, static_cast<size_t>(a.SamplesToHop()),
+                                           static_cast<size_t>(b.SamplesToHop())});
+      MeanSquareWindow::AccumulateRuns(a, b, values.data() + n, static_cast<int32_t>(run));
+      a.Settle();
+      b.Settle();
+      n += run;
+    }
+    EXPECT_NEAR(single.mean, 0.01, 1e-15) << huge;
+    EXPECT_NEAR(a.mean, 0.01, 1e-15) << huge;
+    EXPECT_NEAR(b.mean, 0.01, 1e-15) << huge;
+    EXPECT_NEAR(a.max, huge / 480.0, huge * 1e-12) << huge;
+  }
+}
+
+TEST(GatedIntegrator, RecoversOnceAHugeBlockHasLeft)
+{
+  GatedIntegrator g;
+  g.Init(4, -144.0, -144.0);
+  for (int i = 0; i < 4; ++i) g.AddBlock(PowerOf(-20.0));
+  g.AddBlock(1e30);
+  for (int i = 0; i < 4; ++i) g.AddBlock(PowerOf(-20.0));
+  EXPECT_NEAR(g.absoluteGatedLoudness, -20.0, 1e-9);
+  EXPECT_NEAR(g.integratedLoudness, -20.0, 1e-9);
 }
 
 TEST(GatedIntegrator, AbsoluteGateSkipsSilenceWhileOffCountsIt)

@@ -9,6 +9,7 @@
 #include "formats/DataHome.h"
 #include "formats/RecordingAAXCollection.h"
 #include "kit/IPlug.h"
+#include "kit/IPlugAAXGUI.h"
 #include "plugin/AAXEffectDescription.h"
 
 namespace
@@ -25,6 +26,7 @@ TEST(AAXDescription, RegistersInOrder)
   std::vector<std::string> expected{"AddName Orvalen3", "AddCategory 512"};
   expected.insert(expected.end(), 8, "AddAlgorithm");
   expected.push_back("AddProcPtr 0");
+  expected.push_back("AddProcPtr 1");
   EXPECT_EQ(d.mCalls, expected);
   EXPECT_TRUE(collection.mAsserts.empty());
 }
@@ -94,7 +96,7 @@ TEST(AAXDescription, FailuresAreCollectedAndKeepTheEffectOut)
   RecordingAAXCollection procFails;
   procFails.mDescriptorFailOn = "AddProcPtr";
   EXPECT_NE(GetEffectDescriptions(&procFails), AAX_SUCCESS);
-  EXPECT_EQ(procFails.mAsserts.size(), 1u);
+  EXPECT_EQ(procFails.mAsserts.size(), 2u);
   EXPECT_EQ(procFails.mCalls.size(), 4u);
 }
 
@@ -104,12 +106,24 @@ TEST(AAXDescription, CreateProcedureMakesAnAAXInstance)
   RecordingAAXCollection collection;
   GetEffectDescriptions(&collection);
   const auto& procs = collection.mDescriptors.at(0)->mProcs;
-  ASSERT_EQ(procs.size(), 1u);
+  ASSERT_EQ(procs.size(), 2u);
   EXPECT_EQ(procs[0].first, kAAX_ProcPtrID_Create_EffectParameters);
+  EXPECT_EQ(procs[1].first, kAAX_ProcPtrID_Create_EffectGUI);
   std::unique_ptr<IPlug> plug(static_cast<IPlug*>(procs[0].second()));
   ASSERT_NE(plug, nullptr);
   EXPECT_EQ(plug->GetAPI(), kAPIAAX);
   EXPECT_EQ(plug->MaxNChannels(kInput), 8);
   EXPECT_EQ(plug->GetHost(), 2);  // Pro Tools
+
+  // The GUI face takes its effect and tells the editor's size; without a window it opens nothing.
+  std::unique_ptr<IPlugAAXGUI> gui(static_cast<IPlugAAXGUI*>(procs[1].second()));
+  ASSERT_NE(gui, nullptr);
+  gui->SetEffect(plug.get());
+  int w = 0, h = 0;
+  ASSERT_TRUE(gui->GetViewSize(w, h));
+  EXPECT_EQ(w, 832);
+  EXPECT_EQ(h, 446);
+  EXPECT_FALSE(gui->CreateViewContents(nullptr));
+  gui->TimerWakeup();
 }
 } // namespace

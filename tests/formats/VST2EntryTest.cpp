@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/DataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
+#include "presets/StateForm.h"
 
 namespace
 {
@@ -62,6 +66,63 @@ protected:
     Dispatch(e, op, index, 0, buf);
     return std::string(buf, strnlen(buf, sizeof(buf)));
   }
+  // Stereo at this rate, resumed. No idle call ever reaches it: the tests below send none.
+  vst2::AEffect* CreateStereo(float rate)
+  {
+    vst2::AEffect* e = Create();
+    struct Head
+    {
+      int32_t type, numChannels;
+    } stereo{1, 2};
+    Dispatch(e, vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&stereo), &stereo);
+    Dispatch(e, vst2::effSetSampleRate, 0, 0, nullptr, rate);
+    Dispatch(e, vst2::effSetBlockSize, 0, 512);
+    Dispatch(e, vst2::effMainsChanged, 0, 1);
+    return e;
+  }
+  // A stereo 1 kHz sine (at the given peak dBFS) for this many frames, in blocks of 512.
+  static void Feed(vst2::AEffect* e, double rate, long long frames, double dbfs)
+  {
+    constexpr int n = 512;
+    const double amp = std::pow(10.0, dbfs / 20.0);
+    std::vector<float> l(n), r(n), ol(n), or_(n);
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), or_.data()};
+    double phase = 0.0;
+    const double step = 2.0 * M_PI * 1000.0 / rate;
+    for (long long done = 0; done < frames; done += n)
+    {
+      const int len = static_cast<int>(std::min<long long>(n, frames - done));
+      for (int s = 0; s < len; ++s, phase += step)
+        l[s] = r[s] = static_cast<float>(amp * std::sin(phase));
+      phase = std::fmod(phase, 2.0 * M_PI);
+      e->processReplacing(e, ins, outs, len);
+    }
+  }
+  // The live log's records, as the host's project would store them.
+  static size_t LiveRecords(vst2::AEffect* e)
+  {
+    void* data = nullptr;
+    const intptr_t size = Dispatch(e, vst2::effGetChunk, 0, 0, &data);
+    if (size <= 0 || !data)
+      return 0;
+    const auto view = orvalen3::ParseStateForm({static_cast<const uint8_t*>(data), static_cast<size_t>(size)}, 0);
+    return view.liveRecords.size() / orvalen3::kStateLogRecordBytes;
+  }
+  // Waits (up to a few seconds) for the kit's own timer to tell the host of parameter idx.
+  static bool AutomatedWithin(int idx, std::chrono::milliseconds limit)
+  {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do
+    {
+      for (const VST2HostCall& c : VST2TestHost::Get().Calls(vst2::audioMasterAutomate))
+        if (c.index == idx)
+          return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+
   static int FindParam(vst2::AEffect* e, const std::string& name)
   {
     for (int i = 0; i < e->numParams; ++i)
@@ -257,9 +318,10 @@ TEST_F(VST2Entry, LatencyChangesGoThroughTheHostCallback)
 }
 
 // The editor flag is worked out after construction: no instance claims an editor it cannot open,
-// whether the settings file turns the editor off or the build has none.
+// whether the settings file turns the editor off or no window can be made (no X display).
 TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)
 {
+  unsetenv("DISPLAY");
   for (const char* settings : {"", "HasUI=0\n", "HasUI=1\n"})
   {
     mHome.WriteSettings(settings);
@@ -270,6 +332,94 @@ TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)
     EXPECT_EQ(Dispatch(e, vst2::effEditGetRect, 0, 0, &rect), 0);
     EXPECT_EQ(rect, nullptr);
     EXPECT_EQ(Dispatch(e, vst2::effEditOpen), 0);
+  }
+}
+// Texts from the host are read no further than their interface sizes; heap buffers without a
+// terminator show any read past their end under the address sanitizer.
+TEST_F(VST2Entry, HostTextsAreBoundedByTheirSizes)
+{
+  vst2::AEffect* e = Create();
+  std::vector<char> name(vst2::kVstMaxProgNameLen, 'N');
+  Dispatch(e, vst2::effSetProgramName, 0, 0, name.data());
+  EXPECT_EQ(Text(e, vst2::effGetProgramName), std::string(vst2::kVstMaxProgNameLen - 1, 'N'));
+
+  const int ref = FindParam(e, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  const float before = e->getParameter(e, ref);
+  std::vector<char> typed(vst2::kVstExtMaxParamStrLen, '1');
+  EXPECT_EQ(Dispatch(e, vst2::effString2Parameter, ref, 0, typed.data()), 0);
+  EXPECT_EQ(e->getParameter(e, ref), before);
+  typed[2] = 0;
+  EXPECT_EQ(Dispatch(e, vst2::effString2Parameter, ref, 0, typed.data()), 1);
+  EXPECT_NEAR(e->getParameter(e, ref), 131.0 / 240.0, 1e-6);
+
+  std::vector<char> canDo(64, 'c');
+  EXPECT_EQ(Dispatch(e, vst2::effCanDo, 0, 0, canDo.data()), 0);
+}
+
+// A chunk size beyond the largest state is refused before a byte of it is read.
+TEST_F(VST2Entry, OversizedChunkIsRefusedUnread)
+{
+  vst2::AEffect* e = Create();
+  char small[16] = "RIFF";
+  EXPECT_EQ(Dispatch(e, vst2::effSetChunk, 0, intptr_t{1536} << 20, small), 0);
+}
+
+// Output parameters reach the host with no idle call at all, and only with
+// "WriteAutomationData" on.
+TEST_F(VST2Entry, OutputParametersReachTheHostWithoutIdleCalls)
+{
+  constexpr int kOutIL = 4, kFirstOut = 4, kLastOut = 21;
+  vst2::AEffect* e = CreateStereo(48000.f);
+  Feed(e, 48000.0, 48000, -20.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (const VST2HostCall& c : VST2TestHost::Get().Calls(vst2::audioMasterAutomate))
+    EXPECT_TRUE(c.index < kFirstOut || c.index > kLastOut) << c.index;
+
+  e->setParameter(e, FindParam(e, "WriteAutomationData"), 1.f);
+  VST2TestHost::Get().Reset();
+  Feed(e, 48000.0, 48000, -20.0);
+  ASSERT_TRUE(AutomatedWithin(kOutIL, std::chrono::seconds(5)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the publication after the last block
+  // -144..144 LU; a -20 dBFS stereo sine, unweighted ("WFilter Mode" is off by default): -20.6.
+  EXPECT_NEAR(-144.0 + 288.0 * e->getParameter(e, kOutIL), -20.6, 0.15);
+}
+
+// The kit's timer prepares log storage whether or not the host sends idle calls: the live log
+// does not stop at the storage made ahead at start-up (8192 records). One record at the start,
+// then one per 100 ms of audio; 8 kHz keeps the run short.
+TEST_F(VST2Entry, TwentyMinutesWithoutIdleCallsKeepEveryRecord)
+{
+  constexpr double kRate = 8000.0;
+  vst2::AEffect* e = CreateStereo(static_cast<float>(kRate));
+  constexpr long long kRecords = 20 * 600;
+  Feed(e, kRate, kRecords * 800, -23.0);
+  EXPECT_EQ(LiveRecords(e), static_cast<size_t>(kRecords + 1));
+}
+// VST2 cannot refuse a rate: at one the engine cannot measure, the instance measures nothing
+// and passes the audio on, rather than measure with the last rate's filters and timing.
+TEST_F(VST2Entry, UnmeasurableRateMeasuresNothing)
+{
+  constexpr int kOutIL = 4;
+  for (float rate : {7999.f, 1e6f})
+  {
+    vst2::AEffect* e = CreateStereo(48000.f);
+    e->setParameter(e, FindParam(e, "WriteAutomationData"), 1.f);
+    Feed(e, 48000.0, 24000, -20.0);
+    ASSERT_GT(LiveRecords(e), 0u);
+    Dispatch(e, vst2::effMainsChanged, 0, 0);
+    Dispatch(e, vst2::effSetSampleRate, 0, 0, nullptr, rate);
+    Dispatch(e, vst2::effMainsChanged, 0, 1);
+    Feed(e, rate, static_cast<long long>(rate), -20.0);
+    EXPECT_EQ(LiveRecords(e), 0u) << rate;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(-144.0 + 288.0 * e->getParameter(e, kOutIL), -143.0) << rate; // "no data"
+
+    Dispatch(e, vst2::effMainsChanged, 0, 0);
+    Dispatch(e, vst2::effSetSampleRate, 0, 0, nullptr, 48000.f);
+    Dispatch(e, vst2::effMainsChanged, 0, 1);
+    Feed(e, 48000.0, 24000, -20.0);
+    EXPECT_GT(LiveRecords(e), 0u) << rate;
   }
 }
 } // namespace

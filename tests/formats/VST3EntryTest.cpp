@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/DataHome.h"
@@ -373,11 +377,103 @@ TEST_F(VST3Entry, ControllerParameters)
   EXPECT_EQ(inst.controller->setParamNormalized(info.id, 0.25), vst3::kResultOk);
   EXPECT_DOUBLE_EQ(inst.controller->getParamNormalized(info.id), 0.25);
   EXPECT_NE(inst.controller->setParamNormalized(info.id, NAN), vst3::kResultOk);
+  // No X display here: no view is offered that could not be attached.
+  unsetenv("DISPLAY");
   EXPECT_EQ(inst.controller->createView("editor"), nullptr);
 }
 
-// The host's run loop drives the idle tick: output parameters and latency changes reach the host.
-TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
+// Stereo float blocks of a 1 kHz sine for process(), each with a fresh list for the output changes.
+struct StereoBlocks
+{
+  explicit StereoBlocks(double rate, int n = 480, double dbfs = -20.0)
+    : mRate(rate)
+    , mAmp(std::pow(10.0, dbfs / 20.0))
+    , l(static_cast<size_t>(n))
+    , r(static_cast<size_t>(n))
+    , ol(static_cast<size_t>(n))
+    , or_(static_cast<size_t>(n))
+  {
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = ins;
+    outBus.channelBuffers32 = outs;
+    data.symbolicSampleSize = vst3::kSample32;
+    data.numSamples = n;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+  }
+  // One block; the output changes it carried.
+  TestParamChanges& Process(vst3::IAudioProcessor* processor)
+  {
+    for (size_t s = 0; s < l.size(); ++s, mPhase += 2.0 * M_PI * 1000.0 / mRate)
+      l[s] = r[s] = static_cast<float>(mAmp * std::sin(mPhase));
+    mPhase = std::fmod(mPhase, 2.0 * M_PI);
+    outputs.mQueues.clear();
+    data.outputParameterChanges = &outputs;
+    EXPECT_EQ(processor->process(data), vst3::kResultOk);
+    return outputs;
+  }
+
+  double mRate, mAmp, mPhase = 0.0;
+  std::vector<float> l, r, ol, or_;
+  float* ins[2] = {l.data(), r.data()};
+  float* outs[2] = {ol.data(), or_.data()};
+  vst3::AudioBusBuffers inBus{}, outBus{};
+  TestParamChanges outputs;
+  vst3::ProcessData data{};
+};
+
+// With no run loop and no editor, as some hosts run an effect, the output parameters go back
+// with the processed blocks (and only with "WriteAutomationData" on), and the controller
+// reads the published values.
+TEST_F(VST3Entry, OutputParametersGoBackWithProcessedBlocks)
+{
+  constexpr vst3::ParamID kOutIL = 4;
+  Instance inst;
+  Make(inst);
+  TestComponentHandler handler;
+  ASSERT_EQ(inst.controller->setComponentHandler(&handler), vst3::kResultOk);
+  vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 480, 48000.0};
+  ASSERT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk);
+  inst.component->setActive(1);
+  StereoBlocks blocks(48000.0);
+  const auto outputsIn = [](TestParamChanges& changes) {
+    for (const TestParamQueue& q : changes.mQueues)
+      if (q.mId >= 4 && q.mId <= 21)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 100; ++i)
+    EXPECT_FALSE(outputsIn(blocks.Process(inst.processor)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(outputsIn(blocks.Process(inst.processor)));
+
+  const int write = FindParam(inst, "WriteAutomationData");
+  ASSERT_GE(write, 0);
+  inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
+  for (int i = 0; i < 100; ++i)
+    blocks.Process(inst.processor);
+  // The kit's timer publishes within a tick or two; the next block carries the values.
+  double sent = -1.0;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       sent < 0.0 && std::chrono::steady_clock::now() < end;)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (TestParamQueue* q = blocks.Process(inst.processor).Find(kOutIL); q && !q->mPoints.empty())
+      sent = q->mPoints.back().second;
+  }
+  ASSERT_GE(sent, 0.0);
+  // A -20 dBFS stereo sine, unweighted ("WFilter Mode" is off by default): -20.6.
+  EXPECT_NEAR(inst.controller->normalizedParamToPlain(kOutIL, sent), -20.6, 0.15);
+  EXPECT_NEAR(inst.controller->normalizedParamToPlain(kOutIL, inst.controller->getParamNormalized(kOutIL)), -20.6, 0.15);
+  // Not as edits: the component handler is the main thread's.
+  for (const std::string& e : handler.mEvents)
+    EXPECT_NE(e, "perform 4");
+  inst.controller->setComponentHandler(nullptr);
+}
+
+// The host's run loop drives the main-thread idle tick: latency changes reach the host.
+TEST_F(VST3Entry, RunLoopTimerReportsLatency)
 {
   TestRunLoop loop;
   TestComponentHandler handler;
@@ -387,33 +483,11 @@ TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
     ASSERT_NE(loop.mTimer, nullptr);
     EXPECT_EQ(loop.mInterval, 20u);
     ASSERT_EQ(inst.controller->setComponentHandler(&handler), vst3::kResultOk);
-    const int write = FindParam(inst, "WriteAutomationData");
     const int limiter = FindParam(inst, "Enable Limiter");
-    ASSERT_GE(write, 0);
     ASSERT_GE(limiter, 0);
-    inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
-
     vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 4800, 48000.0};
     ASSERT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk);
     inst.component->setActive(1);
-    std::vector<float> l(4800, 0.1f), r(4800, 0.1f), ol(4800), or_(4800);
-    float* ins[2] = {l.data(), r.data()};
-    float* outs[2] = {ol.data(), or_.data()};
-    vst3::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = ins;
-    outBus.channelBuffers32 = outs;
-    vst3::ProcessData data{};
-    data.symbolicSampleSize = vst3::kSample32;
-    data.numSamples = 4800;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    ASSERT_EQ(inst.processor->process(data), vst3::kResultOk);
-    handler.mEvents.clear();
-    loop.Fire();
-    EXPECT_NE(std::find(handler.mEvents.begin(), handler.mEvents.end(), "perform 4"), handler.mEvents.end());
-
     inst.controller->setParamNormalized(static_cast<vst3::ParamID>(limiter), 1.0);
     loop.Fire();
     EXPECT_EQ(inst.processor->getLatencySamples(), 127u);
@@ -422,6 +496,125 @@ TEST_F(VST3Entry, RunLoopTimerPublishesOutputsAndLatency)
   }
   // Terminated and released: the timer is gone.
   EXPECT_EQ(loop.mTimer, nullptr);
+}
+
+// One NaN, infinite or huge sample in clean audio, in 32-bit and in 64-bit processing: once it
+// has left the windows, the published ML, SL and IL equal those of a clean instance.
+struct PoisonCase
+{
+  vst3::int32 sampleSize;
+  double value;
+};
+
+class VST3PoisonedSample : public VST3Entry, public testing::WithParamInterface<PoisonCase>
+{
+protected:
+  struct Meter
+  {
+    Instance inst;
+    TestRunLoop loop;
+    std::vector<float> f[2];
+    std::vector<double> d[2];
+  };
+
+  void Start(Meter& m, vst3::int32 sampleSize)
+  {
+    Make(m.inst, u"Test Rig", &m.loop);
+    const int write = FindParam(m.inst, "WriteAutomationData");
+    ASSERT_GE(write, 0);
+    m.inst.controller->setParamNormalized(static_cast<vst3::ParamID>(write), 1.0);
+    vst3::ProcessSetup setup{vst3::kRealtime, sampleSize, kBlock, 48000.0};
+    ASSERT_EQ(m.inst.processor->setupProcessing(setup), vst3::kResultOk);
+    m.inst.component->setActive(1);
+    for (int c = 0; c < 2; ++c)
+    {
+      m.f[c].resize(kBlock);
+      m.d[c].resize(kBlock);
+    }
+  }
+
+  // One 100 ms block of a -20 dB sine, sample `poisonAt` of the left channel replaced.
+  void Block(Meter& m, vst3::int32 sampleSize, long start, long poisonAt, double value)
+  {
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < kBlock; ++s)
+      {
+        double x = 0.1 * std::sin(2.0 * 3.141592653589793 * 997.0 * (start + s) / 48000.0 + c);
+        if (c == 0 && start + s == poisonAt)
+          x = value;
+        m.d[c][s] = x;
+        m.f[c][s] = static_cast<float>(x);
+      }
+    float* f[2] = {m.f[0].data(), m.f[1].data()};
+    double* d[2] = {m.d[0].data(), m.d[1].data()};
+    vst3::AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    if (sampleSize == vst3::kSample64)
+      bus.channelBuffers64 = d;
+    else
+      bus.channelBuffers32 = f;
+    vst3::ProcessData data{};
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = kBlock;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &bus;
+    data.outputs = &bus; // in place, as hosts may
+    ASSERT_EQ(m.inst.processor->process(data), vst3::kResultOk);
+    m.loop.Fire();
+  }
+
+  static constexpr int kBlock = 4800;
+};
+
+TEST_P(VST3PoisonedSample, PublishedLoudnessRecovers)
+{
+  const PoisonCase pc = GetParam();
+  Meter clean, poisoned;
+  Start(clean, pc.sampleSize);
+  Start(poisoned, pc.sampleSize);
+  const long poisonAt = 48000 + 17;
+  int compared = 0;
+  for (long start = 0; start < 48000 * 12; start += kBlock)
+  {
+    Block(clean, pc.sampleSize, start, -1, 0.0);
+    Block(poisoned, pc.sampleSize, start, poisonAt, pc.value);
+    const long after = start + kBlock - poisonAt;
+    for (vst3::ParamID id : {6u /* ML */, 5u /* SL */, 4u /* IL */})
+    {
+      // ML a second after the sample, SL four; IL once the sample counts as silence.
+      if (after < 48000 || (id == 5u && after < 4 * 48000) || (id == 4u && std::isfinite(pc.value)))
+        continue;
+      ASSERT_EQ(poisoned.inst.controller->getParamNormalized(id), clean.inst.controller->getParamNormalized(id))
+        << "parameter " << id << " at sample " << start + kBlock;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(clean.inst.controller->getParamNormalized(6), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VST3PoisonedSample,
+                         testing::Values(PoisonCase{vst3::kSample32, std::nan("")}, PoisonCase{vst3::kSample32, HUGE_VAL},
+                                         PoisonCase{vst3::kSample32, 1e10}, PoisonCase{vst3::kSample64, std::nan("")},
+                                         PoisonCase{vst3::kSample64, -HUGE_VAL}, PoisonCase{vst3::kSample64, 1e10},
+                                         PoisonCase{vst3::kSample64, 1e300}));
+
+// A rate the engine cannot measure is refused; the rates around the limits are taken.
+TEST_F(VST3Entry, SetupProcessingRefusesRatesThatCannotBeMeasured)
+{
+  Instance inst;
+  Make(inst);
+  for (double rate : {7999.0, 768001.0, 1e6, 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                      std::numeric_limits<double>::infinity()})
+  {
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 512, rate};
+    EXPECT_EQ(inst.processor->setupProcessing(setup), vst3::kResultFalse) << rate;
+  }
+  for (double rate : {8000.0, 44100.0, 48000.0, 768000.0})
+  {
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 512, rate};
+    EXPECT_EQ(inst.processor->setupProcessing(setup), vst3::kResultOk) << rate;
+  }
 }
 
 TEST_F(VST3Entry, StateRoundTripThroughHostStreams)
@@ -455,5 +648,22 @@ TEST_F(VST3Entry, StateRoundTripThroughHostStreams)
   EXPECT_NE(b.component->setState(nullptr), vst3::kResultOk);
   EXPECT_DOUBLE_EQ(b.controller->getParamNormalized(static_cast<vst3::ParamID>(ref)),
                    a.controller->getParamNormalized(static_cast<vst3::ParamID>(ref)));
+}
+// Typed values come in a String128; one without its terminator there is refused, not read on.
+TEST_F(VST3Entry, UnterminatedTypedValueIsRefused)
+{
+  Instance inst;
+  Make(inst);
+  const int ref = FindParam(inst, "Reference Offset");
+  ASSERT_GE(ref, 0);
+  const auto full = std::make_unique<vst3::TChar[]>(128);
+  std::fill_n(full.get(), 128, u'1');
+  vst3::ParamValue v = -1.0;
+  EXPECT_EQ(inst.controller->getParamValueByString(static_cast<vst3::ParamID>(ref), full.get(), v), vst3::kResultFalse);
+  EXPECT_EQ(v, -1.0);
+  full[127] = 0;
+  full[2] = 0;
+  EXPECT_EQ(inst.controller->getParamValueByString(static_cast<vst3::ParamID>(ref), full.get(), v), vst3::kResultOk);
+  EXPECT_DOUBLE_EQ(v, (11.0 + 120.0) / 240.0);
 }
 } // namespace

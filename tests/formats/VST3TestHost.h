@@ -6,6 +6,8 @@
 #include "kit/vst3/VST3HostObject.h"
 #include "kit/vst3/VST3Interface.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,12 +16,22 @@
 template <typename Interface>
 using TestObject = vst3::HostObject<Interface>;
 
-// A run loop whose timers the test fires by hand.
+// A run loop whose timers the test fires by hand; Turn also serves a handler whose descriptor is readable.
 class TestRunLoop : public TestObject<vst3::linux_runloop::IRunLoop>
 {
 public:
-  vst3::tresult registerEventHandler(vst3::linux_runloop::IEventHandler*, int) override { return vst3::kResultFalse; }
-  vst3::tresult unregisterEventHandler(vst3::linux_runloop::IEventHandler*) override { return vst3::kResultFalse; }
+  vst3::tresult registerEventHandler(vst3::linux_runloop::IEventHandler* handler, int fd) override
+  {
+    mHandler = handler;
+    mHandlerFD = fd;
+    return vst3::kResultOk;
+  }
+  vst3::tresult unregisterEventHandler(vst3::linux_runloop::IEventHandler* handler) override
+  {
+    if (handler == mHandler)
+      mHandler = nullptr;
+    return vst3::kResultOk;
+  }
   vst3::tresult registerTimer(vst3::linux_runloop::ITimerHandler* handler, vst3::uint64 ms) override
   {
     mTimer = handler;
@@ -37,8 +49,17 @@ public:
     if (mTimer)
       mTimer->onTimer();
   }
+  void Turn()
+  {
+    pollfd p{mHandlerFD, POLLIN, 0};
+    if (mHandler && poll(&p, 1, 0) > 0)
+      mHandler->onFDIsSet(mHandlerFD);
+    Fire();
+  }
   vst3::linux_runloop::ITimerHandler* mTimer = nullptr;
   vst3::uint64 mInterval = 0;
+  vst3::linux_runloop::IEventHandler* mHandler = nullptr;
+  int mHandlerFD = -1;
 };
 
 class TestHostApplication : public TestObject<vst3::IHostApplication>

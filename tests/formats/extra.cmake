@@ -1,5 +1,8 @@
 # The format tests load the deliverables the way a host does, so they must be built first.
 if(TARGET test_formats)
   add_dependencies(test_formats Orvalen3-aax Orvalen3-vst3 Orvalen3-vst2)
-  target_link_libraries(test_formats PRIVATE ${CMAKE_DL_LIBS})
+  # The embedding host's own X connection: input through XTest, pictures through XGetImage.
+  pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
+  target_link_libraries(test_formats PRIVATE ${CMAKE_DL_LIBS} PkgConfig::XTEST)
 endif()
+

@@ -102,6 +102,26 @@ TEST(HeadlessHost, ParameterValueFromThePlugInInformsTheHost)
   EXPECT_TRUE(host.Events().empty());
 }
 
+// A long offline run keeps no notices, so its memory does not grow with them; the values and
+// the reported latency still reach the host.
+TEST(HeadlessHost, NoticesNeedNotBeKept)
+{
+  HeadlessHost host(TestFactory());
+  auto& plug = host.PlugAs<TestPlug>();
+  plug.SetParameterValue(0, 0.25, false);
+  host.KeepEvents(false);
+  EXPECT_TRUE(host.Events().empty());
+  for (int i = 0; i < 1000; ++i)
+    plug.SetParameterValue(0, i % 2 ? 0.75 : 0.25, false);
+  plug.SetLatency(64);
+  EXPECT_TRUE(host.Events().empty());
+  EXPECT_EQ(host.GetParam(0), 5.0);
+  EXPECT_EQ(host.ReportedLatency(), 64);
+  host.KeepEvents(true);
+  plug.SetParameterValue(0, 0.25, false);
+  EXPECT_EQ(host.Events().size(), 1u);
+}
+
 TEST(HeadlessHost, HostChangesReachOnParamChangeAndTheControlsAtIdle)
 {
   HeadlessHost host(TestFactory());

@@ -126,21 +126,35 @@ TEST_F(AudioPathTest, RateChangeReinitialisesAndDefersTheEditorRefresh)
   EXPECT_FALSE(plug.mRefreshEditorDue);
 }
 
-TEST_F(AudioPathTest, AbsurdSampleRatesAreRefused)
+// A rate the engine cannot measure drops the measurement: the audio passes untouched and
+// nothing is measured until a rate that can be measured comes, never with another rate's set-up.
+TEST_F(AudioPathTest, UnmeasurableSampleRatesMeasureNothing)
 {
-  Start(48000, 480);
-  Play(0.5);
-  const long long records = plug.LiveLogSize();
   for (double rate : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                      1e12, 1.0})
+                      1e12, 1.0, 7999.0, 1e6})
   {
+    Start(48000, 480);
+    SetUI(kPreGain, 6.0);
+    Play(0.5);
+    ASSERT_GT(plug.LiveLogSize(), 0);
     host.Reset(rate, 480);
-    EXPECT_EQ(plug.mDSPSampleRate, 48000.0) << rate;
-    EXPECT_EQ(plug.mLogTick.period, 4800);
-    EXPECT_EQ(plug.LiveLogSize(), records);
+    EXPECT_TRUE(plug.mRateUnsupported) << rate;
+    EXPECT_EQ(plug.LiveLogSize(), 0) << rate;
+    std::vector<std::vector<double>> in(2, std::vector<double>(480, 0.25)), out;
+    for (int i = 0; i < 20; ++i)
+      host.Process(in, out);
+    EXPECT_EQ(out[0], in[0]) << rate; // no pre-gain either
+    EXPECT_EQ(plug.LiveLogSize(), 0) << rate;
+    EXPECT_FALSE(plug.mEngine->HasIntegratedData()) << rate;
+    EXPECT_LT(plug.mEngine->GetMomentary(), -143.0) << rate;
+    SetUI(kPreGain, 0.0);
+
+    // Back at a rate that can be measured, even the one before: set up afresh.
+    host.Reset(48000, 480);
+    EXPECT_FALSE(plug.mRateUnsupported) << rate;
+    Play(0.2);
+    EXPECT_GT(plug.LiveLogSize(), 0) << rate;
   }
-  Play(0.2); // still measures with the last good set-up
-  EXPECT_GT(plug.LiveLogSize(), records);
 }
 
 TEST_F(AudioPathTest, WavelabResetsOnActivationWithSync)
@@ -248,6 +262,34 @@ TEST_F(AudioPathTest, PublishedValuesFollowTheRules)
   EXPECT_NEAR(host.GetParam(kOut_IL), 0.0, 1e-9);
   // Outside Dial gating the dialogue outputs keep their values.
   EXPECT_EQ(host.GetParam(kOut_Dialog_Percentage), 0.0);
+}
+
+// A publication right at the end of a 100 ms interval, before the next one has audio, gives
+// the interval just ended, in both peak modes.
+TEST_F(AudioPathTest, PeakAtAnIntervalsEndIsTheLastIntervals)
+{
+  for (const int peakMode : {0, 1})
+  {
+    Start();
+    SetUI(kTruePeak_mode, peakMode);
+    SetUI(kMeterReset, 1);
+    SetUI(kMeterReset, 0);
+    Play(1.0, -20.0);
+    plug.PublishOutputParams();
+    EXPECT_NEAR(host.GetParam(kOut_PeakTP), -20.0, 0.15) << peakMode;
+    // Once the next interval has audio, it is that interval's (the true-peak filter still
+    // holds the louder tone for a while).
+    Play(0.05, -30.0);
+    plug.PublishOutputParams();
+    if (peakMode == 0)
+      EXPECT_NEAR(host.GetParam(kOut_PeakTP), -30.0, 0.15);
+    // After a reset nothing of the old measurement is published.
+    Play(0.05, -30.0);
+    SetUI(kMeterReset, 1);
+    SetUI(kMeterReset, 0);
+    plug.PublishOutputParams();
+    EXPECT_EQ(host.GetParam(kOut_PeakTP), -144.0) << peakMode;
+  }
 }
 
 TEST_F(AudioPathTest, IdleServesRequestsInOrderAndClearsEachFirst)

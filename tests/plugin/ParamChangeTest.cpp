@@ -93,6 +93,34 @@ TEST_F(ParamChangeTest, DispatchReinitialisesResetsOrOnlyRunsTheTail)
   EXPECT_EQ(plug.mPreGain, 3.0);
 }
 
+// Settings changed together (a restore, the offline host's settings) build the engine once, at
+// the end, with all of them.
+TEST_F(ParamChangeTest, ABatchRebuildsTheEngineOnceAtItsEnd)
+{
+  const LoudnessEngine* before = plug.mEngine.get();
+  {
+    Orvalen3::ReinitBatch batch(plug);
+    UseBs1770();
+    {
+      Orvalen3::ReinitBatch inner(plug);
+      SetUI(kSL_IntWindow, 2000);
+    }
+    EXPECT_EQ(plug.mEngine.get(), before);
+  }
+  const LoudnessEngine* after = plug.mEngine.get();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(plug.mRetiredEngine.get(), before);  // one exchange: the first engine is the one retired
+  EXPECT_EQ(plug.mEngine->GatingMode(), 2);
+  EXPECT_EQ(plug.mEngine->mMomentaryLengthMs, 400.0);
+  EXPECT_EQ(plug.mEngine->mShortTermLengthMs, 2000.0);
+  // A batch without a measurement setting builds nothing.
+  {
+    Orvalen3::ReinitBatch batch(plug);
+    SetUI(kRefOffset, -3);
+  }
+  EXPECT_EQ(plug.mEngine.get(), after);
+}
+
 TEST_F(ParamChangeTest, ResetSwitch)
 {
   Play(0.5);

@@ -126,9 +126,111 @@ TEST_F(StateChunk, PresetLoadsLeaveTheLogsAlone) {
   Fill(plug.mLogRecords, 6, 3);
   Fill(plug.mStoredLogRecords, 2, 9);
   ASSERT_TRUE(plug.ApplyPreset(*plug.FindPreset("YouTube"), true));
-  // The slot's chunk carries no logs, so nothing was copied or replaced.
+  // The slot's chunk carries no logs, so nothing was copied or replaced; the preset's settings
+  // reset the measurement, but not the log.
   EXPECT_EQ(plug.GetPreset(0)->mChunk.Size(), plug.FindPreset("YouTube")->mChunk.Size());
+  ExpectLog(plug.mLogRecords, 6, 3);
   ExpectLog(plug.mStoredLogRecords, 2, 9);
+  // A reset asked for afterwards still clears the live log.
+  a.SetParam(kMeterReset, 1);
+  EXPECT_TRUE(plug.mLogRecords.Empty());
+}
+
+// A state whose log section is cut short restores its parameters and the whole records present,
+// and says what it could not take in.
+TEST_F(StateChunk, CutLogSectionKeepsParametersAndWholeRecords) {
+  HeadlessHost src;
+  ChangeSome(src);
+  Fill(src.PlugAs<Orvalen3>().mLogRecords, 6, 20);
+  Fill(src.PlugAs<Orvalen3>().mStoredLogRecords, 4, 90);
+  IByteChunk good;
+  ASSERT_TRUE(src.SaveState(good));
+  const std::string form = BytesOf(good);
+  const size_t logTag = form.rfind("VRE0");
+  const size_t storedCount = logTag + 16 + 6 * 224;
+
+  std::string tenLive = form.substr(0, storedCount);  // a count of 10 with 6 records behind it
+  int32_t ten = 10;
+  std::memcpy(tenLive.data() + logTag + 12, &ten, 4);
+  const struct {
+    const char* what;
+    std::string bytes;
+    int live;
+    uint64_t missing;
+  } cases[] = {
+      {"count of 10 with 6 records", tenLive, 6, 4},
+      {"cut in the fourth live record", form.substr(0, logTag + 16 + 3 * 224 + 50), 3, 3},
+      {"cut in the stored records", form.substr(0, storedCount + 4 + 224 + 10), 6, 3},
+  };
+  for (const auto& c : cases) {
+    HeadlessHost b;
+    auto& plug = b.PlugAs<Orvalen3>();
+    Fill(plug.mStoredLogRecords, 2, 300);
+    ASSERT_TRUE(b.RestoreState(ChunkOf(c.bytes))) << c.what;
+    EXPECT_EQ(Values(b), Values(src)) << c.what;
+    ExpectLog(plug.mLogRecords, c.live, 20);
+    const auto shortfall = plug.LastRestoreShortfall();
+    EXPECT_TRUE(shortfall.logCut) << c.what;
+    EXPECT_EQ(shortfall.missingRecords, c.missing) << c.what;
+    EXPECT_NE(Orvalen3::DescribeShortfall(shortfall).find("cut short"), std::string::npos) << c.what;
+  }
+  HeadlessHost whole;
+  ASSERT_TRUE(whole.RestoreState(good));
+  EXPECT_EQ(Orvalen3::DescribeShortfall(whole.PlugAs<Orvalen3>().LastRestoreShortfall()), "");
+}
+
+// Records whose fields the measurement cannot have written are dropped on restore and counted,
+// so they reach neither the graph nor the exports.
+TEST_F(StateChunk, UnsoundRecordsAreDroppedAndCounted) {
+  const struct {
+    const char* what;
+    void (*spoil)(LogRecord&);
+  } spoils[] = {
+      {"NaN level", [](LogRecord& r) { r.mSL = std::nan(""); }},
+      {"infinite level", [](LogRecord& r) { r.mTruePeakMax = -HUGE_VAL; }},
+      {"INT_MAX hours", [](LogRecord& r) { r.mHours = 2147483647; }},
+      {"INT_MIN clock minute", [](LogRecord& r) { r.mClockMinute = -2147483647 - 1; }},
+      {"tenths of 10", [](LogRecord& r) { r.mTenths = 10; }},
+      {"month 13", [](LogRecord& r) { r.mMonth = 13; }},
+      {"flag byte 255", [](LogRecord& r) { r.mAlertTPMax = 255; }},
+      {"marker byte 2", [](LogRecord& r) { r.mMarked = 2; }},
+      {"dialogue percent 101", [](LogRecord& r) { r.mDialogPercent = 101.0; }},
+      {"gating mode 7", [](LogRecord& r) { r.mGatingMode = 7; }},
+  };
+  HeadlessHost src;
+  auto& ps = src.PlugAs<Orvalen3>();
+  ps.mLogRecords.Clear();
+  std::vector<int> kept;
+  int i = 0;
+  for (const auto& spoil : spoils) {
+    LogRecord bad = Record(i++);
+    spoil.spoil(bad);
+    ASSERT_FALSE(bad.HasSoundFields()) << spoil.what;
+    ASSERT_TRUE(ps.mLogRecords.AddCopy(bad));
+    kept.push_back(i);
+    ASSERT_TRUE(ps.mLogRecords.AddCopy(Record(i++)));
+  }
+  Fill(ps.mStoredLogRecords, 4, 500);
+  LogRecord badStored = Record(504);
+  badStored.mYear = -1;
+  ASSERT_TRUE(ps.mStoredLogRecords.AddCopy(badStored));
+  IByteChunk chunk;
+  ASSERT_TRUE(src.SaveState(chunk));
+
+  HeadlessHost b;
+  auto& plug = b.PlugAs<Orvalen3>();
+  ASSERT_TRUE(b.RestoreState(chunk));
+  auto reader = plug.mLogRecords.Read();
+  ASSERT_EQ(reader.Count(), static_cast<int32_t>(kept.size()));
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const LogRecord expected = Record(kept[k]);
+    EXPECT_EQ(std::memcmp(&reader[static_cast<int32_t>(k)], &expected, sizeof(LogRecord)), 0) << k;
+  }
+  ExpectLog(plug.mStoredLogRecords, 4, 500);
+  const auto shortfall = plug.LastRestoreShortfall();
+  EXPECT_FALSE(shortfall.logCut);
+  EXPECT_EQ(shortfall.droppedRecords, std::size(spoils) + 1);
+  EXPECT_EQ(Orvalen3::DescribeShortfall(shortfall), "11 log records with impossible values were dropped");
 }
 
 TEST_F(StateChunk, RoundTripsEveryParameter) {
@@ -217,7 +319,6 @@ TEST_F(StateChunk, FailuresChangeNothing) {
       {"a foreign RIFF form", form.substr(0, 12) + "WAVE" + form.substr(16)},
       {"form version 2", form.substr(0, 8) + std::string("\x02\0\0\0", 4) + form.substr(12)},
       {"section version 2", form.substr(0, 24) + std::string("\x02\0\0\0", 4) + form.substr(28)},
-      {"truncated", form.substr(0, form.size() - 10)},
       {"cut inside the header", form.substr(0, 10)},
       {"length past the chunk", lengthTooLong},
       {"other maker", replaced("<PluginVendor>Vantrelo<", "<PluginVendor>Other<")},
@@ -230,11 +331,8 @@ TEST_F(StateChunk, FailuresChangeNothing) {
       {"not XML", FormAround("this is not XML")},
       {"deep nesting", FormAround(std::string(5000, '<'))},
       {"log section version 2", form.substr(0, logTag + 8) + std::string("\x02\0\0\0", 4) + form.substr(logTag + 12)},
-      {"live count beyond the records",
-       form.substr(0, logTag + 12) + std::string("\x03\0\0\0", 4) + form.substr(logTag + 16)},
       {"negative live count",
        form.substr(0, logTag + 12) + std::string("\xff\xff\xff\xff", 4) + form.substr(logTag + 16)},
-      {"records cut", form.substr(0, form.size() - 100)},
   };
   for (const auto& c : cases) {
     HeadlessHost b(MakeCounting);
@@ -249,7 +347,8 @@ TEST_F(StateChunk, FailuresChangeNothing) {
   }
 }
 
-// Values that are not numbers, not finite or out of range are refused one by one.
+// Values that are not numbers or not finite are refused one by one; finite values out of range
+// take the nearest end of it.
 TEST_F(StateChunk, BadValuesAreRefusedPerParameter) {
   HeadlessHost src;
   IByteChunk good;
@@ -262,22 +361,24 @@ TEST_F(StateChunk, BadValuesAreRefusedPerParameter) {
     at += key.size();
     xml.replace(at, xml.find('"', at) - at, val);
   };
-  set("GUI Width", "99999");            // above the range
+  set("GUI Width", "5000");             // above the range: its top
   set("PreGain", "nan");
   set("Loudness Target Level", "-1e400");
   set("Reference Offset", "");
   set("Custom WFilter LC Freq", "abc");
   set("Max Peak Target Level", "-6.5");  // good
   set("Gating mode", "3.000000");        // good
+  set("ML Integration Time", "-7");      // below the range: its bottom
   HeadlessHost b;
   ASSERT_TRUE(b.RestoreState(ChunkOf(FormAround(xml))));
-  EXPECT_EQ(b.GetParam(kGUIWidth), 832);
+  EXPECT_EQ(b.GetParam(kGUIWidth), 2496);
   EXPECT_EQ(b.GetParam(kPreGain), 0.0);
   EXPECT_EQ(b.GetParam(kLoudness_Target), -18.0);
   EXPECT_EQ(b.GetParam(kRefOffset), 0.0);
   EXPECT_EQ(b.GetParam(kWFilterLCFreq), 300.0);
   EXPECT_EQ(b.GetParam(kPeak_Limit), -6.5);
   EXPECT_EQ(b.GetParam(kGate_mode), 3);
+  EXPECT_EQ(b.GetParam(kML_IntWindow), 10.0);
 }
 
 TEST_F(StateChunk, UnknownParamsAreSkippedAndMissingOnesKept) {

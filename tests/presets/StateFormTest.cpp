@@ -104,6 +104,16 @@ TEST(StateForm, LogsOfEverySizeRoundTrip) {
   }
 }
 
+// The size bound a binding reads a host's state up to is the size the writer gives.
+TEST(StateForm, SizeFormulaMatchesTheWriter) {
+  for (const std::string xml : {"<a/>", "<a>odd</a>"})
+    for (int liveN : {0, 1, 5}) {
+      VectorLog live(liveN), stored(3);
+      EXPECT_EQ(Form(xml, &live, &stored).size(), StateFormBytes(xml.size(), liveN, 3)) << xml << liveN;
+    }
+  EXPECT_GT(StateFormMaxBytes(1000), 2 * kStateMaxLogRecords * kStateLogRecordBytes + 1000);
+}
+
 TEST(StateForm, ReadsAtAStartPositionInsideALargerChunk) {
   VectorLog live(2), stored(0);
   std::vector<uint8_t> b(7, 0xAA);
@@ -138,10 +148,7 @@ TEST(StateForm, RefusesDamagedForms) {
       {"cut inside the header", [](auto& b) { b.resize(10); }, StateFormStatus::kTruncated},
       {"form version 2", [](auto& b) { SetI32(b, 8, 2); }, StateFormStatus::kWrongVersion},
       {"another form type", [](auto& b) { std::memcpy(b.data() + 12, "WAVE", 4); }, StateFormStatus::kForeign},
-      {"form size past the end", [](auto& b) { SetI32(b, 4, I32(b, 4) + 2); }, StateFormStatus::kTruncated},
       {"negative form size", [](auto& b) { SetI32(b, 4, -8); }, StateFormStatus::kMalformed},
-      {"huge form size", [](auto& b) { SetI32(b, 4, 0x7FFFFFFF); }, StateFormStatus::kTruncated},
-      {"cut chunk", [](auto& b) { b.resize(b.size() - 1); }, StateFormStatus::kTruncated},
       {"another section", [](auto& b) { std::memcpy(b.data() + 16, "VRCX", 4); }, StateFormStatus::kForeign},
       {"text section version 2", [](auto& b) { SetI32(b, 24, 2); }, StateFormStatus::kWrongVersion},
       {"text section size 0", [](auto& b) { SetI32(b, 20, 0); }, StateFormStatus::kMalformed},
@@ -155,14 +162,8 @@ TEST(StateForm, RefusesDamagedForms) {
        StateFormStatus::kTruncated},
       {"log section version 2", [L](auto& b) { SetI32(b, L + 8, 2); }, StateFormStatus::kWrongVersion},
       {"log section size 0", [L](auto& b) { SetI32(b, L + 4, 0); }, StateFormStatus::kMalformed},
-      {"log section past the form", [L](auto& b) { SetI32(b, L + 4, I32(b, L + 4) + 2); },
-       StateFormStatus::kTruncated},
-      {"live count beyond the records", [L](auto& b) { SetI32(b, L + 12, 10); }, StateFormStatus::kTruncated},
-      {"huge live count", [L](auto& b) { SetI32(b, L + 12, 0x7FFFFFFF); }, StateFormStatus::kTruncated},
       {"negative live count", [L](auto& b) { SetI32(b, L + 12, -1); }, StateFormStatus::kMalformed},
       {"live count short of the records", [L](auto& b) { SetI32(b, L + 12, 2); }, StateFormStatus::kMalformed},
-      {"stored count beyond the records", [L](auto& b) { SetI32(b, L + 16 + 3 * 224, 3); },
-       StateFormStatus::kTruncated},
       {"stored count short of the records", [L](auto& b) { SetI32(b, L + 16 + 3 * 224, 1); },
        StateFormStatus::kMalformed},
   };
@@ -174,6 +175,49 @@ TEST(StateForm, RefusesDamagedForms) {
     auto v = ParseStateForm(exact, 0);
     EXPECT_EQ(v.status, c.status) << c.what;
   }
+}
+
+// A form cut short, or whose counts promise more records than follow, keeps its document and
+// the whole records present; reading stops at the first count or record that is not there.
+TEST(StateForm, CutFormsKeepTheWholeRecordsPresent) {
+  VectorLog live(3, 5), stored(2, 9);
+  const auto good = Form("<doc>text</doc>", &live, &stored);
+  const size_t L = 48;
+  const size_t storedCount = L + 16 + 3 * 224;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    size_t live, stored;
+    uint64_t missing;
+  } cases[] = {
+      {"form size past the end", [](auto& b) { SetI32(b, 4, I32(b, 4) + 2); }, 3, 2, 0},
+      {"huge form size", [](auto& b) { SetI32(b, 4, 0x7FFFFFFF); }, 3, 2, 0},
+      {"log section past the form", [L](auto& b) { SetI32(b, L + 4, I32(b, L + 4) + 2); }, 3, 2, 0},
+      {"last byte cut", [](auto& b) { b.resize(b.size() - 1); }, 3, 1, 1},
+      {"cut inside the second live record", [L](auto& b) { b.resize(L + 16 + 224 + 100); }, 1, 0, 2},
+      {"cut inside the stored count", [=](auto& b) { b.resize(storedCount + 2); }, 3, 0, 0},
+      {"cut inside the log header", [L](auto& b) { b.resize(L + 6); }, 0, 0, 0},
+      // What follows the live records is read as more of them, as far as whole records go.
+      {"live count beyond the records", [L](auto& b) { SetI32(b, L + 12, 10); }, 5, 0, 5},
+      {"huge live count", [L](auto& b) { SetI32(b, L + 12, 0x7FFFFFFF); }, 5, 0, 0x7FFFFFFFu - 5},
+      {"stored count beyond the records", [=](auto& b) { SetI32(b, storedCount, 3); }, 3, 2, 1},
+  };
+  for (const Case& c : cases) {
+    auto b = good;
+    c.damage(b);
+    std::vector<uint8_t> exact(b.begin(), b.end());
+    auto v = ParseStateForm(exact, 0);
+    ASSERT_EQ(v.status, StateFormStatus::kOk) << c.what;
+    EXPECT_EQ(v.xml, "<doc>text</doc>") << c.what;
+    EXPECT_TRUE(v.logCut) << c.what;
+    EXPECT_EQ(v.liveRecords.size(), c.live * 224) << c.what;
+    EXPECT_EQ(v.storedRecords.size(), c.stored * 224) << c.what;
+    EXPECT_EQ(v.missingRecords, c.missing) << c.what;
+    EXPECT_LE(v.endPos, exact.size()) << c.what;
+  }
+  auto whole = ParseStateForm(good, 0);
+  EXPECT_FALSE(whole.logCut);
+  EXPECT_EQ(whole.missingRecords, 0u);
 }
 
 TEST(StateForm, UnknownTrailingSectionIsPassedOver) {

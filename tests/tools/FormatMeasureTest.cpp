@@ -58,6 +58,7 @@ TEST_P(FormatMeasure, SameResultsAsTheLinkedPlugin)
   ASSERT_EQ(linked.exitCode, 0) << linked.err;
   ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
   EXPECT_NE(linked.out.find("\"integrated\": -"), std::string::npos) << linked.out;
+  EXPECT_EQ(linked.out.find("\"peak\": null"), std::string::npos) << linked.out;
   EXPECT_EQ(loaded.out, linked.out);
 }
 
@@ -69,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                   FormatCase{"vst2", 1, 96000, 2.0, {"--set", "WFilter Mode=Leq(A)"}},
                   FormatCase{"vst3", 2, 48000, 6.0, {}},
                   FormatCase{"vst3", 2, 44100, 4.5, {"--block", "7", "--set", "Gating mode=G10"}},
-                  FormatCase{"vst3", 6, 48000, 3.0, {"--block", "4096", "--set", "Reference Offset=-3"}}),
+                  FormatCase{"vst3", 6, 48000, 3.0, {"--block", "4096", "--set", "Reference Offset=-3"}},
+                  FormatCase{"vst2", 2, 48000, 1.5, {"--set", "WriteAutomationData=Off"}},
+                  FormatCase{"vst3", 2, 48000, 1.5, {"--set", "WriteAutomationData=Off"}},
+                  FormatCase{"vst2", 2, 48000, 1.5, {"--set", "Reference Offset=-3.25", "--set", "Peak Mode=True Peak"}}),
   [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.format) + "_" + std::to_string(info.index); });
 
 // A state saved through the VST2 chunk restores in the linked plug-in and back, with the same results.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "ToolRunner.h"
@@ -139,6 +141,7 @@ struct ErrorCase
   const char* name;
   std::vector<std::string> args; // FILE stands for a valid stereo file, BAD for a text file
   const char* message;           // part of the one-line message
+  bool everyPath = true;         // the paths through the deliverables refuse it with the same line
 };
 
 class OfflineHostErrors : public ::testing::TestWithParam<ErrorCase>
@@ -156,6 +159,8 @@ TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
   WriteWav(slow, 1, 4000, std::vector<float>(4000, 0.1f));
   const auto many = dir.Path() / "eleven.wav";
   WriteWav(many, 11, 48000, std::vector<float>(11 * 4800, 0.1f));
+  const auto wide = dir.Path() / "sixtyfive.wav";
+  WriteWav(wide, 65, 48000, std::vector<float>(65 * 4800, 0.1f));
   std::vector<std::string> args;
   for (auto a : GetParam().args)
   {
@@ -167,6 +172,8 @@ TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
       a = slow.string();
     else if (a == "ELEVEN")
       a = many.string();
+    else if (a == "SIXTYFIVE")
+      a = wide.string();
     else if (a == "MISSING")
       a = (dir.Path() / "nothing-here.wav").string();
     args.push_back(a);
@@ -177,6 +184,16 @@ TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  if (!GetParam().everyPath)
+    return;
+  for (const char* format : {"vst2", "vst3"})
+  {
+    std::vector<std::string> loaded = args;
+    loaded.insert(loaded.end(), {"--format", format});
+    const ToolRun other = RunTool(loaded);
+    EXPECT_EQ(other.exitCode, 2) << format;
+    EXPECT_EQ(other.err, run.err) << format;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,9 +204,66 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"ValueOutOfRange", {"measure", "FILE", "--set", "PreGain=61"}, "out of range"},
                     ErrorCase{"UnknownDisplayText", {"measure", "FILE", "--set", "Gating mode=G12"}, "not a value"},
                     ErrorCase{"TooManyChannels", {"measure", "ELEVEN"}, "11 channels"},
+                    ErrorCase{"SixtyFiveChannels", {"measure", "SIXTYFIVE"}, "65 channels"},
+                    ErrorCase{"TrailingBlank", {"measure", "FILE", "--set", "PreGain=5 "}, "not a value"},
+                    ErrorCase{"Underflow", {"measure", "FILE", "--set", "PreGain=1e-400"}, "not a value"},
+                    ErrorCase{"Overflow", {"measure", "FILE", "--set", "PreGain=" + std::string(5000, '9')}, "not a value"},
+                    ErrorCase{"NotANumber", {"measure", "FILE", "--set", "PreGain=nan"}, "not a value"},
                     ErrorCase{"UnsupportedSampleRate", {"measure", "SLOW"}, "4000 Hz"},
                     ErrorCase{"NoFile", {"measure"}, "missing FILE"},
-                    ErrorCase{"NoCommand", {}, "missing command"},
+                    ErrorCase{"NoCommand", {}, "missing command", false},
                     ErrorCase{"BadBlockSize", {"measure", "FILE", "--block", "0"}, "block size"},
                     ErrorCase{"SetWithoutValue", {"measure", "FILE", "--set", "PreGain"}, "NAME=VALUE"}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// An output option naming the input file, under any spelling or link, is refused before anything
+// is written, on every path.
+TEST(OfflineHost, OutputsNeverReplaceTheInput)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "in.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 0.5, -20.0));
+  std::ifstream original(wav, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  const auto hard = dir.Path() / "hard.wav";
+  const auto soft = dir.Path() / "soft.wav";
+  std::filesystem::create_hard_link(wav, hard);
+  std::filesystem::create_symlink(wav, soft);
+  const std::string spellings[] = {wav.string(), (dir.Path() / "." / "in.wav").string(), hard.string(), soft.string()};
+  for (const std::string& target : spellings)
+    for (const char* option : {"--save-state", "--csv", "--log"})
+      for (const char* format : {"", "vst2", "vst3"})
+      {
+        if (*format && std::string(option) != "--save-state")
+          continue;
+        std::vector<std::string> args{"measure", wav.string(), option, target};
+        if (*format)
+          args.insert(args.end(), {"--format", format});
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 2) << option << " " << target << " " << format;
+        EXPECT_NE(run.err.find("names an input file"), std::string::npos) << run.err;
+      }
+  std::ifstream after(wav, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  // A state saved back where it was restored from is an update, not a loss.
+  const auto state = (dir.Path() / "state.bin").string();
+  ASSERT_EQ(RunTool({"measure", wav.string(), "--save-state", state}).exitCode, 0);
+  EXPECT_EQ(RunTool({"measure", wav.string(), "--restore", state, "--save-state", state}).exitCode, 0);
+  const ToolRun overState = RunTool({"measure", wav.string(), "--restore", state, "--csv", state});
+  EXPECT_EQ(overState.exitCode, 2) << overState.err;
+}
+
+// The peak read at the end of a file is the last interval's, also when the file ends on a
+// 100 ms mark.
+TEST(OfflineHost, PeakAtTheEndOfTheFile)
+{
+  TempDir dir;
+  for (const double seconds : {1.0, 1.05})
+  {
+    const auto wav = dir.Path() / "tone.wav";
+    WriteWav(wav, 2, 48000, Sine(2, 48000, seconds, -20.0));
+    const ToolRun run = RunTool({"measure", wav.string(), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(JsonValue(run.out, "peak"), "-20.0") << seconds << ": " << run.out;
+  }
+}

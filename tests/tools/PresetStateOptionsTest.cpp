@@ -1,6 +1,7 @@
 // The offline host's --preset, --save-state and --restore options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +41,18 @@ protected:
   }
   void TearDown() override { unsetenv("ORVALEN3_DATA_HOME"); }
 
+  // Measures with a factory preset, saves the state to `path` and returns its bytes.
+  std::string SaveState(const std::filesystem::path& path)
+  {
+    const ToolRun run = RunTool({"measure", mWav.string(), "--json", "--preset", "EBU R128 LU +18", "--save-state",
+                                 path.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
   TempDir mDir;
   std::filesystem::path mWav;
 };
@@ -56,19 +69,37 @@ TEST_F(PresetStateOptions, FactoryPresetSetsTheMeasurement)
 TEST_F(PresetStateOptions, SavedStateRestoresSettings)
 {
   const auto state = mDir.Path() / "state.bin";
-  ToolRun run = RunTool({"measure", mWav.string(), "--json", "--preset", "EBU R128 LU +18", "--save-state",
-                         state.string()});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  std::ifstream in(state, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  ASSERT_EQ(bytes.str().substr(0, 4), "RIFF");
-  EXPECT_NE(bytes.str().find("VRE0"), std::string::npos);
+  const std::string bytes = SaveState(state);
+  ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_NE(bytes.find("VRE0"), std::string::npos);
 
   // The restored state brings the preset's reference offset back: loudness reads relative to -23.
-  run = RunTool({"measure", mWav.string(), "--json", "--restore", state.string()});
+  ToolRun run = RunTool({"measure", mWav.string(), "--json", "--restore", state.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(JsonValue(run.out, "integrated"), "0.0") << run.out;
+}
+
+// A state whose log section is cut short still restores its settings; the shortfall is one
+// warning line and the measurement goes on (exit 0).
+TEST_F(PresetStateOptions, CutStateRestoresWithAWarning)
+{
+  const auto state = mDir.Path() / "state.bin";
+  const std::string whole = SaveState(state);
+  const size_t logTag = whole.rfind("VRE0");
+  ASSERT_NE(logTag, std::string::npos);
+  const auto cut = mDir.Path() / "cut.bin";
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, logTag + 16 + 224 * 10 + 100);
+
+  ToolRun run = RunTool({"measure", mWav.string(), "--json", "--restore", cut.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonValue(run.out, "integrated"), "0.0") << run.out;
+  EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cut short"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+
+  run = RunTool({"measure", mWav.string(), "--json", "--restore", state.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(PresetStateOptions, ErrorsExitTwoWithOneLine)

@@ -1,0 +1,430 @@
+#include "kit/graphics/X11Window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IGraphicsCairo.h"
+#include "kit/graphics/Utf8.h"
+
+namespace
+{
+constexpr unsigned long kDoubleClickMs = 400;
+constexpr float kDoubleClickSlop = 4.f;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                            StructureNotifyMask;
+
+// Keys that type nothing map to the virtual key table; letters and digits to their upper-case ASCII.
+int VirtualKey(KeySym sym)
+{
+  switch (sym)
+  {
+    case XK_BackSpace: return kVK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return kVK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return kVK_RETURN;
+    case XK_Escape: return kVK_ESCAPE;
+    case XK_space: return kVK_SPACE;
+    case XK_Prior:
+    case XK_KP_Prior: return kVK_PRIOR;
+    case XK_Next:
+    case XK_KP_Next: return kVK_NEXT;
+    case XK_End:
+    case XK_KP_End: return kVK_END;
+    case XK_Home:
+    case XK_KP_Home: return kVK_HOME;
+    case XK_Left:
+    case XK_KP_Left: return kVK_LEFT;
+    case XK_Up:
+    case XK_KP_Up: return kVK_UP;
+    case XK_Right:
+    case XK_KP_Right: return kVK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down: return kVK_DOWN;
+    case XK_Insert:
+    case XK_KP_Insert: return kVK_INSERT;
+    case XK_Delete:
+    case XK_KP_Delete: return kVK_DELETE;
+    case XK_Shift_L:
+    case XK_Shift_R: return kVK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return kVK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return kVK_MENU;
+    default: break;
+  }
+  if (sym >= XK_a && sym <= XK_z)
+    return int(sym - XK_a) + kVK_A;
+  if (sym >= XK_A && sym <= XK_Z)
+    return int(sym - XK_A) + kVK_A;
+  if (sym >= XK_0 && sym <= XK_9)
+    return int(sym - XK_0) + kVK_0;
+  if (sym >= XK_F1 && sym <= XK_F12)
+    return int(sym - XK_F1) + kVK_F1;
+  return kVK_NONE;
+}
+
+// The character a key symbol types: Latin-1 symbols are their code point, newer ones carry it.
+char32_t KeySymCodePoint(KeySym sym)
+{
+  if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+    return char32_t(sym);
+  if ((sym & 0xFF000000) == 0x01000000)
+    return char32_t(sym & 0x00FFFFFF);
+  return 0;
+}
+} // namespace
+
+bool X11Window::DisplayAvailable()
+{
+  Display* d = XOpenDisplay(nullptr);
+  if (!d)
+    return false;
+  XCloseDisplay(d);
+  return true;
+}
+
+std::unique_ptr<X11Window> X11Window::Open(IGraphics& g, unsigned long parent, ResizeRequestFunc onResize)
+{
+  if (!parent || !dynamic_cast<IGraphicsCairo*>(g.GetBackend()))
+    return nullptr;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d)
+    return nullptr;
+  XWindowAttributes attrs;
+  // A parent that is not a window fails here (the default error handler is not reached: the
+  // request is a round trip whose failure status we read).
+  if (!XGetWindowAttributes(d, parent, &attrs))
+  {
+    XCloseDisplay(d);
+    return nullptr;
+  }
+  std::unique_ptr<X11Window> w(new X11Window(g, d, parent, std::move(onResize)));
+  if (!w->mWindow || !w->mWindowSurface)
+    return nullptr;
+  return w;
+}
+
+X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeRequestFunc onResize)
+  : mGraphics(g), mDisplay(d), mOnResize(std::move(onResize))
+{
+  const float scale = g.GetDrawScale();
+  mPixelW = std::max(1, int(std::lround(g.Width() * scale)));
+  mPixelH = std::max(1, int(std::lround(g.Height() * scale)));
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes wa{};
+  wa.event_mask = kEventMask;
+  wa.background_pixel = BlackPixel(d, screen);
+  // Our own pixels are copied in on expose; the server need not clear first (no flicker).
+  wa.background_pixmap = None;
+  wa.bit_gravity = NorthWestGravity;
+  mWindow = XCreateWindow(d, parent, 0, 0, unsigned(mPixelW), unsigned(mPixelH), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &wa);
+  if (!mWindow)
+    return;
+  mWindowSurface =
+    cairo_xlib_surface_create(d, mWindow, DefaultVisual(d, screen), mPixelW, mPixelH);
+  if (cairo_surface_status(mWindowSurface) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_surface_destroy(mWindowSurface);
+    mWindowSurface = nullptr;
+    return;
+  }
+  // An invisible cursor for drags that hide it.
+  char none[1] = {0};
+  const Pixmap blank = XCreateBitmapFromData(d, mWindow, none, 1, 1);
+  XColor black{};
+  mBlankCursor = XCreatePixmapCursor(d, blank, blank, &black, &black, 0, 0);
+  XFreePixmap(d, blank);
+  mCursors[int(ECursor::Arrow)] = XCreateFontCursor(d, XC_left_ptr);
+  mCursors[int(ECursor::SizeNWSE)] = XCreateFontCursor(d, XC_bottom_right_corner);
+  mCursors[int(ECursor::Hand)] = XCreateFontCursor(d, XC_hand2);
+  XMapWindow(d, mWindow);
+  XFlush(d);
+  mGraphics.SetAllControlsDirty();
+}
+
+X11Window::~X11Window()
+{
+  if (mWindowSurface)
+    cairo_surface_destroy(mWindowSurface);
+  if (mDisplay)
+  {
+    for (unsigned long c : mCursors)
+      if (c)
+        XFreeCursor(mDisplay, c);
+    if (mBlankCursor)
+      XFreeCursor(mDisplay, mBlankCursor);
+    if (mWindow && !mGone)
+    {
+      // The host may have destroyed its window, and ours with it, before closing the editor: the
+      // error that destroying ours again raises is expected here, not a reason to end the host.
+      XSync(mDisplay, False);
+      const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+      XDestroyWindow(mDisplay, mWindow);
+      XSync(mDisplay, False);
+      XSetErrorHandler(previous);
+    }
+    // Cairo drops its state for this connection in its close hook.
+    XCloseDisplay(mDisplay);
+  }
+}
+
+int X11Window::ConnectionFD() const { return ConnectionNumber(mDisplay); }
+
+void X11Window::ProcessEvents()
+{
+  XEvent e;
+  while (XPending(mDisplay) > 0)
+  {
+    XNextEvent(mDisplay, &e);
+    // Only the last of a run of motions matters.
+    if (e.type == MotionNotify)
+      while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &e))
+      {
+      }
+    HandleEvent(e);
+  }
+}
+
+IMouseMod X11Window::ModFromState(unsigned int state, bool left, bool right) const
+{
+  return IMouseMod(left, right, (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+}
+
+void X11Window::HandleEvent(const XEvent& e)
+{
+  if (e.xany.window != mWindow || mGone)
+    return;
+  const float scale = mGraphics.GetDrawScale();
+  switch (e.type)
+  {
+    case Expose:
+    {
+      const IRECT r(float(e.xexpose.x), float(e.xexpose.y), float(e.xexpose.x + e.xexpose.width),
+                    float(e.xexpose.y + e.xexpose.height));
+      mExposed = mExposed.Empty() ? r : mExposed.Union(r);
+      break;
+    }
+    case ButtonPress:
+    {
+      const float x = e.xbutton.x / scale, y = e.xbutton.y / scale;
+      const unsigned int b = e.xbutton.button;
+      if (b >= 4 && b <= 7)
+      {
+        // Horizontal wheels (6, 7) arrive as a Shift-wheel, as most editors read it.
+        IMouseMod mod = ModFromState(e.xbutton.state, false, false);
+        if (b >= 6)
+          mod.S = true;
+        mGraphics.OnMouseWheel(x, y, mod, (b == 4 || b == 6) ? 1.f : -1.f);
+        break;
+      }
+      if (b != Button1 && b != Button3)
+        break;
+      // The keyboard follows a click into the editor (text entry, menus).
+      XSetInputFocus(mDisplay, mWindow, RevertToParent, e.xbutton.time);
+      const IMouseMod mod = ModFromState(e.xbutton.state, b == Button1, b == Button3);
+      const bool dbl = b == mLastPressButton && e.xbutton.time - mLastPressTime < kDoubleClickMs &&
+                       std::fabs(x - mLastPressX) <= kDoubleClickSlop && std::fabs(y - mLastPressY) <= kDoubleClickSlop;
+      mPressedButtons |= 1u << b;
+      mLastX = x;
+      mLastY = y;
+      if (dbl)
+      {
+        mLastPressTime = 0;  // a third click starts over
+        mGraphics.OnMouseDblClick(x, y, mod);
+      }
+      else
+      {
+        mLastPressTime = e.xbutton.time;
+        mLastPressButton = b;
+        mLastPressX = x;
+        mLastPressY = y;
+        mGraphics.OnMouseDown(x, y, mod);
+      }
+      break;
+    }
+    case ButtonRelease:
+    {
+      const unsigned int b = e.xbutton.button;
+      if (b != Button1 && b != Button3)
+        break;
+      mPressedButtons &= ~(1u << b);
+      mGraphics.OnMouseUp(e.xbutton.x / scale, e.xbutton.y / scale,
+                          ModFromState(e.xbutton.state, b == Button1, b == Button3));
+      break;
+    }
+    case MotionNotify:
+    {
+      const float x = e.xmotion.x / scale, y = e.xmotion.y / scale;
+      if (mPressedButtons)
+      {
+        const bool left = (mPressedButtons & (1u << Button1)) != 0;
+        mGraphics.OnMouseDrag(x, y, x - mLastX, y - mLastY,
+                              ModFromState(e.xmotion.state, left, !left));
+      }
+      else
+        mGraphics.OnMouseOver(x, y, ModFromState(e.xmotion.state, false, false));
+      mLastX = x;
+      mLastY = y;
+      break;
+    }
+    case EnterNotify:
+      if (!mPressedButtons)
+        mGraphics.OnMouseOver(e.xcrossing.x / scale, e.xcrossing.y / scale,
+                              ModFromState(e.xcrossing.state, false, false));
+      break;
+    case LeaveNotify:
+      if (!mPressedButtons)
+        mGraphics.OnMouseOut();
+      break;
+    case KeyPress: HandleKey(e, true); break;
+    case KeyRelease: HandleKey(e, false); break;
+    // Focus that merely follows the pointer, or moves for a grab, is not the keyboard's.
+    case FocusIn:
+      if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal)
+        mGraphics.OnFocusChange(true);
+      break;
+    case FocusOut:
+      // While a button is held the pointer grab still brings its release here.
+      if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal && !mPressedButtons)
+        mGraphics.OnFocusChange(false);
+      break;
+    case DestroyNotify: mGone = true; break;
+    default: break;
+  }
+}
+
+void X11Window::HandleKey(const XEvent& e, bool press)
+{
+  XKeyEvent key = e.xkey;
+  char latin[32] = {};
+  KeySym sym = NoSymbol;
+  XLookupString(&key, latin, sizeof(latin) - 1, &sym, nullptr);
+  const unsigned int state = e.xkey.state;
+  IKeyPress k;
+  k.VK = VirtualKey(sym);
+  k.S = (state & ShiftMask) != 0;
+  k.C = (state & ControlMask) != 0;
+  k.A = (state & Mod1Mask) != 0;
+  // Control combinations type nothing; their key still counts.
+  if (const char32_t cp = KeySymCodePoint(sym); cp && !k.C)
+    k.utf8 = utf8::Encode(cp);
+  if (press)
+    mGraphics.OnKeyDown(k);
+  else
+    mGraphics.OnKeyUp(k);
+}
+
+void X11Window::SetFocus(bool focus)
+{
+  if (!mGone && focus)
+    XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+  mGraphics.OnFocusChange(focus);
+}
+
+void X11Window::ConstrainSize(int& width, int& height) const
+{
+  // The editor's own limits hold for its base size; the window is that size at the draw scale.
+  const float scale = mGraphics.GetDrawScale();
+  int w = int(std::lround(width / scale)), h = int(std::lround(height / scale));
+  mGraphics.ClampSize(w, h);
+  width = std::max(1, int(std::lround(w * scale)));
+  height = std::max(1, int(std::lround(h * scale)));
+}
+
+void X11Window::SetSizeFromHost(int width, int height)
+{
+  const float scale = mGraphics.GetDrawScale();
+  ConstrainSize(width, height);
+  const EUIResizerMode mode = mGraphics.GetResizerMode();
+  // A host's resize changes the size, never the scale.
+  mGraphics.SetResizerMode(EUIResizerMode::Size);
+  mGraphics.Resize(int(std::lround(width / scale)), int(std::lround(height / scale)), scale);
+  mGraphics.SetResizerMode(mode);
+  // The host holds this size already: follow it without asking back.
+  const ResizeRequestFunc ask = std::move(mOnResize);
+  mOnResize = nullptr;
+  FollowEditorSize();
+  mOnResize = std::move(ask);
+}
+
+void X11Window::FollowEditorSize()
+{
+  const float scale = mGraphics.GetDrawScale();
+  const int w = std::max(1, int(std::lround(mGraphics.Width() * scale)));
+  const int h = std::max(1, int(std::lround(mGraphics.Height() * scale)));
+  if (w == mPixelW && h == mPixelH)
+    return;
+  mPixelW = w;
+  mPixelH = h;
+  if (mOnResize)
+    mOnResize(w, h);
+  // The host may have answered with a size of its own, already followed.
+  if (w != mPixelW || h != mPixelH)
+    return;
+  XResizeWindow(mDisplay, mWindow, unsigned(w), unsigned(h));
+  cairo_xlib_surface_set_size(mWindowSurface, w, h);
+  mGraphics.SetAllControlsDirty();
+}
+
+void X11Window::UpdateCursor()
+{
+  const bool hide = mGraphics.IsMouseCursorHidden();
+  const int shape = int(mGraphics.GetMouseCursor());
+  if (hide == mCursorHidden && shape == mCursorShape)
+    return;
+  mCursorHidden = hide;
+  mCursorShape = shape;
+  XDefineCursor(mDisplay, mWindow, hide ? mBlankCursor : mCursors[std::clamp(shape, 0, 2)]);
+}
+
+void X11Window::Blit(const IRECT& pixels)
+{
+  auto* backend = dynamic_cast<IGraphicsCairo*>(mGraphics.GetBackend());
+  cairo_surface_t* back = backend ? backend->Surface() : nullptr;
+  if (!back)
+    return;
+  cairo_t* cr = cairo_create(mWindowSurface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, back, 0, 0);
+  const double l = std::floor(pixels.L), t = std::floor(pixels.T);
+  cairo_rectangle(cr, l, t, std::ceil(pixels.R) - l, std::ceil(pixels.B) - t);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mWindowSurface);
+}
+
+void X11Window::Frame()
+{
+  ProcessEvents();
+  if (mGone)
+    return;
+  mGraphics.OnGUIIdle();
+  FollowEditorSize();
+  UpdateCursor();
+  IRECT area;
+  if (mGraphics.IsDirty(area))
+  {
+    // A whole pixel around the area: anti-aliased edges reach past a control's rectangle.
+    const IRECT padded = area.GetPadded(1.f);
+    mGraphics.Draw(padded);
+    const IRECT px = padded.GetScaled(mGraphics.GetDrawScale());
+    mExposed = mExposed.Empty() ? px : mExposed.Union(px);
+  }
+  if (!mExposed.Empty())
+  {
+    Blit(mExposed);
+    mExposed = IRECT();
+  }
+  XFlush(mDisplay);
+}

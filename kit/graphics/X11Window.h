@@ -1,0 +1,75 @@
+#pragma once
+// The editor's window on X11: a child of the window a host hands over, on a display connection of its
+// own. Controls are drawn by the graphics context's Cairo backend into its image surface (the back
+// buffer), and only the dirty areas are copied to the window. X events become IGraphics calls.
+// Not thread-safe: the caller serialises every call (the editor scope).
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "kit/graphics/IGraphicsStructs.h"
+
+class IGraphics;
+typedef struct _XDisplay Display;
+union _XEvent;
+typedef struct _cairo_surface cairo_surface_t;
+
+class X11Window
+{
+public:
+  // Asks the host to give the window this size in pixels; true when it did.
+  using ResizeRequestFunc = std::function<bool(int width, int height)>;
+
+  // Null when no display can be opened or parent is not a window. The graphics context needs an
+  // IGraphicsCairo backend (it is the back buffer) and must outlive the window.
+  static std::unique_ptr<X11Window> Open(IGraphics& g, unsigned long parent, ResizeRequestFunc onResize);
+  // Whether a window could be made here at all (a display can be opened).
+  static bool DisplayAvailable();
+  ~X11Window();
+  X11Window(const X11Window&) = delete;
+  X11Window& operator=(const X11Window&) = delete;
+
+  // Every pending event.
+  void ProcessEvents();
+  // Events, the controls' idle work and a frame of the dirty areas.
+  void Frame();
+  // The host gave the window a new size (pixels): the editor takes it at its current scale.
+  void SetSizeFromHost(int width, int height);
+  // Clamps a size (pixels) to what the editor can take at its current scale.
+  void ConstrainSize(int& width, int& height) const;
+  void SetFocus(bool focus);
+
+  int ConnectionFD() const;
+  unsigned long WindowID() const { return mWindow; }
+  int PixelWidth() const { return mPixelW; }
+  int PixelHeight() const { return mPixelH; }
+
+private:
+  X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeRequestFunc onResize);
+  void HandleEvent(const union _XEvent& e);
+  void HandleKey(const union _XEvent& e, bool press);
+  IMouseMod ModFromState(unsigned int state, bool left, bool right) const;
+  void FollowEditorSize();
+  void UpdateCursor();
+  void Blit(const IRECT& pixels);
+
+  IGraphics& mGraphics;
+  Display* mDisplay;
+  unsigned long mWindow = 0;
+  unsigned long mBlankCursor = 0;
+  unsigned long mCursors[3] = {0, 0, 0};
+  unsigned long mWMDeleteAtom = 0;
+  cairo_surface_t* mWindowSurface = nullptr;
+  ResizeRequestFunc mOnResize;
+  int mPixelW = 0, mPixelH = 0;
+  bool mGone = false;  // the host destroyed our window with its own
+  bool mCursorHidden = false;
+  int mCursorShape = -1;
+  IRECT mExposed;
+  // Press tracking for drags and double clicks.
+  unsigned int mPressedButtons = 0;
+  float mLastX = 0.f, mLastY = 0.f;
+  unsigned long mLastPressTime = 0;
+  unsigned int mLastPressButton = 0;
+  float mLastPressX = -100.f, mLastPressY = -100.f;
+};

@@ -1,0 +1,482 @@
+// The editor in a real X11 window: the built VST2 and VST3 modules opened by a small embedding host on
+// its own Xvfb, driven with real input (XTest) and looked at through screenshots (XGetImage).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/DataHome.h"
+#include "formats/SharedModule.h"
+#include "formats/VST2TestHost.h"
+#include "formats/VST3TestHost.h"
+#include "formats/X11TestHost.h"
+
+namespace
+{
+using VST2EntryFn = vst2::AEffect* (*)(vst2::HostCallback);
+
+// Base-coordinate points of the default editor (832 x 446 at scale 1).
+constexpr int kSetupX = 460, kSetupY = 22;     // the "Setup" switch
+constexpr int kPreGainX = 372, kPreGainY = 30; // the pre-gain field
+// The Integrated readout's value text.
+constexpr int kILValueL = 32, kILValueT = 96, kILValueW = 96, kILValueH = 24;
+
+intptr_t Dispatch(vst2::AEffect* e, int32_t op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                  float opt = 0.f)
+{
+  return e->dispatcher(e, op, index, value, ptr, opt);
+}
+
+int FindParam(vst2::AEffect* e, const char* name)
+{
+  for (int i = 0; i < e->numParams; ++i)
+  {
+    char buf[256] = {};
+    Dispatch(e, vst2::effGetParamName, i, 0, buf);
+    if (std::strcmp(buf, name) == 0)
+      return i;
+  }
+  return -1;
+}
+
+// Threads and open files of this process: what an editor must give back when it closes.
+int CountEntries(const char* dir)
+{
+  int n = 0;
+  for (auto it = std::filesystem::directory_iterator(dir); it != std::filesystem::directory_iterator(); ++it)
+    ++n;
+  return n;
+}
+
+class EmbeddedEditor : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!mServer.Started())
+      GTEST_SKIP() << "no X server can be started here (Xvfb is missing): the editor window is not tested";
+    setenv("DISPLAY", mServer.Name().c_str(), 1);
+    mHost = std::make_unique<EmbeddingHost>(mServer.Name());
+    ASSERT_TRUE(mHost->IsOpen());
+    VST2TestHost::Get().Reset();
+    ASSERT_TRUE(mVST2.IsOpen()) << mVST2.Error();
+  }
+  void TearDown() override
+  {
+    for (vst2::AEffect* e : mEffects)
+    {
+      Dispatch(e, vst2::effEditClose);
+      Dispatch(e, vst2::effClose);
+    }
+    mHost.reset();
+  }
+
+  vst2::AEffect* MakeVST2()
+  {
+    vst2::AEffect* e = mVST2.Symbol<VST2EntryFn>("VSTPluginMain")(&VST2TestHost::Callback);
+    if (!e)
+      return nullptr;
+    mEffects.push_back(e);
+    Dispatch(e, vst2::effOpen);
+    Dispatch(e, vst2::effSetSampleRate, 0, 0, nullptr, 48000.f);
+    Dispatch(e, vst2::effSetBlockSize, 0, 512);
+    Dispatch(e, vst2::effMainsChanged, 0, 1);
+    return e;
+  }
+
+  // The editor's window inside the top-level one (the last child made).
+  Window EditorChild()
+  {
+    const auto kids = mHost->Children();
+    return kids.empty() ? 0 : kids.back();
+  }
+
+  // Clicks at a point of the top-level window, with the host's loop running in between.
+  void Click(int x, int y, const std::function<void()>& tick)
+  {
+    mHost->MoveTo(x, y);
+    RunHostLoop(60, tick);
+    mHost->Button(true);
+    RunHostLoop(60, tick);
+    mHost->Button(false);
+    RunHostLoop(120, tick);
+  }
+  void Drag(int x0, int y0, int x1, int y1, const std::function<void()>& tick)
+  {
+    mHost->MoveTo(x0, y0);
+    RunHostLoop(60, tick);
+    mHost->Button(true);
+    RunHostLoop(60, tick);
+    for (int i = 1; i <= 8; ++i)
+    {
+      mHost->MoveTo(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
+      RunHostLoop(30, tick);
+    }
+    mHost->Button(false);
+    RunHostLoop(120, tick);
+  }
+
+  // A second of a 997 Hz tone at -23 LUFS in the first channel, in blocks, with the host's loop between.
+  void PlayTone(vst2::AEffect* e, const std::function<void()>& tick, double seconds = 1.2)
+  {
+    const int block = 512;
+    std::vector<std::vector<float>> in(static_cast<size_t>(e->numInputs), std::vector<float>(block));
+    std::vector<std::vector<float>> out(static_cast<size_t>(e->numOutputs), std::vector<float>(block));
+    std::vector<float*> inPtr, outPtr;
+    for (auto& c : in)
+      inPtr.push_back(c.data());
+    for (auto& c : out)
+      outPtr.push_back(c.data());
+    const double amp = std::pow(10.0, -23.0 / 20.0) * std::sqrt(2.0);
+    const int blocks = int(seconds * 48000 / block);
+    long n = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+      for (int i = 0; i < block; ++i, ++n)
+        in[0][size_t(i)] = float(amp * std::sin(2.0 * M_PI * 997.0 * double(n) / 48000.0));
+      e->processReplacing(e, inPtr.data(), outPtr.data(), block);
+      if (b % 8 == 0)
+        tick();
+    }
+  }
+
+  XvfbServer mServer;
+  DataHome mHome;
+  std::unique_ptr<EmbeddingHost> mHost;
+  SharedModule mVST2{DeliverablePath("Orvalen3-vst2.so")};
+  std::vector<vst2::AEffect*> mEffects;
+};
+
+TEST_F(EmbeddedEditor, VST2EditorOpensEmbeddedAndAnswersRealInput)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(e->flags & vst2::effFlagsHasEditor, 0);
+  vst2::ERect* rect = nullptr;
+  ASSERT_EQ(Dispatch(e, vst2::effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right - rect->left, 832);
+  EXPECT_EQ(rect->bottom - rect->top, 446);
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
+  RunHostLoop(150, idle);
+  const Window editor = EditorChild();
+  ASSERT_NE(editor, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(mHost->Geometry(editor, x, y, w, h));
+  EXPECT_EQ(w, 832);
+  EXPECT_EQ(h, 446);
+  // Something is drawn: the header alone has several colours.
+  EXPECT_GT(DistinctColours(mHost->Grab(editor, 0, 0, 832, 446)), 8u);
+
+  const int setup = FindParam(e, "Setup"), preGain = FindParam(e, "PreGain");
+  ASSERT_GE(setup, 0);
+  ASSERT_GE(preGain, 0);
+  const auto beforeSetup = mHost->Grab(editor, 0, 50, 832, 380);
+  Click(kSetupX, kSetupY, idle);
+  EXPECT_EQ(e->getParameter(e, setup), 1.f);
+  SaveShot("vst2-editor-setup", mHost->Grab(editor, 0, 0, 832, 446), 832, 446);
+  // The setup pages replace what the body showed.
+  EXPECT_GT(CountDifferent(beforeSetup, mHost->Grab(editor, 0, 50, 832, 380)), 5000);
+
+  const float gain0 = e->getParameter(e, preGain);
+  Drag(kPreGainX, kPreGainY, kPreGainX, kPreGainY - 40, idle);
+  EXPECT_GT(e->getParameter(e, preGain), gain0);
+}
+
+TEST_F(EmbeddedEditor, SettingsWithoutUIClaimNoEditorEvenWithADisplay)
+{
+  mHome.WriteSettings("HasUI=0\n");
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->flags & vst2::effFlagsHasEditor, 0);
+  EXPECT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 0);
+  EXPECT_TRUE(mHost->Children().empty());
+}
+
+TEST_F(EmbeddedEditor, VST2CornerDragAsksTheHostToResize)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
+  RunHostLoop(150, idle);
+  Drag(832 - 4, 446 - 4, 1000, 600, idle);
+  const auto calls = VST2TestHost::Get().Calls(vst2::audioMasterSizeWindow);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_GT(calls.back().index, 832);
+  EXPECT_GT(calls.back().value, 446);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(mHost->Geometry(EditorChild(), x, y, w, h));
+  EXPECT_EQ(w, calls.back().index);
+  EXPECT_EQ(h, calls.back().value);
+}
+
+TEST_F(EmbeddedEditor, IntegratedReadoutShowsDigitsAfterATone)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
+  RunHostLoop(150, idle);
+  const Window editor = EditorChild();
+  const auto noData = mHost->Grab(editor, kILValueL, kILValueT, kILValueW, kILValueH);
+  PlayTone(e, idle);
+  RunHostLoop(200, idle);
+  const auto measured = mHost->Grab(editor, kILValueL, kILValueT, kILValueW, kILValueH);
+  SaveShot("vst2-editor-after-tone", mHost->Grab(editor, 0, 0, 832, 446), 832, 446);
+  // "---" became a number: more ink, in other places.
+  EXPECT_GT(DistinctColours(measured), 2u);
+  EXPECT_GT(CountDifferent(noData, measured), 60);
+}
+
+TEST_F(EmbeddedEditor, OpenAndCloseAHundredTimesLeavesNothingBehind)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  // The first open loads what stays for the process (fonts, X and Cairo state).
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  Dispatch(e, vst2::effEditIdle);
+  Dispatch(e, vst2::effEditClose);
+  const int threads = CountEntries("/proc/self/task"), files = CountEntries("/proc/self/fd");
+  for (int i = 0; i < 100; ++i)
+  {
+    ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1) << i;
+    Dispatch(e, vst2::effEditIdle);
+    Dispatch(e, vst2::effEditClose);
+  }
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_EQ(CountEntries("/proc/self/fd"), files);
+  EXPECT_TRUE(mHost->Children().empty());
+}
+
+TEST_F(EmbeddedEditor, TwoInstancesKeepTheirOwnWindows)
+{
+  vst2::AEffect* a = MakeVST2();
+  vst2::AEffect* b = MakeVST2();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  // Two host windows side by side: b's editor lies below a's.
+  EmbeddingHost second(mServer.Name(), 900, 500);
+  ASSERT_TRUE(second.IsOpen());
+  XMoveWindow(second.Dpy(), second.Top(), 0, 500);
+  XSync(second.Dpy(), False);
+  ASSERT_EQ(Dispatch(a, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  ASSERT_EQ(Dispatch(b, vst2::effEditOpen, 0, 0, second.ParentHandle()), 1);
+  const auto idle = [a, b] {
+    Dispatch(a, vst2::effEditIdle);
+    Dispatch(b, vst2::effEditIdle);
+  };
+  RunHostLoop(150, idle);
+  const int setup = FindParam(a, "Setup");
+  Click(kSetupX, 500 + kSetupY, idle);
+  EXPECT_EQ(b->getParameter(b, setup), 1.f);
+  EXPECT_EQ(a->getParameter(a, setup), 0.f);
+  // Closing one leaves the other drawing with its own fonts and pictures.
+  Dispatch(a, vst2::effEditClose);
+  const auto kids = second.Children();
+  ASSERT_EQ(kids.size(), 1u);
+  const auto before = second.Grab(kids[0], 0, 0, 832, 446);
+  Click(kSetupX, 500 + kSetupY, idle);
+  EXPECT_EQ(b->getParameter(b, setup), 0.f);
+  const auto after = second.Grab(kids[0], 0, 0, 832, 446);
+  EXPECT_GT(CountDifferent(before, after), 5000);
+  EXPECT_GT(DistinctColours(after), 8u);
+}
+
+// ---- VST3 -----------------------------------------------------------------------------------------
+
+// The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
+class TestPlugFrame : public TestObject<vst3::IPlugFrame>
+{
+public:
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
+    {
+      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(&loop);
+      return vst3::kResultOk;
+    }
+    return TestObject<vst3::IPlugFrame>::queryInterface(iid, obj);
+  }
+  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* r) override
+  {
+    resizes.push_back(*r);
+    view->onSize(r);
+    return vst3::kResultOk;
+  }
+  void Turn() { loop.Turn(); }
+
+  TestRunLoop loop;
+  std::vector<vst3::ViewRect> resizes;
+};
+
+using ModuleEntryFn = bool (*)(void*);
+using FactoryFn = vst3::IPluginFactory* (*)();
+constexpr vst3::uint8 kClassID[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'V', 'T', 'Q', 'X', 'V', 'T', '6', '5'};
+
+class EmbeddedEditorVST3 : public EmbeddedEditor
+{
+protected:
+  void SetUp() override
+  {
+    EmbeddedEditor::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(mVST3.IsOpen()) << mVST3.Error();
+    ASSERT_TRUE(mVST3.Symbol<ModuleEntryFn>("ModuleEntry")(nullptr));
+    mFactory = mVST3.Symbol<FactoryFn>("GetPluginFactory")();
+    ASSERT_NE(mFactory, nullptr);
+    TestHostApplication app(u"Test Rig");
+    ASSERT_EQ(mFactory->createInstance(reinterpret_cast<const char*>(kClassID),
+                                       reinterpret_cast<const char*>(vst3::IComponent::iid.bytes),
+                                       reinterpret_cast<void**>(&mComponent)),
+              vst3::kResultOk);
+    ASSERT_EQ(mComponent->initialize(&app), vst3::kResultOk);
+    ASSERT_EQ(mComponent->queryInterface(vst3::IEditController::iid.Tuid(), reinterpret_cast<void**>(&mController)),
+              vst3::kResultOk);
+  }
+  void TearDown() override
+  {
+    if (mController)
+      mController->release();
+    if (mComponent)
+    {
+      mComponent->terminate();
+      mComponent->release();
+    }
+    if (mFactory)
+      mFactory->release();
+    if (const auto exit = mVST3.Symbol<bool (*)()>("ModuleExit"))
+      exit();
+    EmbeddedEditor::TearDown();
+  }
+  int FindParam3(const char* name)
+  {
+    for (int i = 0; i < mController->getParameterCount(); ++i)
+    {
+      vst3::ParameterInfo info{};
+      mController->getParameterInfo(i, info);
+      std::string title;
+      for (int k = 0; info.title[k]; ++k)
+        title.push_back(char(info.title[k]));
+      if (title == name)
+        return int(info.id);
+    }
+    return -1;
+  }
+
+  SharedModule mVST3{DeliverablePath("Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so")};
+  vst3::IPluginFactory* mFactory = nullptr;
+  vst3::IComponent* mComponent = nullptr;
+  vst3::IEditController* mController = nullptr;
+  TestPlugFrame mFrame;
+};
+
+TEST_F(EmbeddedEditorVST3, ViewAttachesToX11AndRunsOnTheHostsRunLoop)
+{
+  EXPECT_EQ(mController->createView("other"), nullptr);
+  vst3::IPlugView* view = mController->createView("editor");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), vst3::kResultTrue);
+  EXPECT_NE(view->isPlatformTypeSupported("HWND"), vst3::kResultTrue);
+  vst3::ViewRect size{};
+  ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+  EXPECT_EQ(size.getWidth(), 832);
+  EXPECT_EQ(size.getHeight(), 446);
+  EXPECT_EQ(view->canResize(), vst3::kResultTrue);
+  ASSERT_EQ(view->setFrame(&mFrame), vst3::kResultOk);
+  ASSERT_EQ(view->attached(mHost->ParentHandle(), "X11EmbedWindowID"), vst3::kResultOk);
+  EXPECT_NE(mFrame.loop.mTimer, nullptr);
+  EXPECT_NE(mFrame.loop.mHandler, nullptr);
+  EXPECT_GE(mFrame.loop.mInterval, 10u);
+  EXPECT_LE(mFrame.loop.mInterval, 20u);
+  const auto turn = [this] { mFrame.Turn(); };
+  RunHostLoop(150, turn);
+
+  // Host-initiated sizes are held within the editor's limits.
+  vst3::ViewRect tooSmall{0, 0, 100, 100}, tooLarge{0, 0, 5000, 5000};
+  EXPECT_EQ(view->checkSizeConstraint(&tooSmall), vst3::kResultTrue);
+  EXPECT_EQ(tooSmall.getWidth(), 304);
+  EXPECT_EQ(tooSmall.getHeight(), 446);
+  EXPECT_EQ(view->checkSizeConstraint(&tooLarge), vst3::kResultTrue);
+  EXPECT_EQ(tooLarge.getWidth(), 2496);
+  EXPECT_EQ(tooLarge.getHeight(), 1338);
+  vst3::ViewRect bigger{0, 0, 1000, 600};
+  EXPECT_EQ(view->onSize(&bigger), vst3::kResultOk);
+  RunHostLoop(100, turn);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(mHost->Geometry(EditorChild(), x, y, w, h));
+  EXPECT_EQ(w, 1000);
+  EXPECT_EQ(h, 600);
+  ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+  EXPECT_EQ(size.getWidth(), 1000);
+  SaveShot("vst3-editor-1000x600", mHost->Grab(EditorChild(), 0, 0, 1000, 600), 1000, 600);
+
+  const int setup = FindParam3("Setup"), preGain = FindParam3("PreGain");
+  Click(kSetupX, kSetupY, turn);
+  EXPECT_EQ(mController->getParamNormalized(vst3::ParamID(setup)), 1.0);
+  const double gain0 = mController->getParamNormalized(vst3::ParamID(preGain));
+  Drag(kPreGainX, kPreGainY, kPreGainX, kPreGainY - 40, turn);
+  EXPECT_GT(mController->getParamNormalized(vst3::ParamID(preGain)), gain0);
+
+  // The corner's drag reaches the host's frame.
+  Drag(1000 - 4, 600 - 4, 1100, 700, turn);
+  ASSERT_FALSE(mFrame.resizes.empty());
+  EXPECT_GT(mFrame.resizes.back().getWidth(), 1000);
+
+  EXPECT_EQ(view->removed(), vst3::kResultOk);
+  EXPECT_EQ(mFrame.loop.mTimer, nullptr);
+  EXPECT_EQ(mFrame.loop.mHandler, nullptr);
+  EXPECT_TRUE(mHost->Children().empty());
+  view->release();
+}
+
+// The view holds its controller: the host may let go of the instance first, and of the view after.
+TEST_F(EmbeddedEditorVST3, ViewOutlivesTheInstancesOtherReferences)
+{
+  vst3::IPlugView* view = mController->createView("editor");
+  ASSERT_NE(view, nullptr);
+  view->setFrame(&mFrame);
+  ASSERT_EQ(view->attached(mHost->ParentHandle(), "X11EmbedWindowID"), vst3::kResultOk);
+  RunHostLoop(100, [this] { mFrame.Turn(); });
+  mController->release();
+  mController = nullptr;
+  mComponent->terminate();
+  mComponent->release();
+  mComponent = nullptr;
+  RunHostLoop(100, [this] { mFrame.Turn(); });
+  EXPECT_FALSE(mHost->Children().empty());
+  // Released without removed(): the editor closes with the view, then the instance goes.
+  view->release();
+  EXPECT_TRUE(mHost->Children().empty());
+  EXPECT_EQ(mFrame.loop.mTimer, nullptr);
+}
+
+// Without idle calls or a run loop the editor serves itself on its own thread, while the host keeps
+// automating from its thread.
+TEST_F(EmbeddedEditor, ConcurrencyEditorAnswersWithoutHostTime)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  const int setup = FindParam(e, "Setup"), preGain = FindParam(e, "PreGain");
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  const auto automate = [e, preGain] {
+    static float v = 0.f;
+    v = v > 0.9f ? 0.1f : v + 0.01f;
+    e->setParameter(e, preGain, v);
+  };
+  RunHostLoop(200, automate);
+  Click(kSetupX, kSetupY, automate);
+  EXPECT_EQ(e->getParameter(e, setup), 1.f);
+  // A late host idle call takes over without a clash.
+  RunHostLoop(100, [e] { Dispatch(e, vst2::effEditIdle); });
+  Dispatch(e, vst2::effEditClose);
+  EXPECT_TRUE(mHost->Children().empty());
+}
+} // namespace

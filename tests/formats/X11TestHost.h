@@ -1,0 +1,219 @@
+#pragma once
+// A small embedding host for editor tests: its own Xvfb server, a top-level window the editor is
+// embedded in, real input through XTest and screenshots through XGetImage.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// An Xvfb on a free display, ended with the object. Started() is false where none can be started.
+class XvfbServer
+{
+public:
+  XvfbServer()
+  {
+    int fds[2];
+    if (pipe(fds) != 0)
+      return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0)
+    {
+      mPid = -1;
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number.push_back(c);
+    close(fds[0]);
+    if (number.empty())
+      return;
+    mDisplay = ":" + number;
+  }
+  ~XvfbServer()
+  {
+    if (mPid > 0)
+    {
+      kill(mPid, SIGTERM);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool Started() const { return !mDisplay.empty(); }
+  const std::string& Name() const { return mDisplay; }
+
+private:
+  pid_t mPid = -1;
+  std::string mDisplay;
+};
+
+// The host's side: a top-level window at the screen's origin (no window manager), input and pictures.
+class EmbeddingHost
+{
+public:
+  explicit EmbeddingHost(const std::string& display, int w = 1400, int h = 1000)
+  {
+    mDisplay = XOpenDisplay(display.c_str());
+    if (!mDisplay)
+      return;
+    const int screen = DefaultScreen(mDisplay);
+    mTop = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, unsigned(w), unsigned(h), 0,
+                               BlackPixel(mDisplay, screen), WhitePixel(mDisplay, screen));
+    XMapWindow(mDisplay, mTop);
+    XSync(mDisplay, False);
+  }
+  ~EmbeddingHost()
+  {
+    if (mDisplay)
+    {
+      XDestroyWindow(mDisplay, mTop);
+      XCloseDisplay(mDisplay);
+    }
+  }
+  EmbeddingHost(const EmbeddingHost&) = delete;
+  EmbeddingHost& operator=(const EmbeddingHost&) = delete;
+
+  bool IsOpen() const { return mDisplay != nullptr; }
+  Window Top() const { return mTop; }
+  void* ParentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(mTop)); }
+
+  // Children the editor made in the top-level window.
+  std::vector<Window> Children()
+  {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> out;
+    if (XQueryTree(mDisplay, mTop, &root, &parent, &kids, &n))
+    {
+      out.assign(kids, kids + n);
+      XFree(kids);
+    }
+    return out;
+  }
+  bool Geometry(Window w, int& x, int& y, int& width, int& height)
+  {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(mDisplay, w, &a))
+      return false;
+    x = a.x, y = a.y, width = a.width, height = a.height;
+    return true;
+  }
+
+  // Real input, in top-level (= screen) coordinates.
+  void MoveTo(int x, int y)
+  {
+    XTestFakeMotionEvent(mDisplay, -1, x, y, CurrentTime);
+    XFlush(mDisplay);
+  }
+  void Button(bool down, unsigned int button = 1)
+  {
+    XTestFakeButtonEvent(mDisplay, button, down ? True : False, CurrentTime);
+    XFlush(mDisplay);
+  }
+  void Key(KeySym sym, bool down)
+  {
+    XTestFakeKeyEvent(mDisplay, XKeysymToKeycode(mDisplay, sym), down ? True : False, CurrentTime);
+    XFlush(mDisplay);
+  }
+  void Modifier(KeySym sym, bool down) { Key(sym, down); }
+
+  // RGB pixels of a rectangle of a window (row by row), empty on failure.
+  std::vector<uint32_t> Grab(Window w, int x, int y, int width, int height)
+  {
+    std::vector<uint32_t> px;
+    XSync(mDisplay, False);
+    XImage* img = XGetImage(mDisplay, w, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!img)
+      return px;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i)
+        px.push_back(static_cast<uint32_t>(XGetPixel(img, i, j) & 0xFFFFFF));
+    XDestroyImage(img);
+    return px;
+  }
+
+  Display* Dpy() const { return mDisplay; }
+
+private:
+  Display* mDisplay = nullptr;
+  Window mTop = 0;
+};
+
+// Runs tick every frame for the given time (the host's GUI loop).
+inline void RunHostLoop(int ms, const std::function<void()>& tick, int frameMs = 16)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end)
+  {
+    if (tick)
+      tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+  }
+}
+
+// How many pixels of two equal-sized grabs differ.
+inline int CountDifferent(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    n += a[i] != b[i];
+  return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// How many distinct colours a grab holds (1 for a blank area).
+inline size_t DistinctColours(std::vector<uint32_t> px)
+{
+  std::sort(px.begin(), px.end());
+  return size_t(std::unique(px.begin(), px.end()) - px.begin());
+}
+
+// Writes a grab as PNG where ORVALEN3_EDITOR_SHOTS names a folder (for looking at by hand).
+inline void SaveShot(const std::string& name, const std::vector<uint32_t>& px, int w, int h)
+{
+  const char* dir = std::getenv("ORVALEN3_EDITOR_SHOTS");
+  if (!dir || px.size() != size_t(w) * size_t(h))
+    return;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(s);
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      reinterpret_cast<uint32_t*>(data + j * stride)[i] = px[size_t(j) * size_t(w) + size_t(i)];
+  cairo_surface_mark_dirty(s);
+  cairo_surface_write_to_png(s, (std::string(dir) + "/" + name + ".png").c_str());
+  cairo_surface_destroy(s);
+}

@@ -1,0 +1,98 @@
+// The kit's timer runs the background tick (log storage, automatic exports, output parameters)
+// on its own thread while the audio thread measures and the main thread saves and restores the
+// state, exports by hand and stores the memory curve; no host idle call comes at all. Run under
+// ThreadSanitizer by scripts/test.sh.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "kit/HeadlessHost.h"
+#include "plugin/Orvalen3.h"
+#include "plugin/TempDataHome.h"
+
+namespace
+{
+class BackgroundIdleConcurrency : public TempDataHome
+{
+protected:
+  size_t FilesWith(const char* extension) const
+  {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(DataFolder(), ec))
+      n += entry.path().extension() == extension;
+    return n;
+  }
+};
+
+TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
+{
+  HeadlessHost host; // made by MakePlug: the kit's timer runs
+  host.SetHost("Reaper");
+  host.SetChannels(2, 2);
+  host.Reset(48000, 256);
+  auto& plug = host.PlugAs<Orvalen3>();
+  const auto set = [&](int idx, double value) {
+    plug.SetParameterValue(idx, plug.GetParam(idx)->ToNormalized(value), true);
+  };
+  set(kWriteAutomationData, 1);
+  set(kSync, 1);
+  set(kAutoExportLogCSV, 1);
+
+  // Audio: takes of about 0.3 s; every transport start hands the last take to the export.
+  std::atomic<bool> stop{false};
+  std::atomic<int> starts{0};
+  std::thread audio([&] {
+    std::vector<std::vector<double>> in(2, std::vector<double>(256)), out;
+    host.Transport().mTempo = 120.0;
+    for (int block = 0; !stop && block < 40000; ++block)
+    {
+      const int phase = block % 60;
+      host.Transport().mTransportIsRunning = phase != 0;
+      starts += phase == 1;
+      for (int f = 0; f < 256; ++f)
+        in[0][f] = in[1][f] = 0.3 * ((block * 256 + f) % 97 - 48) / 48.0;
+      host.Process(in, out);
+    }
+  });
+
+  // Main thread: what a host and the editor do meanwhile.
+  const WDL_String csv((DataFolder() / "by-hand.csv").string().c_str());
+  int restored = 0;
+  for (int round = 0; round < 40 && !HasFatalFailure(); ++round)
+  {
+    IByteChunk chunk;
+    ASSERT_TRUE(host.SaveState(chunk));
+    switch (round % 4)
+    {
+    case 0: restored += host.RestoreState(chunk); break;
+    case 1: EXPECT_TRUE(plug.ExportMeasurementCSV(csv)); break;
+    case 2: plug.HandleEditorAction(kActionStoreMemory); break;
+    case 3: plug.HandleEditorAction(kActionSetMarker); break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Enough takes for the timer to have exported some.
+  while (starts < 4)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop = true;
+  audio.join();
+  EXPECT_EQ(restored, 10);
+
+  // The timer serves what is still due without any host idle call.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((plug.mAutoExportDue || FilesWith(".log") == 0) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(plug.mAutoExportDue);
+  EXPECT_GT(FilesWith(".log"), 0u);
+  int published = 0;
+  for (const HostEvent& e : host.Events())
+    published += e.kind == HostEvent::kParamChange && e.paramIdx == kOut_IL;
+  EXPECT_GT(published, 0);
+  EXPECT_EQ(plug.mLogRecords.DroppedRecords(), 0u);
+}
+} // namespace
