@@ -55,13 +55,17 @@ void IVColorPickerVT::OnMouseDown(float, float, const IMouseMod& mod)
     SendColor(0xFFFFFF - c);
   else
   {
-    IColor color = IColor::FromRGB(c);
-    const bool chosen = GetUI() && GetUI()->PromptForColor(color, "Choose a color", [this](const IColor& picked) {
-      SendColor(picked.ToRGB());
-    });
-    // A cancelled chooser still reports, so the plug-in refreshes as before.
-    if (!chosen)
+    if (!GetUI())
       ReportColorParam();
+    else
+      GetUI()->PromptForColor(IColor::FromRGB(c), "Choose a color", [this](std::optional<IColor> picked) {
+        // A cancelled chooser still reports, so the plug-in refreshes as before.
+        if (picked)
+          SendColor(picked->ToRGB());
+        else
+          ReportColorParam();
+        SetDirty(true);
+      });
   }
   SetDirty(true);
 }
