@@ -169,6 +169,14 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   const Format f = GetParam();
   const fs::path dir = mHome.Root() / (std::string("session-") + f.name);
   auto r = RunSession(f.name, dir);
+  if (r.count("done") == 0)
+  {
+    // Ardour 7.3 now and then dies while it closes a session; one more run tells that apart
+    // from a plug-in that fails every time.
+    std::printf("the session ended early, running it once more:\n%s\n", mOutput.c_str());
+    fs::remove_all(dir);
+    r = RunSession(f.name, dir);
+  }
   ASSERT_EQ(r.count("done"), 1u) << mOutput;
   const std::string il = "t " + std::to_string(kSeconds) + " IL";
   ASSERT_EQ(r.count(il), 1u) << mOutput;
