@@ -4,6 +4,7 @@
 
 #include "kit/IEditorDelegate.h"
 #include "kit/IParam.h"
+#include "kit/URLEncoding.h"
 #include "kit/graphics/IGraphics.h"
 
 IBInfoMenuVT::IBInfoMenuVT(IEditorDelegate* plugin, float x, float y, const IBitmap& bitmap, Config config)
@@ -140,9 +141,9 @@ void IBInfoMenuVT::OnPopupMenuSelection(IPopupMenu* menu, int)
     if (chosen == mAboutIdx) ReportAction(mConfig.mAboutAction);
     else if (chosen == mUpdateIdx) ReportAction(mConfig.mCheckUpdateAction);
     else if (chosen == mManualIdx && !folder.empty() && g)
-      g->OpenURL("file://" + folder + "/" + mConfig.mPluginName + " manual.pdf");
+      g->OpenURL(FileURLFromPath(folder + "/" + mConfig.mPluginName + " manual.pdf"));
     else if (chosen == mChangelogIdx && g) g->OpenURL(mConfig.mChangelogUrl.Get());
-    else if (chosen == mDataFolderIdx && !folder.empty() && g) g->OpenURL("file://" + folder);
+    else if (chosen == mDataFolderIdx && !folder.empty() && g) g->OpenURL(FileURLFromPath(folder));
     else if (chosen == mTooltipsIdx)
     {
       if (const IParam* tips = Param(mConfig.mTooltipsParam))

@@ -151,13 +151,18 @@ void IBPresetMenuVT::ShowPresetMenu()
 void IBPresetMenuVT::PromptThenReport(EFileAction action, int actionNumber)
 {
   mFilePath.Set("");
-  if (GetUI())
+  if (!GetUI())
   {
-    std::string name, dir = mDialogFolder.Get();
-    GetUI()->PromptForFile(name, dir, action, mExtension.Get());
-    mFilePath.Set(name.c_str());
+    ReportAction(actionNumber);
+    return;
   }
-  ReportAction(actionNumber);
+  // The action follows the dialog's answer; a cancelled dialog leaves the path empty.
+  GetUI()->PromptForFile("", mDialogFolder.Get(), action, mExtension.Get(),
+                         [this, actionNumber](const std::string& path, const std::string&) {
+                           mFilePath.Set(path.c_str());
+                           ReportAction(actionNumber);
+                           SetDirty(true);
+                         });
 }
 
 void IBPresetMenuVT::OnPopupMenuSelection(IPopupMenu* menu, int)

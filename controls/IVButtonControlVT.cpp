@@ -3,6 +3,7 @@
 #include "controls/IVClickControlsVT.h"
 #include "controls/ValueText.h"
 #include "kit/IParam.h"
+#include "kit/graphics/IGraphics.h"
 
 IVButtonControlVT::IVButtonControlVT(const IRECT& bounds, int paramOrAction, const IVControlLook& look,
                                      bool isParamSwitch, bool visible, bool ownLabels, const char* offText,
@@ -44,13 +45,17 @@ void IVButtonControlVT::Draw(IGraphics& g)
   if (!mVisible)
     return;
   DrawLookBody(g, mRECT, mBodyPattern, mLook, &mBlend);
+  // Labels keep clear of the frame: a long one ("Clear", "OvLM") is drawn smaller rather than clipped.
+  const auto label = [&](const IText& t, const std::string& str) {
+    g.DrawText(g.FitText(t, str, mRECT.W() - 4.f), str, mRECT);
+  };
   if (mOwnLabels)
   {
     if (GetValue() > 0)
-      g.DrawText(mLook.mValueText, mOnText.Get(), mRECT);
+      label(mLook.mValueText, mOnText.Get());
     else
-      g.DrawText(DisabledAware(mText, IsDisabled()), mOffText.Get(), mRECT);
+      label(DisabledAware(mText, IsDisabled()), mOffText.Get());
   }
   else if (const IParam* p = GetParam())
-    g.DrawText(DisabledAware(mText, IsDisabled()), ParamDisplayText(*p), mRECT);
+    label(DisabledAware(mText, IsDisabled()), ParamDisplayText(*p));
 }

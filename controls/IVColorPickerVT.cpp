@@ -1,5 +1,7 @@
 #include "controls/IVColorPickerVT.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 #include "kit/IEditorDelegate.h"
@@ -53,13 +55,17 @@ void IVColorPickerVT::OnMouseDown(float, float, const IMouseMod& mod)
     SendColor(0xFFFFFF - c);
   else
   {
-    IColor color = IColor::FromRGB(c);
-    const bool chosen = GetUI() && GetUI()->PromptForColor(color, "Choose a color", [this](const IColor& picked) {
-      SendColor(picked.ToRGB());
-    });
-    // A cancelled chooser still reports, so the plug-in refreshes as before.
-    if (!chosen)
+    if (!GetUI())
       ReportColorParam();
+    else
+      GetUI()->PromptForColor(IColor::FromRGB(c), "Choose a color", [this](std::optional<IColor> picked) {
+        // A cancelled chooser still reports, so the plug-in refreshes as before.
+        if (picked)
+          SendColor(picked->ToRGB());
+        else
+          ReportColorParam();
+        SetDirty(true);
+      });
   }
   SetDirty(true);
 }
@@ -70,10 +76,21 @@ void IVColorPickerVT::OnTextEntryCompletion(const char* str, int)
   SetDirty(true);
 }
 
+IColor IVColorPickerVT::CaptionColor(const IColor& swatch)
+{
+  // The inverted colour, unless it is about as light as the swatch (mid greys, muted blues invert to
+  // themselves): then black on a light swatch and white on a dark one.
+  const IColor inverted(255, 255 - swatch.R, 255 - swatch.G, 255 - swatch.B);
+  const auto luma = [](const IColor& c) { return 0.299 * c.R + 0.587 * c.G + 0.114 * c.B; };
+  if (std::abs(luma(swatch) - luma(inverted)) >= 150)
+    return inverted;
+  return luma(swatch) >= 128 ? COLOR_BLACK : COLOR_WHITE;
+}
+
 void IVColorPickerVT::Draw(IGraphics& g)
 {
   const IColor c = IColor::FromRGB(CurrentColor());
-  mText.mFGColor = IColor(255, 255 - c.R, 255 - c.G, 255 - c.B);
+  mText.mFGColor = CaptionColor(c);
   mBodyPattern = IPattern(c);
   DrawLookBody(g, mRECT, mBodyPattern, mLook, &mBlend);
   g.DrawText(mText, mLabel.Get(), mRECT);

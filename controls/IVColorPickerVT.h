@@ -1,6 +1,7 @@
 #pragma once
 // Colour swatch for a colour parameter (0xRRGGBB): click opens the colour chooser, Shift-click inverts,
-// Alt-click types a "#rrggbb" code. The caption is drawn in the inverted colour.
+// Alt-click types a "#rrggbb" code. The caption is drawn in the inverted colour, or in black or white
+// where the inverted colour would not stand out from the swatch.
 #include "controls/IVControlLook.h"
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControl.h"
@@ -17,6 +18,7 @@ public:
   void OnMouseWheel(float, float, const IMouseMod&, float) override {}
   void OnTextEntryCompletion(const char* str, int valIdx) override;
   void Draw(IGraphics& g) override;
+  static IColor CaptionColor(const IColor& swatch);
 
   IVControlLook mLook;
   IPattern mBodyPattern;

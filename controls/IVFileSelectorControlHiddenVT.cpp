@@ -18,14 +18,18 @@ void IVFileSelectorControlHiddenVT::OnMouseDown(float, float, const IMouseMod&)
     return;
   mFilePath.Set("");
   ReportAction(*this, mActionBefore);
-  if (GetUI())
+  if (!GetUI())
   {
-    std::string name = mFilePath.Get();
-    std::string dir = mDirectory.Get();
-    GetUI()->PromptForFile(name, dir, mFileAction == 0 ? EFileAction::Open : EFileAction::Save, mExtension.Get());
-    mFilePath.Set(name.c_str());
-    mDirectory.Set(dir.c_str());
+    ReportAction(*this, mActionAfter);
+    SetDirty(true);
+    return;
   }
-  ReportAction(*this, mActionAfter);
-  SetDirty(true);
+  // The dialog answers at a later tick; the after-action runs then, cancelled or not.
+  GetUI()->PromptForFile(mFilePath.Get(), mDirectory.Get(), mFileAction == 0 ? EFileAction::Open : EFileAction::Save,
+                         mExtension.Get(), [this](const std::string& path, const std::string& directory) {
+                           mFilePath.Set(path.c_str());
+                           mDirectory.Set(directory.c_str());
+                           ReportAction(*this, mActionAfter);
+                           SetDirty(true);
+                         });
 }

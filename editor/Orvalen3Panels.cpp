@@ -19,7 +19,8 @@ namespace
 const IColor kPanelFill{255, 0, 0, 0};
 const IColor kPanelFrame{255, 63, 68, 73};
 const IColor kLightText{255, 208, 209, 211};
-const IColor kDimText{255, 63, 68, 73};
+// Off labels of the graph switches: dimmer than on, but still readable on the near-black body.
+const IColor kDimText{255, 122, 127, 133};
 const IColor kLookBackground{255, 19, 19, 19};
 
 std::unique_ptr<IControl> MakeViewPanel(const IRECT& r)
@@ -45,9 +46,11 @@ IVControlLook GraphLook(const IText& label, const IText& value)
   return look;
 }
 
-// Off labels are drawn dim with the label style, on labels light with the value style.
+// Off labels are drawn dim with the label style, on labels light with the value style. Action buttons
+// have no off state to show: their label is always light.
 struct GraphLooks
 {
+  IVControlLook action = GraphLook(VerdanaCentred(15.f, kLightText), VerdanaCentred(15.f, kLightText));
   IText label = VerdanaCentred(12.f, kLightText);
   IVControlLook menu = GraphLook(VerdanaCentred(15.f, kLightText), DEFAULT_TEXT);
   IVControlLook button = GraphLook(VerdanaCentred(15.f, kDimText), VerdanaCentred(15.f, kLightText));
@@ -107,9 +110,12 @@ void Orvalen3::CreateGraphPanel(IGraphics* g)
         break;
       case EGraphPanelControl::ActionButton:
       case EGraphPanelControl::Switch:
-        c = std::make_unique<IVButtonControlVT>(r, e.id, looks.For(e.look), e.kind == EGraphPanelControl::Switch,
-                                                true, true, e.text, e.text);
+      {
+        const bool isSwitch = e.kind == EGraphPanelControl::Switch;
+        c = std::make_unique<IVButtonControlVT>(r, e.id, isSwitch ? looks.For(e.look) : looks.action, isSwitch, true,
+                                                true, e.text, e.text);
         break;
+      }
       case EGraphPanelControl::BitmapSwitch:
         c = std::make_unique<IBSwitchControlVT>(r.L, r.T, e.id, g->LoadBitmap(kGraphScrollBitmap, 2), true, false);
         break;

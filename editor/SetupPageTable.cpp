@@ -170,7 +170,7 @@ constexpr SetupRow kAlerts2Rows[] = {
 constexpr SetupRow kGUI1Rows[] = {
   Panel(320, 56, 812, 372),
   Heading(344, 76, 542, 94, "SL/ML Meter/Graph"),
-  Heading(344, 94, 494, 112, "Settings"),
+  Heading(344, 94, 412, 112, "Settings"), // ends before the Load button beside it
   Button(416, 96, 454, 114, -1, "Load"),
   File(416, 96, 454, 114, kActionLoadLoudnessMeterColors, 0, "mcls", 4),
   Button(458, 96, 496, 114, -1, "Save"),
@@ -199,7 +199,7 @@ constexpr SetupRow kGUI1Rows[] = {
   Colour(464, 274, 528, 298, kColor_MeterSplit4_lmc),
   Colour(464, 306, 528, 330, kColor_MeterSplit5_lmc),
   Heading(544, 76, 742, 94, "Peak/TP Meter"),
-  Heading(544, 94, 694, 112, "Settings"),
+  Heading(544, 94, 612, 112, "Settings"),
   Button(616, 96, 654, 114, -1, "Load"),
   File(616, 96, 654, 114, kActionLoadPeakMeterColors, 0, "mcls", 6),
   Button(658, 96, 696, 114, -1, "Save"),

@@ -112,6 +112,21 @@ void DialogGate::Init(int32_t maxBlocks, double sampleRate, int32_t blockLength)
   dialogueCount = 0;
 }
 
+void DialogGate::Disable()
+{
+  ReleaseDetector();
+  std::vector<double>().swap(window);
+  enabled = false;
+  mProblem = nullptr;
+  capacity = 0;
+  windowIndex = 0;
+  wrapped = 0;
+  runningSum = 0.0;
+  dialogueMean = 0.0;
+  blockCount = 0;
+  dialogueCount = 0;
+}
+
 void DialogGate::Reset()
 {
   if (!enabled) return;

@@ -28,6 +28,8 @@ public:
 
   // Sets the gate up for the rate; the gate stays disabled at unsupported rates.
   void Init(int32_t maxBlocks, double sampleRate, int32_t blockLength);
+  // No detector and no window: the gate is off and holds no memory (the engine outside Dial gating).
+  void Disable();
   // Clears the window and the counts, the delays and the detector (back to its primed state),
   // so nothing measured before the reset reaches the dialogue figures after it.
   void Reset();

@@ -61,7 +61,11 @@ void LoudnessEngine::InitParts(double fs)
   mDialogBlockComplete = false;
 
   mIntegrator.Init(GatedIntegrator::kBlocksPerHour, mAbsGate, mRelGate);
-  mDialogGate.Init(GatedIntegrator::kBlocksPerHour, fs, mDialogBlockLength);
+  // The speech detector is large and slow to prime; only Dial gating ever feeds it.
+  if (mGatingMode == kGatingDial)
+    mDialogGate.Init(GatedIntegrator::kBlocksPerHour, fs, mDialogBlockLength);
+  else
+    mDialogGate.Disable();
   mRange.Init(GatedIntegrator::kBlocksPerHour, -70.0, -20.0, 10.0, 95.0);
   mDialogRange.Init(GatedIntegrator::kBlocksPerHour, -70.0, -144.0, 10.0, 95.0);
 

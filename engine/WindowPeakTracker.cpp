@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 void WindowPeakTracker::Init(int32_t length)
 {
   ringLength = std::max<int32_t>(1, length);
   std::vector<int32_t>(kBinCount, -1).swap(mBinTable);
   std::vector<int32_t>(static_cast<size_t>(ringLength), BinOf(0.0)).swap(mRing);
-  if (mStartBin.empty()) BuildAmplitudeBins();
+  const AmplitudeBins& bins = SharedAmplitudeBins();
+  mLowestAmplitude = bins.lowest.data();
+  mStartBin = bins.start.data();
   Reset();
 }
 
@@ -35,9 +38,17 @@ double WindowPeakTracker::GetMaxDb(bool round)
   return round ? Round1(currentLevel) : currentLevel;
 }
 
-void WindowPeakTracker::BuildAmplitudeBins()
+const WindowPeakTracker::AmplitudeBins& WindowPeakTracker::SharedAmplitudeBins()
 {
-  const auto binOf = [this](double a) { return BinOf(AmplitudeDb(a)); };
+  // Built on first use (thread-safe), read-only afterwards.
+  static const AmplitudeBins bins = BuildAmplitudeBins();
+  return bins;
+}
+
+WindowPeakTracker::AmplitudeBins WindowPeakTracker::BuildAmplitudeBins()
+{
+  const WindowPeakTracker levels; // the fixed level span every tracker bins by
+  const auto binOf = [&levels](double a) { return levels.BinOf(AmplitudeDb(a)); };
   const auto fromBits = [](uint64_t b) {
     double d;
     std::memcpy(&d, &b, sizeof d);
@@ -82,6 +93,5 @@ void WindowPeakTracker::BuildAmplitudeBins()
       throw std::logic_error("amplitude key wider than a bin");
     start[static_cast<size_t>(k)] = static_cast<int16_t>(b);
   }
-  lowest.swap(mLowestAmplitude);
-  start.swap(mStartBin);
+  return AmplitudeBins{std::move(lowest), std::move(start)};
 }

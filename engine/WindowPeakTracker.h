@@ -106,12 +106,18 @@ private:
   static constexpr int64_t kKeyBase = (1023 - 26) << 8;  // 2^-26, below the -144 floor
   static constexpr int64_t kKeyCount = 52 << 8;          // up to 2^26, above the top level
 
-  void BuildAmplitudeBins();
-
+  // The amplitude-to-bin tables: the same for every tracker, built once per process.
+  struct AmplitudeBins
+  {
+    std::vector<double> lowest; // kBinCount + 1 entries, the last always infinity
+    std::vector<int16_t> start; // per key: the bin of the key's lowest amplitude
+  };
+  static const AmplitudeBins& SharedAmplitudeBins();
+  static AmplitudeBins BuildAmplitudeBins();
 
   std::vector<int32_t> mBinTable;
   // The bin of each level in the window; the bin is all that is ever read back.
   std::vector<int32_t> mRing;
-  std::vector<double> mLowestAmplitude; // kBinCount + 1 entries, the last always infinity
-  std::vector<int16_t> mStartBin;       // per key: the bin of the key's lowest amplitude
+  const double* mLowestAmplitude = nullptr;
+  const int16_t* mStartBin = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "kit/HeadlessHost.h"
 
+#include "kit/graphics/IGraphics.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -145,7 +147,12 @@ bool HeadlessHost::RestoreState(const IByteChunk& chunk) { return mPlug->Unseria
 void HeadlessHost::Idle(int ticks)
 {
   for (int i = 0; i < ticks; ++i)
+  {
     mPlug->OnIdleTick();
+    // The editor's own tick, as its window gives it: answers to questions complete here.
+    if (IGraphics* g = mPlug->GetUI())
+      g->OnGUIIdle();
+  }
 }
 
 std::vector<HostEvent> HeadlessHost::Events() const

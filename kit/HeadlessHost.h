@@ -90,7 +90,7 @@ public:
   // True when the plug-in reports success.
   bool RestoreState(const IByteChunk& chunk);
 
-  // The host's idle calls, ticks times.
+  // The host's idle calls, ticks times, each followed by the open editor's GUI tick.
   void Idle(int ticks = 1);
 
   // What the plug-in told the host since creation or the last ClearEvents.

@@ -125,6 +125,14 @@ bool IPlugVST2::EditorAvailable() const { return mPlug->HasUI() && EditorWindow:
 
 intptr_t IPlugVST2::CallHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+  if (mPlug && mPlug->InBackgroundIdle())
+  {
+    // Suspending waits for this notice; once suspended none goes out.
+    std::lock_guard<std::mutex> lock(mBackgroundCallLock);
+    if (!mResumed)
+      return 0;
+    return mHost ? mHost(&mAEffect, opcode, index, value, ptr, opt) : 0;
+  }
   return mHost ? mHost(&mAEffect, opcode, index, value, ptr, opt) : 0;
 }
 
@@ -156,6 +164,10 @@ intptr_t IPlugVST2::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index
   IPlugVST2* self = Of(effect);
   if (opcode == effClose)
   {
+    {
+      std::lock_guard<std::mutex> lock(self->mBackgroundCallLock);
+      self->mResumed = false;
+    }
     delete self;
     return 1;
   }
@@ -243,6 +255,10 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
       if (value)
         plug.OnReset();
       plug.OnActivate(value != 0);
+      {
+        std::lock_guard<std::mutex> lock(mBackgroundCallLock);
+        mResumed = value != 0;
+      }
       return 0;
     case effEditGetRect: return EditGetRect(ptr);
     case effEditOpen: return EditOpen(ptr);

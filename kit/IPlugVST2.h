@@ -3,7 +3,9 @@
 // the record's dispatcher and processing functions; the instance reports back through the host
 // callback. The record owns the binding until the host sends effClose.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "kit/EditorWindow.h"
 #include "kit/IByteChunk.h"
@@ -30,7 +32,9 @@ public:
   // their process callback; from the kit's thread they neither wait for idle calls the host
   // may never send nor put the host's automation bookkeeping (locks, allocation) on the
   // audio thread.
-  bool TakesChangesFromBackgroundIdle() const override { return true; }
+  // Only while resumed: a host tears its side down after suspending, and a notice from the
+  // kit's thread must not reach it then.
+  bool TakesChangesFromBackgroundIdle() const override { return mResumed.load(); }
 
 private:
   explicit IPlugVST2(vst2::HostCallback host);
@@ -60,6 +64,9 @@ private:
 
   vst2::AEffect mAEffect{};
   vst2::HostCallback mHost;
+  // Before mPlug: a background tick may still take the lock while the instance goes.
+  std::atomic<bool> mResumed{false};
+  std::mutex mBackgroundCallLock;  // held by notices from the background tick, and while suspending
   std::unique_ptr<IPlug> mPlug;
   IByteChunk mChunk;  // stays alive until the next effGetChunk, as the host reads it afterwards
   vst2::ERect mEditRect{};  // read by the host after effEditGetRect returns

@@ -22,6 +22,7 @@
 #include "plugin/IMPlugPaths.h"
 #include "plugin/Orvalen3Params.h"
 #include "plugin/AudioPath.h"
+#include "plugin/EngineRebuilder.h"
 #include "editor/IExtGuiRePosHelper.h"
 #include "editor/MeterReadings.h"
 #include "editor/ReadoutControls.h"
@@ -200,6 +201,9 @@ public:
   void RefreshGraphStyle();
   // Editor refreshes asked for on another thread than the editor's wait for the idle tick.
   std::atomic<bool> mGraphSettingsDue{false};
+  // The thread that created the instance (the host's main thread): engine rebuilds asked for on
+  // any other thread go to the engine worker.
+  const std::thread::id mMainThread = std::this_thread::get_id();
 
 
   // --- Editor actions, plug-in menu, about box, update check (plugin/Orvalen3EditorActions.cpp)
@@ -398,6 +402,9 @@ public:
   void HandleParamChange(int paramIdx, EParamSource source);
   // Copies the parameter into its mirror; true when the mirror changed.
   bool StoreMirror(int paramIdx);
+  // Rebuilds the engine and the weighting filters for the current settings: at once on the main
+  // thread, else (the audio thread, or another of the host's) by the engine worker, to be taken
+  // over at the start of a later block.
   void ReinitUnderLock();
   // Inside a ReinitBatch the rebuild waits for the batch's end; else it runs at once.
   void RequestReinit();
@@ -407,9 +414,13 @@ public:
   bool ReReadAlertGroup(int paramIdx);
   void ConfigureLimiter(bool reset);
   void ParamChangeTail();
-  // Swaps in a set-up engine (caller holds mProcessLock); the old one is freed at the next idle tick.
-  void InstallEngine(std::unique_ptr<LoudnessEngine> engine);
-  void FreeRetiredEngine();
+  // The settings the next engine is built for.
+  EngineSetup CurrentEngineSetup() const;
+  // Swaps in the engine and filters of a build unless a later one is in place; the replaced ones
+  // go to the worker to be freed. The caller holds mProcessLock.
+  void InstallBuild(std::unique_ptr<EngineBuild> build);
+  // The audio thread's take-over of a finished build, at a block boundary. Never waits.
+  void TakeReadyBuild();
   // Kinds and the Mode, Level and Period of all fifteen alerts from the parameters.
   void ReadAllAlertSettings();
   void ReadAlertSettings(int alert);
@@ -462,7 +473,6 @@ public:
   void RunLogStep(int frameOffset);
 
   std::unique_ptr<LoudnessEngine> mEngine;
-  std::unique_ptr<LoudnessEngine> mRetiredEngine;
   int mReinitBatchDepth = 0;
   bool mReinitPending = false;
   // The sample and true peak of the last whole 100 ms interval, published while the next one
@@ -471,6 +481,9 @@ public:
   double mLastIntervalTruePeak = -144.0;
   bool mIntervalEmpty = false;
   std::array<WeightingFilter, kMaxChannels> mWeightingFilters;
+  // Under mProcessLock: the generation of the build in place and the weighting it filters by.
+  uint64_t mEngineGeneration = 0;
+  int mFilterModeInUse = 0;
   // The audio path works through a block in pieces of this many frames.
   static constexpr int kProcessChunk = 256;
   double mChunkOut[kMaxChannels][kProcessChunk] = {};
@@ -500,4 +513,6 @@ public:
   // The take a transport start ended, waiting for the automatic export. Declared after the
   // live log, whose records it may hold.
   ExportTake mExportTake;
+  // Declared last: its worker reads the settings mirrors and stops before they go.
+  EngineRebuilder mRebuilder{[this] { return CurrentEngineSetup(); }};
 };

@@ -22,35 +22,56 @@ void Orvalen3::InitDSP()
   mLimiter.Init(fs, 122, 1, 1);
 
   // The new engine exists before the old one goes, so a failed set-up leaves a working one.
-  auto engine = std::make_unique<LoudnessEngine>();
-  if (engine->Init(fs, mSLIntWindow, mMLIntWindow, mGateMode, mMeasurementMode) || !mEngine)
-    InstallEngine(std::move(engine));
+  auto build = EngineBuild::Make(CurrentEngineSetup());
+  build->generation = mRebuilder.NextGeneration();
+  InstallBuild(std::move(build));
   // Everything a batch of parameter changes waits for is built here.
   mReinitPending = false;
   mClock.Set(fs);
-  for (WeightingFilter& filter : mWeightingFilters)
-    filter.Init(mWFilterMode, fs, mWFilterLCFreq, mWFilterLCSlope, mWFilterHCFreq, mWFilterHCSlope);
   ConfigureLimiter(false);
   mDSPLatency = DSPLatencyRule();
 }
 
-void Orvalen3::InstallEngine(std::unique_ptr<LoudnessEngine> engine)
+EngineSetup Orvalen3::CurrentEngineSetup() const
 {
-  std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  // The main thread may still be reading the old engine; it is freed there, at the next idle tick.
-  mRetiredEngine = std::move(mEngine);
-  mEngine = std::move(engine);
-  mIntervalEmpty = false;
+  EngineSetup s;
+  s.sampleRate = mDSPSampleRate;
+  s.shortTermMs = mSLIntWindow;
+  s.momentaryMs = mMLIntWindow;
+  s.gatingMode = mGateMode;
+  s.measurementMode = mMeasurementMode;
+  s.wfilterMode = mWFilterMode;
+  s.lcFreq = mWFilterLCFreq;
+  s.lcSlope = mWFilterLCSlope;
+  s.hcFreq = mWFilterHCFreq;
+  s.hcSlope = mWFilterHCSlope;
+  return s;
 }
 
-void Orvalen3::FreeRetiredEngine()
+void Orvalen3::InstallBuild(std::unique_ptr<EngineBuild> build)
 {
-  std::unique_ptr<LoudnessEngine> old;
-  if (mProcessLock.TryEnter())
+  if (build->generation > mEngineGeneration)
   {
-    old = std::move(mRetiredEngine);
-    mProcessLock.Leave();
+    mEngineGeneration = build->generation;
+    if (build->engineReady || !mEngine)
+    {
+      std::swap(mEngine, build->engine);
+      mIntervalEmpty = false;
+    }
+    if (build->filtersReady)
+    {
+      std::swap(mWeightingFilters, build->filters);
+      mFilterModeInUse = build->setup.wfilterMode;
+    }
   }
+  // Readers on other threads hold mProcessLock, so the replaced engine is free to go.
+  mRebuilder.Retire(std::move(build));
+}
+
+void Orvalen3::TakeReadyBuild()
+{
+  if (std::unique_ptr<EngineBuild> build = mRebuilder.TakeReady())
+    InstallBuild(std::move(build));
 }
 
 void Orvalen3::ResetMeasurement()

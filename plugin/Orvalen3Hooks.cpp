@@ -65,7 +65,6 @@ void Orvalen3::OnBackgroundIdle()
   // host ever sends idle calls.
   mLogRecords.PrepareStorage();
   mStoredLogRecords.PrepareStorage();
-  FreeRetiredEngine();
   if (HostTakesChangesFromBackgroundIdle())
     ServeOutputParams();
   if (mAutoExportDue.exchange(false))

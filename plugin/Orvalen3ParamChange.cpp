@@ -169,15 +169,18 @@ void Orvalen3::HandleParamChange(int idx, EParamSource source)
 
 void Orvalen3::ReinitUnderLock()
 {
+  // Building an engine takes milliseconds: the audio thread only asks for it.
+  if (std::this_thread::get_id() != mMainThread)
+  {
+    mRebuilder.Ask();
+    return;
+  }
   // Built off the lock: the audio thread waits only for the exchange.
-  auto engine = std::make_unique<LoudnessEngine>();
-  const double fs = mDSPSampleRate;
-  const bool ok = engine->Init(fs, mSLIntWindow, mMLIntWindow, mGateMode, mMeasurementMode);
+  const uint64_t generation = mRebuilder.NextGeneration();
+  auto build = EngineBuild::Make(CurrentEngineSetup());
+  build->generation = generation;
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  if (ok)
-    InstallEngine(std::move(engine));
-  for (WeightingFilter& filter : mWeightingFilters)
-    filter.Init(mWFilterMode, fs, mWFilterLCFreq, mWFilterLCSlope, mWFilterHCFreq, mWFilterHCSlope);
+  InstallBuild(std::move(build));
 }
 
 void Orvalen3::RequestReinit()

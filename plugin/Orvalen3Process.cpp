@@ -18,6 +18,7 @@ const ChannelConfig& ConfigEntry(int idx)
 void Orvalen3::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  TakeReadyBuild();
   if (GetHost() == kHostProtools && mPDCLatency != GetLatency())
     SetLatency(mPDCLatency);
   const int nInputs = NChannelsConnected(kInput);
@@ -105,7 +106,8 @@ Orvalen3::ProcessSettings Orvalen3::CurrentProcessSettings() const
   s.config = &ConfigEntry(mChannelConfig);
   s.peakMode = mTruePeakMode;
   s.dial = mGateMode == LoudnessEngine::kGatingDial;
-  const int wfilter = mWFilterMode;
+  // The weighting the filters in place were built for, which may lag the setting by a block or two.
+  const int wfilter = mFilterModeInUse;
   const int routing = std::clamp(static_cast<int>(mChannelRouting), 0, kChannelRoutingCount - 1);
   s.weights = nullptr;
   if (wfilter >= WeightingFilter::kLeqK && wfilter <= WeightingFilter::kLeqC)

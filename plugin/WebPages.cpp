@@ -1,25 +1,6 @@
 #include "plugin/WebPages.h"
 
-std::string PercentEncode(std::string_view text)
-{
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text)
-  {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved)
-      out += ch;
-    else
-    {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+#include "kit/URLEncoding.h"
 
 std::optional<std::string> MakerPageAddress(std::string_view pathFormat, std::initializer_list<std::string_view> values)
 {

@@ -12,9 +12,6 @@ inline constexpr const char* kUpdateCheckPathFormat = "productversioncheck?produ
 // Longest address handed to the browser.
 inline constexpr std::size_t kMaxWebAddressLength = 1024;
 
-// Unreserved characters stay, every other byte becomes %XX.
-std::string PercentEncode(std::string_view text);
-
 // The web address followed by pathFormat with each "%s" replaced, in order, by the encoded
 // values ("%%" gives "%"); nothing when a placeholder lacks a value, a value is left over, the
 // format holds another conversion, or the address would exceed kMaxWebAddressLength.

@@ -7,19 +7,82 @@
 #include "kit/IParam.h"
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControlBases.h"
+#include "kit/graphics/IDesktopPromptProvider.h"
 #include "kit/graphics/IPopupMenu.h"
+#include "kit/graphics/IPopupMenuControl.h"
+#include "kit/graphics/ITextBubble.h"
+#include "kit/graphics/ITextEntryControl.h"
+
+namespace
+{
+// How long a notice stays without a click.
+constexpr std::chrono::seconds kNoticeTime{8};
+constexpr float kTooltipMaxWidth = 360.f;
+} // namespace
 
 IGraphics::IGraphics(IEditorDelegate* delegate, int w, int h, int fps, float scale)
   : mDelegate(delegate), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(scale > 0.f ? scale : 1.f),
     mPrompts(std::make_unique<IPromptProvider>())
 {
+  const IText small(12.f, COLOR_BLACK, "Roboto-Regular", EAlign::Near, EVAlign::Middle);
+  mTooltip = std::make_unique<ITextBubble>(small, IColor(245, 255, 253, 225), IColor(255, 110, 110, 110));
+  mTooltip->SetGraphics(this, kNoTag, "");
+  IText notice = small;
+  notice.mSize = 13.f;
+  notice.mFGColor = COLOR_WHITE;
+  mNotice = std::make_unique<ITextBubble>(notice, IColor(240, 150, 40, 36), IColor(255, 235, 200, 190));
+  mNotice->SetGraphics(this, kNoTag, "");
 }
 
-IGraphics::~IGraphics() = default;
+IGraphics::~IGraphics()
+{
+  // The provider goes first: a dialog still open is ended and no answer can reach a control.
+  DropOpenQuestions();
+  mPrompts.reset();
+}
 
 void IGraphics::SetPromptProvider(std::unique_ptr<IPromptProvider> provider)
 {
+  DropOpenQuestions();
+  mPromptsSetExplicitly = provider != nullptr;
   mPrompts = provider ? std::move(provider) : std::make_unique<IPromptProvider>();
+  mPrompts->SetNoticeFunc([this](const std::string& text) { ShowNotice(text); });
+}
+
+void IGraphics::UseDesktopPrompts(unsigned long parentWindow)
+{
+  if (mPromptsSetExplicitly)
+    return;
+  auto desktop = std::make_unique<IDesktopPromptProvider>();
+  desktop->SetParentWindow(parentWindow);
+  SetPromptProvider(std::move(desktop));
+  mPromptsSetExplicitly = false;
+}
+
+void IGraphics::AttachTextEntryControl()
+{
+  if (mTextEntry)
+    return;
+  mTextEntry = std::make_unique<ITextEntryControl>();
+  mTextEntry->SetGraphics(this, kNoTag, "");
+}
+
+void IGraphics::AttachPopupMenuControl(const IText& text, const IRECT& bounds)
+{
+  if (mPopupControl)
+    mPopupControl->Dismiss();
+  mPopupControl = std::make_unique<IPopupMenuControl>(text, bounds);
+  mPopupControl->SetGraphics(this, kNoTag, "");
+}
+
+IPopupMenuControl* IGraphics::GetPopupMenuControl() const
+{
+  return mPopupControl && mPopupControl->IsOpen() ? mPopupControl.get() : nullptr;
+}
+
+ITextEntryControl* IGraphics::GetTextEntry() const
+{
+  return mTextEntry && mTextEntry->IsOpen() ? mTextEntry.get() : nullptr;
 }
 
 void IGraphics::ClampSize(int& w, int& h) const
@@ -36,6 +99,12 @@ void IGraphics::Resize(int w, int h, float scale)
   scale = std::clamp(scale, mMinScale, mMaxScale);
   if (w == mWidth && h == mHeight && scale == mDrawScale)
     return;
+  // Menus and entries were placed for the old layout.
+  if (GetPopupMenuControl())
+    mPopupControl->Dismiss();
+  if (GetTextEntry())
+    mTextEntry->Cancel();
+  HideTooltip();
   mWidth = w;
   mHeight = h;
   mDrawScale = scale;
@@ -117,6 +186,8 @@ int IGraphics::GetControlIdx(const IControl* c) const
 
 void IGraphics::RemoveAllControls()
 {
+  DropOpenQuestions();
+  HideTooltip();
   mMouseCaptureIdx = mMouseOverIdx = -1;
   mCornerResizer = nullptr;
   mTextEntryControl = nullptr;
@@ -152,13 +223,20 @@ void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue
 
 bool IGraphics::IsDirty(IRECT& area) const
 {
-  bool dirty = false;
-  area = IRECT();
+  bool dirty = !mOverlayDirt.Empty();
+  area = mOverlayDirt;
   // A control just hidden is dirty too: the area it leaves must be repainted.
   for (const auto& c : mControls)
     if (c->IsDirty() && !c->GetRECT().Empty())
     {
       area = area.Union(c->GetRECT());
+      dirty = true;
+    }
+  for (const IControl* o : {static_cast<const IControl*>(mTextEntry.get()), static_cast<const IControl*>(mPopupControl.get()),
+                            static_cast<const IControl*>(mTooltip.get()), static_cast<const IControl*>(mNotice.get())})
+    if (o && o->IsDirty() && !o->GetRECT().Empty())
+    {
+      area = area.Union(o->GetRECT());
       dirty = true;
     }
   return dirty;
@@ -181,6 +259,16 @@ void IGraphics::Draw(const IRECT& area)
       c->Draw(*this);
     c->ClearDirty();
   }
+  // Over every control: the entry, the menu, then the tooltip and the notice.
+  for (IControl* o : {static_cast<IControl*>(mTextEntry.get()), static_cast<IControl*>(mPopupControl.get()),
+                      static_cast<IControl*>(mTooltip.get()), static_cast<IControl*>(mNotice.get())})
+    if (o)
+    {
+      if (!o->GetRECT().Empty())
+        o->Draw(*this);
+      o->ClearDirty();
+    }
+  mOverlayDirt = IRECT();
   mBackend->EndFrame();
 }
 
@@ -195,9 +283,50 @@ int IGraphics::GetMouseControlIdx(float x, float y) const
   return -1;
 }
 
+template <class F> void IGraphics::TouchOverlay(IControl& overlay, F&& f)
+{
+  const IRECT before = overlay.GetRECT();
+  f();
+  // What an overlay uncovered is drawn again.
+  if (overlay.GetRECT() != before)
+    AddOverlayDirt(before);
+}
+
+bool IGraphics::OverlayMouseDown(float x, float y, const IMouseMod& mod, bool dbl)
+{
+  HideTooltip();
+  mHoverSince = mNow();
+  mTextEntryPressed = false;
+  if (mNotice->IsOpen() && mNotice->IsHit(x, y))
+  {
+    TouchOverlay(*mNotice, [&] { mNotice->Close(); });
+    return true;
+  }
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+  {
+    TouchOverlay(*menu, [&] { menu->OnMouseDown(x, y, mod); });
+    return true;
+  }
+  if (ITextEntryControl* entry = GetTextEntry())
+  {
+    if (entry->IsHit(x, y))
+    {
+      mTextEntryPressed = true;
+      TouchOverlay(*entry, [&] { dbl ? entry->OnMouseDblClick(x, y, mod) : entry->OnMouseDown(x, y, mod); });
+    }
+    else
+      TouchOverlay(*entry, [&] { entry->Commit(); });
+    return true;
+  }
+  return false;
+}
+
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   TrackMouse(x, y);
+  mMouseCaptureIdx = -1;
+  if (OverlayMouseDown(x, y, mod, false))
+    return;
   const int idx = GetMouseControlIdx(x, y);
   mMouseCaptureIdx = idx;
   if (IControl* c = GetControl(idx))
@@ -212,7 +341,8 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
 {
   TrackMouse(x, y);
-  // The release goes to the pressed control wherever the mouse is now.
+  mTextEntryPressed = false;
+  // The release goes to the pressed control wherever the mouse is now, even when the press opened a menu.
   const int idx = mMouseCaptureIdx;
   mMouseCaptureIdx = -1;
   mResizingInProcess = false;
@@ -222,6 +352,8 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
     if (mDelegate && c->GetParam())
       mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
   }
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+    TouchOverlay(*menu, [&] { menu->OnMouseUp(x, y, mod); });
 }
 
 void IGraphics::ReleaseMouseCapture()
@@ -229,6 +361,7 @@ void IGraphics::ReleaseMouseCapture()
   const int idx = mMouseCaptureIdx;
   mMouseCaptureIdx = -1;
   mResizingInProcess = false;
+  mTextEntryPressed = false;
   if (IControl* c = GetControl(idx); c && mDelegate && c->GetParam())
     mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
 }
@@ -244,6 +377,16 @@ void IGraphics::DragResize(float x, float y)
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
   TrackMouse(x, y);
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+  {
+    TouchOverlay(*menu, [&] { menu->OnMouseDrag(x, y, dX, dY, mod); });
+    return;
+  }
+  if (ITextEntryControl* entry = GetTextEntry(); entry && mTextEntryPressed)
+  {
+    entry->OnMouseDrag(x, y, dX, dY, mod);
+    return;
+  }
   if (mResizingInProcess)
   {
     DragResize(x, y);
@@ -256,6 +399,9 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
   TrackMouse(x, y);
+  mMouseCaptureIdx = -1;
+  if (OverlayMouseDown(x, y, mod, true))
+    return;
   const int idx = GetMouseControlIdx(x, y);
   IControl* c = GetControl(idx);
   if (!c)
@@ -272,6 +418,14 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 {
   TrackMouse(x, y);
+  HideTooltip();
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+  {
+    TouchOverlay(*menu, [&] { menu->OnMouseWheel(x, y, mod, d); });
+    return;
+  }
+  if (GetTextEntry())
+    return;
   if (IControl* c = GetControl(GetMouseControlIdx(x, y)))
     c->OnMouseWheel(x, y, mod, d);
 }
@@ -279,6 +433,11 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
   TrackMouse(x, y);
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+  {
+    TouchOverlay(*menu, [&] { menu->OnMouseOver(x, y, mod); });
+    return;
+  }
   if (!mEnableMouseOver)
     return;
   const int idx = GetMouseControlIdx(x, y);
@@ -287,26 +446,14 @@ void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
     if (IControl* old = GetControl(mMouseOverIdx))
       old->OnMouseOut();
     mMouseOverIdx = idx;
+    HideTooltip();
   }
+  // The hover delay counts from the last movement until the tooltip shows.
+  if (!mTooltip->IsOpen())
+    mHoverSince = mNow();
   if (IControl* c = GetControl(idx))
     c->OnMouseOver(x, y, mod);
 }
-
-bool IGraphics::OnKey(const IKeyPress& key, bool isUp)
-{
-  // Copied: the handler may replace or clear itself while it runs.
-  if (KeyHandlerFunc handler = mKeyHandlerFunc; handler && handler(key, isUp))
-    return true;
-  const int idx = GetMouseControlIdx(mLastMouseX, mLastMouseY);
-  IControl* c = GetControl(idx);
-  if (!c)
-    return false;
-  return isUp ? c->OnKeyUp(mLastMouseX, mLastMouseY, key) : c->OnKeyDown(mLastMouseX, mLastMouseY, key);
-}
-
-bool IGraphics::OnKeyDown(const IKeyPress& key) { return OnKey(key, false); }
-
-bool IGraphics::OnKeyUp(const IKeyPress& key) { return OnKey(key, true); }
 
 void IGraphics::OnFocusChange(bool hasFocus)
 {
@@ -315,25 +462,105 @@ void IGraphics::OnFocusChange(bool hasFocus)
     ReleaseMouseCapture();
 }
 
+void IGraphics::OnMouseOut()
+{
+  TrackMouse(-1.f, -1.f);
+  HideTooltip();
+  if (IControl* old = GetControl(mMouseOverIdx))
+    old->OnMouseOut();
+  mMouseOverIdx = -1;
+}
+
+bool IGraphics::OnKeyDown(const IKeyPress& key)
+{
+  HideTooltip();
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+  {
+    TouchOverlay(*menu, [&] { menu->OnKeyDown(mLastMouseX, mLastMouseY, key); });
+    return true;
+  }
+  if (ITextEntryControl* entry = GetTextEntry())
+  {
+    TouchOverlay(*entry, [&] { entry->OnKeyDown(mLastMouseX, mLastMouseY, key); });
+    return true;
+  }
+  if (mNotice->IsOpen() && key.VK == kVK_ESCAPE)
+  {
+    TouchOverlay(*mNotice, [&] { mNotice->Close(); });
+    return true;
+  }
+  return OnKey(key, false);
+}
+
+bool IGraphics::OnKeyUp(const IKeyPress& key)
+{
+  if (GetPopupMenuControl() || GetTextEntry())
+    return true;
+  return OnKey(key, true);
+}
+
+bool IGraphics::OnKey(const IKeyPress& key, bool isUp)
+{
+  // Copied: the handler may replace or clear itself while it runs.
+  if (KeyHandlerFunc handler = mKeyHandlerFunc; handler && handler(key, isUp))
+    return true;
+  IControl* c = GetControl(GetMouseControlIdx(mLastMouseX, mLastMouseY));
+  if (!c)
+    return false;
+  return isUp ? c->OnKeyUp(mLastMouseX, mLastMouseY, key) : c->OnKeyDown(mLastMouseX, mLastMouseY, key);
+}
+
 void IGraphics::OnGUIIdle()
 {
+  mPrompts->Poll();
+  RunDueAnswers();
+  UpdateTooltip();
+  if (mNotice->IsOpen() && mNow() - mNoticeSince >= kNoticeTime)
+    TouchOverlay(*mNotice, [&] { mNotice->Close(); });
   // By index: a control's idle work may attach controls.
   for (int i = 0; i < NControls(); ++i)
     mControls[static_cast<size_t>(i)]->OnGUIIdle();
 }
 
-void IGraphics::OnMouseOut()
+void IGraphics::EnableTooltips(bool enable)
 {
-  TrackMouse(-1.f, -1.f);
-  if (IControl* old = GetControl(mMouseOverIdx))
-    old->OnMouseOut();
-  mMouseOverIdx = -1;
+  mEnableTooltips = enable;
+  if (!enable)
+    HideTooltip();
 }
 
 std::string IGraphics::GetCurrentTooltip() const
 {
   const IControl* c = GetControl(mMouseOverIdx);
   return mEnableTooltips && c ? c->GetTooltip() : std::string();
+}
+
+std::string IGraphics::GetShownTooltip() const { return mTooltip->GetStr(); }
+
+void IGraphics::HideTooltip()
+{
+  if (mTooltip && mTooltip->IsOpen())
+    TouchOverlay(*mTooltip, [&] { mTooltip->Close(); });
+  mTooltipIdx = -1;
+}
+
+void IGraphics::UpdateTooltip()
+{
+  const std::string tip = GetCurrentTooltip();
+  if (tip.empty() || GetPopupMenuControl() || GetTextEntry() || mMouseCaptureIdx >= 0)
+  {
+    HideTooltip();
+    return;
+  }
+  if (mTooltip->IsOpen() && mTooltipIdx == mMouseOverIdx && mTooltip->GetStr() == tip)
+    return;
+  if (!mTooltip->IsOpen() && mNow() - mHoverSince < mTooltipDelay)
+    return;
+  const IRECT before = mTooltip->GetRECT();
+  // Below and right of the pointer, above it near the bottom edge.
+  mTooltip->Show(*this, tip, mLastMouseX + 12.f, mLastMouseY + 20.f, kTooltipMaxWidth, GetBounds(), mLastMouseY - 4.f);
+  AddOverlayDirt(before);
+  mTooltipIdx = mMouseOverIdx;
 }
 
 void IGraphics::HideMouseCursor(bool hide, bool) { mCursorHidden = hide; }
@@ -345,6 +572,49 @@ ECursor IGraphics::SetMouseCursor(ECursor c)
   return prev;
 }
 
+template <class... Args, class F> std::function<void(Args...)> IGraphics::Deferred(F action)
+{
+  std::weak_ptr<char> epoch = mPromptEpoch;
+  auto answered = std::make_shared<bool>(false);
+  return [this, epoch, answered, action = std::move(action)](Args... args) {
+    // One answer per question, and none for a question that was dropped.
+    if (*answered || epoch.expired())
+      return;
+    *answered = true;
+    mDueAnswers.push_back([action, args...]() mutable { action(std::move(args)...); });
+  };
+}
+
+void IGraphics::RunDueAnswers()
+{
+  std::deque<std::function<void()>> due;
+  due.swap(mDueAnswers);
+  // Watched, not held: answers given while an answer drops the questions must find their epoch gone.
+  const std::weak_ptr<char> epoch = mPromptEpoch;
+  for (auto& answer : due)
+  {
+    // An answer that dropped the questions (the controls went away) ends the round.
+    if (epoch.expired())
+      break;
+    answer();
+  }
+}
+
+void IGraphics::DropOpenQuestions()
+{
+  // Answers of the questions dropped here find their epoch gone.
+  mPromptEpoch = std::make_shared<char>();
+  mDueAnswers.clear();
+  if (mPrompts)
+    mPrompts->CancelAll();
+  if (GetPopupMenuControl())
+    TouchOverlay(*mPopupControl, [&] { mPopupControl->Dismiss(); });
+  if (GetTextEntry())
+    TouchOverlay(*mTextEntry, [&] { mTextEntry->Cancel(); });
+  mMenuQuestion.reset();
+  mTextEntryControl = nullptr;
+}
+
 void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valIdx)
 {
   IParam* p = control.GetParam();
@@ -353,15 +623,15 @@ void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valI
   if (p->Type() == IParam::kTypeEnum || p->Type() == IParam::kTypeBool)
   {
     // Item i stands for the value min + i.
-    IPopupMenu menu;
+    auto menu = std::make_shared<IPopupMenu>();
     const int n = int(std::lround(p->GetRange())) + 1;
     for (int i = 0; i < n && i < 4096; ++i)
     {
       WDL_String s;
       p->GetDisplay(p->GetMin() + i, false, s);
-      menu.AddItem(s.Get(), p->Int() == int(p->GetMin()) + i ? IPopupMenu::Item::kChecked : 0);
+      menu->AddItem(s.Get(), p->Int() == int(p->GetMin()) + i ? IPopupMenu::Item::kChecked : 0);
     }
-    CreatePopupMenu(control, menu, bounds, valIdx);
+    OpenMenu(control, *menu, bounds, valIdx, menu);
   }
   else
   {
@@ -374,50 +644,101 @@ void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valI
 void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const std::string& str,
                                 int valIdx)
 {
+  if (ITextEntryControl* open = GetTextEntry())
+    TouchOverlay(*open, [&] { open->Cancel(); });
+  HideTooltip();
   mTextEntryControl = &control;
-  const auto answer = mPrompts->PromptForText(text, bounds, str);
-  mTextEntryControl = nullptr;
-  if (answer)
-    control.OnTextEntryCompletion(answer->c_str(), valIdx);
+  auto done = Deferred<std::optional<std::string>>([this, &control, valIdx](std::optional<std::string> answer) {
+    if (mTextEntryControl == &control)
+      mTextEntryControl = nullptr;
+    if (answer)
+      control.OnTextEntryCompletion(answer->c_str(), valIdx);
+  });
+  if (mPrompts->PromptForText(text, bounds, str, done))
+    return;
+  if (mTextEntry)
+  {
+    TouchOverlay(*mTextEntry, [&] { mTextEntry->Open(text, bounds, str, done); });
+    return;
+  }
+  done(std::nullopt);
 }
 
 void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx)
 {
-  mPopupMenuOpen = true;
-  IPopupMenu* chosen = mPrompts->ChooseFromMenu(menu, bounds);
-  mPopupMenuOpen = false;
-  if (chosen && !chosen->GetChosenItem())
-    chosen = nullptr;
-  control.OnPopupMenuSelection(chosen, valIdx);
+  OpenMenu(control, menu, bounds, valIdx, nullptr);
 }
 
-bool IGraphics::PromptForFile(std::string& fileName, std::string& directory, EFileAction action,
-                              const std::string& ext)
+void IGraphics::OpenMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,
+                         std::shared_ptr<IPopupMenu> keepAlive)
 {
-  if (mPrompts->PromptForFile(fileName, directory, action, ext))
-    return !fileName.empty();
-  fileName.clear();
-  return false;
+  if (IPopupMenuControl* open = GetPopupMenuControl())
+    TouchOverlay(*open, [&] { open->Dismiss(); });
+  HideTooltip();
+  // Only the newest menu's answer counts: its control may have rebuilt (and freed) an older menu.
+  mMenuQuestion = std::make_shared<char>();
+  std::weak_ptr<char> question = mMenuQuestion;
+  auto done = Deferred<IPopupMenu*>([this, &control, valIdx, keepAlive, question](IPopupMenu* chosen) {
+    if (question.expired())
+      return;
+    mMenuQuestion.reset();
+    if (chosen && !chosen->GetChosenItem())
+      chosen = nullptr;
+    control.OnPopupMenuSelection(chosen, valIdx);
+  });
+  if (mPrompts->ChooseFromMenu(menu, bounds, done))
+    return;
+  if (mPopupControl)
+  {
+    TouchOverlay(*mPopupControl, [&] { mPopupControl->Open(menu, bounds, done); });
+    return;
+  }
+  done(nullptr);
 }
 
-bool IGraphics::PromptForColor(IColor& color, const std::string& title,
-                               const std::function<void(const IColor&)>& onChosen)
+void IGraphics::PromptForFile(const std::string& fileName, const std::string& directory, EFileAction action,
+                              const std::string& ext, FileCompletion done)
 {
-  IColor c = color;
-  if (!mPrompts->PromptForColor(c, title))
-    return false;
-  color = c;
-  if (onChosen)
-    onChosen(c);
-  return true;
+  mPrompts->PromptForFile(
+    fileName, directory, action, ext,
+    Deferred<std::optional<IPromptProvider::FileChoice>>(
+      [directory, done = std::move(done)](std::optional<IPromptProvider::FileChoice> choice) {
+        if (!done)
+          return;
+        if (choice && !choice->path.empty())
+          done(choice->path, choice->directory.empty() ? directory : choice->directory);
+        else
+          done(std::string(), directory);
+      }));
 }
 
-EMsgBoxResult IGraphics::ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType type)
+void IGraphics::PromptForColor(const IColor& start, const std::string& title, ColorCompletion done)
 {
-  return mPrompts->ShowMessageBox(text, caption, type);
+  mPrompts->PromptForColor(start, title, Deferred<std::optional<IColor>>([done = std::move(done)](std::optional<IColor> c) {
+                             if (done)
+                               done(c);
+                           }));
+}
+
+void IGraphics::ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType type,
+                               MessageCompletion done)
+{
+  mPrompts->ShowMessageBox(text, caption, type, Deferred<EMsgBoxResult>([done = std::move(done)](EMsgBoxResult r) {
+                             if (done)
+                               done(r);
+                           }));
 }
 
 bool IGraphics::OpenURL(const std::string& url) { return mPrompts->OpenURL(url); }
+
+void IGraphics::ShowNotice(const std::string& text)
+{
+  HideTooltip();
+  TouchOverlay(*mNotice, [&] { mNotice->ShowAtBottom(*this, text, GetBounds()); });
+  mNoticeSince = mNow();
+}
+
+std::string IGraphics::GetNotice() const { return mNotice->GetStr(); }
 
 bool IGraphics::LoadFont(const std::string& fontID, const std::string& resourceName)
 {

@@ -1,10 +1,14 @@
 #pragma once
 // The editor's graphics context: owns the controls, routes mouse input to them, tracks dirty controls,
-// forwards drawing to its backend and asks every modal question through its prompt provider.
-// A window (Xlib later) owns an IGraphics, gives it a Cairo backend on its surface and feeds it events.
+// forwards drawing to its backend, draws its own menus, text entry, tooltips and notices over the controls,
+// and asks every other question through its prompt provider without waiting for the answer.
+// A window owns an IGraphics, gives it a Cairo backend on its surface, feeds it events and ticks it.
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,9 @@
 #include "kit/graphics/IResourceTable.h"
 
 class ICornerResizerControl;
+class IPopupMenuControl;
+class ITextEntryControl;
+class ITextBubble;
 
 enum class ECursor { Arrow, SizeNWSE, Hand };
 
@@ -24,6 +31,7 @@ public:
   using LayoutFunc = std::function<void(IGraphics*)>;
 
   IGraphics(IEditorDelegate* delegate, int w, int h, int fps = 60, float scale = 1.f);
+  // Open questions are dropped (dialog processes ended) before any control goes.
   ~IGraphics();
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
@@ -33,8 +41,12 @@ public:
   IGraphicsBackend* GetBackend() const { return mBackend.get(); }
   // Null when no drawing context could be made.
   IGraphicsBackend* GetDrawContext() const { return mBackend.get(); }
+  // Null restores the base provider (every question cancelled).
   void SetPromptProvider(std::unique_ptr<IPromptProvider> provider);
   IPromptProvider& GetPromptProvider() { return *mPrompts; }
+  // For a context shown in a real window: the desktop's dialogs and links, unless a provider was set.
+  // parentWindow (an X window id, 0 for none) keeps the dialogs above the editor.
+  void UseDesktopPrompts(unsigned long parentWindow = 0);
   void SetResources(const IResourceTable& table) { mResources = table; }
   const IResourceTable& GetResources() const { return mResources; }
   IEditorDelegate* GetDelegate() const { return mDelegate; }
@@ -71,8 +83,10 @@ public:
   void SetAllControlsDirty();
   // Pushes a parameter value from the plug-in to its controls (redraw only, nothing goes back).
   void SetControlValueFromDelegate(int paramIdx, double normalizedValue);
-  void AttachTextEntryControl() {}
-  void AttachPopupMenuControl(const IText& = DEFAULT_TEXT, const IRECT& = IRECT()) {}
+  // The editor's own text entry and popup menus; without them text entries and menus not taken by the
+  // provider are cancelled. bounds limits where menus appear (empty: the whole window).
+  void AttachTextEntryControl();
+  void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
 
   // --- painting
   // True when any control needs a redraw (a hidden one leaves its area to repaint); area receives the
@@ -93,16 +107,18 @@ public:
   void OnMouseOver(float x, float y, const IMouseMod& mod);
   void OnMouseOut();
   // --- keys and focus, fed by the window or by tests
-  // A key handler (an open menu or text entry) sees every key first; true when it used the key.
+  // A key handler sees every key that no open menu or text entry of the editor took; true when it used it.
   using KeyHandlerFunc = std::function<bool(const IKeyPress& key, bool isUp)>;
   void SetKeyHandlerFunc(KeyHandlerFunc f) { mKeyHandlerFunc = std::move(f); }
-  // The key handler first, then the control under the mouse; true when someone used the key.
+  // An open menu or text entry takes every key, then the key handler, then the control under the mouse;
+  // true when someone used the key.
   bool OnKeyDown(const IKeyPress& key);
   bool OnKeyUp(const IKeyPress& key);
   // The window gained or lost the keyboard focus; losing it ends a drag whose release will not come.
   void OnFocusChange(bool hasFocus);
   bool HasFocus() const { return mHasFocus; }
-  // The window's periodic tick (every frame while open): every control's OnGUIIdle.
+  // The window's periodic tick (every frame while open, on the editor's thread): answers that arrived
+  // complete their actions, the tooltip and notice come and go, every control's OnGUIIdle runs.
   void OnGUIIdle();
   int GetMouseOver() const { return mMouseOverIdx; }
   void SetMouseOverIndex(int idx) { mMouseOverIdx = idx; }
@@ -112,27 +128,56 @@ public:
   void ReleaseMouseCapture();
   void EnableMouseOver(bool enable) { mEnableMouseOver = enable; }
   void EnableMultiTouch(bool) {}
-  void EnableTooltips(bool enable) { mEnableTooltips = enable; }
+  void EnableTooltips(bool enable);
   bool TooltipsEnabled() const { return mEnableTooltips; }
   // Tooltip of the control under the mouse while tooltips are on, else empty.
   std::string GetCurrentTooltip() const;
+  // The tooltip drawn now (after the mouse rested over its control for the delay), else empty.
+  std::string GetShownTooltip() const;
+  void SetTooltipDelay(int milliseconds) { mTooltipDelay = std::chrono::milliseconds(std::max(0, milliseconds)); }
   void HideMouseCursor(bool hide = true, bool lock = true);
   bool IsMouseCursorHidden() const { return mCursorHidden; }
   ECursor SetMouseCursor(ECursor c);
   ECursor GetMouseCursor() const { return mCursor; }
 
-  // --- prompts (answered by the provider, synchronously)
+  // --- questions. Each returns at once; its answer completes the action at a later GUI tick (OnGUIIdle),
+  // so the editor keeps drawing meanwhile. Questions still open when the controls go away are dropped
+  // without completing.
   void PromptUserInput(IControl& control, const IRECT& bounds, int valIdx = 0);
+  // The control's OnTextEntryCompletion follows a confirmed entry.
   void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const std::string& str,
                        int valIdx = 0);
+  // The control's OnPopupMenuSelection follows with the chosen (sub)menu, or null when dismissed. The menu
+  // must live until then (controls keep the menu they built).
   void CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx = 0);
-  bool IsPopupMenuOpen() const { return mPopupMenuOpen; }
+  // From the opening until the selection has been handled.
+  bool IsPopupMenuOpen() const { return mMenuQuestion != nullptr; }
   IControl* GetTextEntryControl() const { return mTextEntryControl; }
-  // fileName holds the offered name and returns the chosen path, empty when cancelled.
-  bool PromptForFile(std::string& fileName, std::string& directory, EFileAction action, const std::string& ext);
-  bool PromptForColor(IColor& color, const std::string& title, const std::function<void(const IColor&)>& onChosen);
-  EMsgBoxResult ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType type);
+  // The editor's own menu and text entry while one is shown, else null.
+  IPopupMenuControl* GetPopupMenuControl() const;
+  ITextEntryControl* GetTextEntry() const;
+  // path is empty when the dialog was cancelled; directory is the chosen file's folder, else the one offered.
+  using FileCompletion = std::function<void(const std::string& path, const std::string& directory)>;
+  void PromptForFile(const std::string& fileName, const std::string& directory, EFileAction action,
+                     const std::string& ext, FileCompletion done);
+  // The chosen colour, or nothing when cancelled.
+  using ColorCompletion = std::function<void(std::optional<IColor>)>;
+  void PromptForColor(const IColor& start, const std::string& title, ColorCompletion done);
+  using MessageCompletion = std::function<void(EMsgBoxResult)>;
+  void ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType type,
+                      MessageCompletion done = nullptr);
+  // False when the address could not be handed to the desktop.
   bool OpenURL(const std::string& url);
+  // A short message drawn over the editor until clicked, Escape or a few seconds have passed.
+  void ShowNotice(const std::string& text);
+  // The notice shown now, else empty.
+  std::string GetNotice() const;
+  // Forgets every open question without completing it; open menus and text entries close.
+  void DropOpenQuestions();
+
+  // --- time, for the hover delay and the notice; tests may set their own clock.
+  using Clock = std::chrono::steady_clock;
+  void SetClock(std::function<Clock::time_point()> now) { mNow = std::move(now); }
 
   // --- resources
   bool LoadFont(const std::string& fontID, const std::string& resourceName);
@@ -172,6 +217,20 @@ private:
   bool OnKey(const IKeyPress& key, bool isUp);
   void TrackMouse(float x, float y) { mLastMouseX = x; mLastMouseY = y; }
   void DragResize(float x, float y);
+  // Wraps a completion so that it runs at the next GUI tick, once, and only while the questions it
+  // belongs to are still open.
+  template <class... Args, class F> std::function<void(Args...)> Deferred(F action);
+  void RunDueAnswers();
+  // keepAlive owns a menu made here for the question's lifetime.
+  void OpenMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,
+                std::shared_ptr<IPopupMenu> keepAlive);
+  // Runs f on an overlay and marks what it uncovered for redrawing.
+  template <class F> void TouchOverlay(IControl& overlay, F&& f);
+  // A press or double click taken by an overlay (notice, menu, text entry) goes no further.
+  bool OverlayMouseDown(float x, float y, const IMouseMod& mod, bool dbl);
+  void HideTooltip();
+  void UpdateTooltip();
+  void AddOverlayDirt(const IRECT& r) { mOverlayDirt = mOverlayDirt.Union(r); }
 
   IEditorDelegate* mDelegate;
   int mWidth, mHeight, mFPS;
@@ -196,7 +255,23 @@ private:
   float mLastMouseX = -1.f, mLastMouseY = -1.f;
   KeyHandlerFunc mKeyHandlerFunc;
   ECursor mCursor = ECursor::Arrow;
-  bool mPopupMenuOpen = false;
+  std::shared_ptr<char> mMenuQuestion; // the menu waiting for its answer
   IControl* mTextEntryControl = nullptr;
   std::map<std::string, IBitmap> mBitmapCache;
+
+  // Questions: answers wait here for the next tick; a new epoch orphans the answers of dropped questions.
+  bool mPromptsSetExplicitly = false;
+  std::shared_ptr<char> mPromptEpoch = std::make_shared<char>();
+  std::deque<std::function<void()>> mDueAnswers;
+  std::unique_ptr<IPopupMenuControl> mPopupControl;
+  std::unique_ptr<ITextEntryControl> mTextEntry;
+  std::unique_ptr<ITextBubble> mTooltip;
+  std::unique_ptr<ITextBubble> mNotice;
+  IRECT mOverlayDirt;
+  std::function<Clock::time_point()> mNow = [] { return Clock::now(); };
+  std::chrono::milliseconds mTooltipDelay{500};
+  Clock::time_point mHoverSince{};
+  Clock::time_point mNoticeSince{};
+  int mTooltipIdx = -1;
+  bool mTextEntryPressed = false;
 };

@@ -108,6 +108,28 @@ void IGraphicsCairo::BeginFrameArea(int width, int height, float scale, const IR
   cairo_set_operator(mCtx, CAIRO_OPERATOR_CLEAR);
   cairo_paint(mCtx);
   cairo_set_operator(mCtx, CAIRO_OPERATOR_OVER);
+  mScale = scale > 0 ? scale : 1.f;
+}
+
+IRECT IGraphicsCairo::SnapFill(const IRECT& r) const
+{
+  const double s = mScale;
+  auto edge = [s](float v) { return float(std::round(v * s) / s); };
+  IRECT out(edge(r.L), edge(r.T), edge(r.R), edge(r.B));
+  // A thin but real area keeps at least one device pixel.
+  if (r.R > r.L && out.R <= out.L) out.R = out.L + float(1 / s);
+  if (r.B > r.T && out.B <= out.T) out.B = out.T + float(1 / s);
+  return out;
+}
+
+double IGraphicsCairo::SnapStroke(const IRECT& r, float thickness, IRECT& out) const
+{
+  const double s = mScale;
+  const double width = std::max(1.0, std::round(thickness * s)); // device pixels
+  const double half = std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+  auto edge = [s, half](float v) { return float((std::round(v * s - half) + half) / s); };
+  out = IRECT(edge(r.L), edge(r.T), edge(r.R), edge(r.B));
+  return width / s;
 }
 
 void IGraphicsCairo::EndFrame()
@@ -123,22 +145,25 @@ void IGraphicsCairo::SetColor(const IColor& c, const IBlend* b)
   cairo_set_source_rgba(mCtx, c.R / 255., c.G / 255., c.B / 255., c.A / 255. * BlendWeight(b));
 }
 
-void IGraphicsCairo::FillRect(const IColor& c, const IRECT& r, const IBlend* b)
+void IGraphicsCairo::FillRect(const IColor& c, const IRECT& rect, const IBlend* b)
 {
   if (!mCtx) return;
+  const IRECT r = SnapFill(rect);
   cairo_new_path(mCtx);
   cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
   SetColor(c, b);
   cairo_fill(mCtx);
 }
 
-void IGraphicsCairo::DrawRect(const IColor& c, const IRECT& r, const IBlend* b, float thickness)
+void IGraphicsCairo::DrawRect(const IColor& c, const IRECT& rect, const IBlend* b, float thickness)
 {
   if (!mCtx) return;
+  IRECT r;
+  const double width = SnapStroke(rect, thickness, r);
   cairo_new_path(mCtx);
   cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
   SetColor(c, b);
-  cairo_set_line_width(mCtx, thickness);
+  cairo_set_line_width(mCtx, width);
   cairo_stroke(mCtx);
 }
 
@@ -146,18 +171,20 @@ void IGraphicsCairo::FillRoundRect(const IColor& c, const IRECT& r, float radius
 {
   if (!mCtx) return;
   PathClear();
-  PathRoundRect(r, radius, radius, radius, radius);
+  PathRoundRect(r, radius, radius, radius, radius); // snapped as a fill
   SetColor(c, b);
   cairo_fill(mCtx);
 }
 
-void IGraphicsCairo::DrawRoundRect(const IColor& c, const IRECT& r, float radius, const IBlend* b, float thickness)
+void IGraphicsCairo::DrawRoundRect(const IColor& c, const IRECT& rect, float radius, const IBlend* b, float thickness)
 {
   if (!mCtx) return;
+  IRECT r;
+  const double width = SnapStroke(rect, thickness, r);
   PathClear();
-  PathRoundRect(r, radius, radius, radius, radius);
+  RoundRectPath(r, radius, radius, radius, radius);
   SetColor(c, b);
-  cairo_set_line_width(mCtx, thickness);
+  cairo_set_line_width(mCtx, width);
   cairo_stroke(mCtx);
 }
 
@@ -165,11 +192,18 @@ void IGraphicsCairo::DrawLine(const IColor& c, float x1, float y1, float x2, flo
                               float thickness)
 {
   if (!mCtx) return;
+  double width = thickness;
+  if (x1 == x2 || y1 == y2) // straight lines across the grid sit on whole pixels
+  {
+    IRECT r;
+    width = SnapStroke(IRECT(x1, y1, x2, y2), thickness, r);
+    x1 = r.L, y1 = r.T, x2 = r.R, y2 = r.B;
+  }
   cairo_new_path(mCtx);
   cairo_move_to(mCtx, x1, y1);
   cairo_line_to(mCtx, x2, y2);
   SetColor(c, b);
-  cairo_set_line_width(mCtx, thickness);
+  cairo_set_line_width(mCtx, width);
   cairo_stroke(mCtx);
 }
 
@@ -178,12 +212,18 @@ void IGraphicsCairo::PathClear()
   if (mCtx) cairo_new_path(mCtx);
 }
 
-void IGraphicsCairo::PathRect(const IRECT& r)
+void IGraphicsCairo::PathRect(const IRECT& rect)
 {
+  const IRECT r = SnapFill(rect);
   if (mCtx) cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
 }
 
 void IGraphicsCairo::PathRoundRect(const IRECT& r, float tl, float tr, float br, float bl)
+{
+  RoundRectPath(SnapFill(r), tl, tr, br, bl);
+}
+
+void IGraphicsCairo::RoundRectPath(const IRECT& r, float tl, float tr, float br, float bl)
 {
   if (!mCtx) return;
   const double maxR = std::min(r.W(), r.H()) / 2.0;
@@ -327,11 +367,14 @@ void IGraphicsCairo::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, co
   const double srcX = bm.GetFramesAreHorizontal() ? (frame - 1) * bm.FW() : 0.0;
   const double srcY = bm.GetFramesAreHorizontal() ? 0.0 : (frame - 1) * bm.FH();
   const double s = bm.GetDrawScale();
+  // On whole device pixels, like the rectangles around it: no soft edge at fractional scales.
+  const IRECT at = SnapFill(IRECT(r.L, r.T, r.L + std::min<float>(r.W(), float(bm.FW())),
+                                  r.T + std::min<float>(r.H(), float(bm.FH()))));
   cairo_save(mCtx);
   cairo_new_path(mCtx);
-  cairo_rectangle(mCtx, r.L, r.T, std::min<double>(r.W(), bm.FW()), std::min<double>(r.H(), bm.FH()));
+  cairo_rectangle(mCtx, at.L, at.T, at.W(), at.H());
   cairo_clip(mCtx);
-  cairo_translate(mCtx, r.L - srcX, r.T - srcY);
+  cairo_translate(mCtx, at.L - srcX, at.T - srcY);
   cairo_scale(mCtx, 1.0 / s, 1.0 / s);
   cairo_set_source_surface(mCtx, bm.GetAPIBitmap()->GetSurface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(mCtx), CAIRO_FILTER_GOOD);

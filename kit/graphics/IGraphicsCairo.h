@@ -58,6 +58,13 @@ public:
 private:
   struct Font;
   void SetColor(const IColor& c, const IBlend* b);
+  // Rectangles and straight lines land on whole device pixels at every scale, so edges and one-pixel
+  // separators never turn into half-transparent rows. Fills round each edge; strokes also round their
+  // width to whole pixels and centre odd widths on a pixel.
+  IRECT SnapFill(const IRECT& r) const;
+  double SnapStroke(const IRECT& r, float thickness, IRECT& out) const;
+  void RoundRectPath(const IRECT& r, float tl, float tr, float br, float bl);
+  float mScale = 1.f;
   Font* FindFont(const std::string& fontID);
   bool SelectFont(const IText& t);
 

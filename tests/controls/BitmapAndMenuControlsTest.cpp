@@ -135,6 +135,7 @@ TEST(MenuControls, EnumSelectorMenuAndWheel)
   auto* sel = f.ui.Attach<IVPopupMenuVT>(IRECT(0, 100, 80, 120), 4, ParameterControlLook, true, false);
   f.ui.prompts->menuChoice = 2;
   f.ui.g.OnMouseDown(10, 110, IMouseMod()); // hidden still opens its menu
+  f.ui.Tick();
   EXPECT_EQ(f.ui.prompts->menuTexts, (std::vector<std::string>{"LRA", "PLR", "PSR"}));
   EXPECT_EQ(f.d.GetParam(4)->Int(), 2);
   EXPECT_TRUE(f.ui.DrawOnly(*sel).empty());
@@ -182,13 +183,15 @@ TEST(MenuControls, PluginMenuItemsAndChoices)
     f.ui.prompts->menuChoice = item;
     f.ui.prompts->submenuOf = sub;
     f.ui.g.OnMouseDown(10, 15, IMouseMod());
+    f.ui.Tick();
   };
   choose(2);
   choose(14);
   EXPECT_EQ(f.d.changes, (std::vector<std::pair<int, EParamSource>>{{190, kUI}, {203, kUI}}));
   choose(4);
   choose(8);
-  EXPECT_EQ(f.ui.prompts->urls, (std::vector<std::string>{"file:///home/u/.local/share/Product/Product manual.pdf",
+  // Encoded, so that the blank reaches the desktop as part of the file name.
+  EXPECT_EQ(f.ui.prompts->urls, (std::vector<std::string>{"file:///home/u/.local/share/Product/Product%20manual.pdf",
                                                           "file:///home/u/.local/share/Product"}));
   choose(10); // tooltips off: host and OnParamChange told
   EXPECT_FALSE(f.d.GetParam(3)->Bool());

@@ -109,6 +109,7 @@ TEST(ParameterControl, DoubleClickPromptsUnlessDisabled)
   f.ui.prompts->textAnswer = "-6";
   f.ui.g.OnMouseDblClick(10, 10, IMouseMod());
   EXPECT_EQ(f.ui.prompts->textBounds, IRECT(0, 0, 50, 20));
+  f.ui.Tick();
   EXPECT_NEAR(f.d.GetParam(1)->Value(), -6.0, 1e-9);
   EXPECT_EQ(f.ui.g.GetMouseOver(), 1); // restored after the entry
 }
@@ -198,11 +199,14 @@ TEST(ColorPicker, ChooserAnswerReachesHostAndCancelStillReports)
   f.ui.g.OnMouseDown(110, 110, IMouseMod());
   EXPECT_EQ(f.ui.prompts->offeredColor, IColor(255, 0x10, 0x20, 0x30));
   EXPECT_EQ(f.ui.prompts->colorTitle, "Choose a color");
+  EXPECT_EQ(f.d.GetParam(5)->Int(), 0x102030); // the chooser answers at the next tick
+  f.ui.Tick();
   EXPECT_EQ(f.d.GetParam(5)->Int(), 0xAABBCC);
   ASSERT_EQ(f.d.fromUI.size(), 1u);
   EXPECT_NEAR(f.d.fromUI[0].second, f.d.GetParam(5)->GetNormalized(), 1e-12);
   f.ui.prompts->colorAnswer.reset();
   f.ui.g.OnMouseDown(110, 110, IMouseMod());
+  f.ui.Tick();
   EXPECT_EQ(f.d.GetParam(5)->Int(), 0xAABBCC);
   EXPECT_EQ(f.d.fromUI.size(), 1u);
   EXPECT_EQ(f.d.changes.back(), std::make_pair(5, kUI));
@@ -217,13 +221,37 @@ TEST(ColorPicker, AltClickTypesHexCode)
   f.ui.prompts->textAnswer = "#00ff80";
   f.ui.g.OnMouseDown(110, 110, alt);
   EXPECT_EQ(f.ui.prompts->textInitial, "#ff0000");
+  f.ui.Tick();
   EXPECT_EQ(f.d.GetParam(5)->Int(), 0x00FF80);
   f.ui.prompts->textAnswer = "00ff80"; // without "#": black
   f.ui.g.OnMouseDown(110, 110, alt);
+  f.ui.Tick();
   EXPECT_EQ(f.d.GetParam(5)->Int(), 0);
   const auto calls = f.ui.DrawOnly(*c);
   EXPECT_EQ(calls[2].color, IColor(255, 0, 0, 0));       // swatch
   EXPECT_EQ(calls.back().color, IColor(255, 255, 255, 255)); // caption inverted
+}
+
+TEST(ColorPicker, CaptionStandsOutOnEverySwatch)
+{
+  struct Case
+  {
+    IColor swatch, caption;
+  };
+  const Case cases[] = {
+    {IColor(255, 0, 0, 0), IColor(255, 255, 255, 255)},       // black: inverted
+    {IColor(255, 255, 255, 0), IColor(255, 0, 0, 255)},       // yellow: inverted blue
+    {IColor(255, 190, 193, 196), IColor(255, 0, 0, 0)},       // light grey inverts to a dim grey: black
+    {IColor(255, 127, 127, 127), IColor(255, 255, 255, 255)}, // mid grey inverts to itself: white
+    {IColor(255, 160, 170, 180), IColor(255, 0, 0, 0)},       // light blue-grey inverts to a grey as dark: black
+    {IColor(255, 58, 110, 165), IColor(255, 255, 255, 255)},  // muted blue: white
+    {IColor(255, 255, 60, 60), IColor(255, 255, 255, 255)},   // red inverts to a cyan as light
+  };
+  for (const Case& c : cases)
+  {
+    const IColor got = IVColorPickerVT::CaptionColor(c.swatch);
+    EXPECT_EQ(got, c.caption) << int(c.swatch.R) << "," << int(c.swatch.G) << "," << int(c.swatch.B);
+  }
 }
 
 TEST(FileSelector, ReportsBeforeAndAfterEvenWhenCancelled)
@@ -231,6 +259,9 @@ TEST(FileSelector, ReportsBeforeAndAfterEvenWhenCancelled)
   FieldFixture f;
   auto* s = f.ui.Attach<IVFileSelectorControlHiddenVT>(kField, 206, 1, "/data", "csv", 205);
   f.ui.g.OnMouseDown(110, 110, IMouseMod());
+  // The after-action waits for the dialog's answer.
+  EXPECT_EQ(f.d.changes, (std::vector<std::pair<int, EParamSource>>{{205, kUI}}));
+  f.ui.Tick();
   EXPECT_EQ(f.d.changes, (std::vector<std::pair<int, EParamSource>>{{205, kUI}, {206, kUI}}));
   EXPECT_EQ(std::string(s->mFilePath.Get()), "");
   EXPECT_EQ(f.ui.prompts->lastAction, EFileAction::Save);
@@ -241,12 +272,14 @@ TEST(FileSelector, ReportsBeforeAndAfterEvenWhenCancelled)
   s->SetFileName("preset.csv");
   f.ui.g.OnMouseDown(110, 110, IMouseMod());
   EXPECT_EQ(f.ui.prompts->offeredName, ""); // cleared before the before-action
+  f.ui.Tick();
   EXPECT_EQ(std::string(s->mFilePath.Get()), "/home/u/out.csv");
   EXPECT_EQ(std::string(s->mDirectory.Get()), "/home/u");
   EXPECT_TRUE(f.ui.DrawOnly(*s).empty());
 
   auto* bad = f.ui.Attach<IVFileSelectorControlHiddenVT>(IRECT(0, 0, 10, 10), 206, 7, nullptr, nullptr, 205);
   f.ui.g.OnMouseDown(5, 5, IMouseMod());
+  f.ui.Tick();
   EXPECT_EQ(f.d.changes.size(), 4u);
   (void)bad;
 }

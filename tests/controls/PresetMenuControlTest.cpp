@@ -109,6 +109,7 @@ TEST(PresetMenuControl, ChoicesApplyPresetsAndReportActions)
   f.ui.prompts->submenuOf = 8;
   f.ui.prompts->menuChoice = 1;
   f.ui.g.OnMouseDown(600, 20, IMouseMod()); // factory "ATSC A/85"
+  f.ui.Tick();
   EXPECT_EQ(f.plug.restored, (std::vector<std::pair<int, bool>>{{2, true}}));
   EXPECT_FALSE(f.store.mApplyFiltered);
   EXPECT_EQ(std::string(f.plug.GetPresetName(0)), "ATSC A/85");
@@ -117,10 +118,13 @@ TEST(PresetMenuControl, ChoicesApplyPresetsAndReportActions)
   f.ui.prompts->submenuOf = -1;
   f.ui.prompts->menuChoice = 3; // reset: the default, unfiltered
   f.ui.g.OnMouseDown(600, 20, IMouseMod());
+  f.ui.Tick();
   EXPECT_EQ(f.plug.restored.back(), std::make_pair(0, false));
 
   f.ui.prompts->menuChoice = 2; // load, cancelled: the action still runs with an empty path
   f.ui.g.OnMouseDown(600, 20, IMouseMod());
+  f.ui.Tick(); // the menu's answer asks for the file
+  f.ui.Tick(); // the file dialog's answer runs the action
   EXPECT_EQ(f.plug.changes.back(), std::make_pair(194, kUI));
   EXPECT_EQ(std::string(bar->mFilePath.Get()), "");
   EXPECT_EQ(f.ui.prompts->lastExtension, "vrs");
@@ -129,6 +133,8 @@ TEST(PresetMenuControl, ChoicesApplyPresetsAndReportActions)
   f.ui.prompts->filePath = "/data/mine.vrs";
   f.ui.prompts->menuChoice = 5;
   f.ui.g.OnMouseDown(600, 20, IMouseMod());
+  f.ui.Tick();
+  f.ui.Tick();
   EXPECT_EQ(f.plug.changes.back(), std::make_pair(195, kUI));
   EXPECT_EQ(f.ui.prompts->lastAction, EFileAction::Save);
   EXPECT_EQ(std::string(bar->mFilePath.Get()), "/data/mine.vrs");

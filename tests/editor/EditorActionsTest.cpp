@@ -11,6 +11,7 @@
 #include "controls/IVFileSelectorControlHiddenVT.h"
 #include "editor/EditorFixture.h"
 #include "editor/Orvalen3LayoutTable.h"
+#include "kit/URLEncoding.h"
 #include "plugin/AboutText.h"
 #include "plugin/WebPages.h"
 #include "presets/ColorScheme.h"
@@ -19,21 +20,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Also answers message boxes, and notes whether the plug-in saw its menu open.
+// Notes whether the plug-in saw its menu open.
 class EditorPrompts : public ScriptedPrompts
 {
 public:
-  EMsgBoxResult ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType) override
-  {
-    boxes.emplace_back(caption, text);
-    return EMsgBoxResult::OK;
-  }
-  IPopupMenu* ChooseFromMenu(IPopupMenu& menu, const IRECT& bounds) override
+  bool ChooseFromMenu(IPopupMenu& menu, const IRECT& bounds, MenuDone done) override
   {
     sawMenuShowing = plug && plug->PopupMenuShowing();
-    return ScriptedPrompts::ChooseFromMenu(menu, bounds);
+    return ScriptedPrompts::ChooseFromMenu(menu, bounds, std::move(done));
   }
-  std::vector<std::pair<std::string, std::string>> boxes; // caption, text
   const Orvalen3* plug = nullptr;
   bool sawMenuShowing = false;
 };
@@ -111,6 +106,7 @@ protected:
   {
     prompts->menuChoice = -1;
     pluginMenu->OnMouseDown(0, 0, {});
+    Tick();
     std::vector<std::string> items;
     const IPopupMenu& m = *pluginMenu->GetMenu();
     for (int i = 0; i < m.NItems(); ++i)
@@ -133,6 +129,16 @@ protected:
     prompts->submenuOf = submenuItem >= 0 ? idx : -1;
     prompts->menuChoice = submenuItem >= 0 ? submenuItem : idx;
     pluginMenu->OnMouseDown(0, 0, {});
+    Tick();
+  }
+  // The editor's GUI tick: answers complete their actions.
+  void Tick() { UI()->OnGUIIdle(); }
+  // A click on the preset name, then the ticks that answer its menu and the file dialog a choice opens.
+  void ClickPresetMenu()
+  {
+    presetMenu->OnMouseDown(600, 20, {});
+    Tick();
+    Tick();
   }
 
   HeadlessHost* host = nullptr;
@@ -272,8 +278,10 @@ TEST_F(EditorActionsTest, PluginMenuChoicesReachThePlugin)
   ChoosePluginMenu("Open manual ...");
   const std::string folder = plug->mDataPath.Get();
   EXPECT_EQ(prompts->urls, (std::vector<std::string>{"https://www.vantrelo.com/products/orvalen#Changelog",
-                                                     "file://" + folder,
-                                                     "file://" + folder + "/Orvalen3 manual.pdf"}));
+                                                     FileURLFromPath(folder),
+                                                     FileURLFromPath(folder + "/Orvalen3 manual.pdf")}));
+  EXPECT_EQ(prompts->urls[2].rfind("file:///", 0), 0u);
+  EXPECT_NE(prompts->urls[2].find("/Orvalen3%20manual.pdf"), std::string::npos);
 }
 
 TEST_F(EditorActionsTest, AboutAndUpdateCheckWaitForTheIdleTick)
@@ -440,6 +448,7 @@ TEST_F(EditorActionsTest, ExportSelectorsOfferANameAndWriteTheChosenFile)
     prompts->filePath.reset(); // cancelled: nothing written
     UI()->OnMouseDown(Selector(i).GetRECT().MW(), Selector(i).GetRECT().MH(), {});
     UI()->OnMouseUp(0, 0, {});
+    Tick();
     EXPECT_TRUE(std::regex_match(prompts->offeredName,
                                  std::regex(i == 0 ? "Orvalen3-LMData-\\d{8}-\\d{6}" : "Orvalen3-Log-\\d{8}-\\d{6}")))
       << prompts->offeredName;
@@ -447,6 +456,7 @@ TEST_F(EditorActionsTest, ExportSelectorsOfferANameAndWriteTheChosenFile)
     prompts->filePath = target.string();
     UI()->OnMouseDown(Selector(i).GetRECT().MW(), Selector(i).GetRECT().MH(), {});
     UI()->OnMouseUp(0, 0, {});
+    Tick();
     ASSERT_TRUE(fs::exists(target)) << target;
     if (i == 1)
     {
@@ -460,19 +470,19 @@ TEST_F(EditorActionsTest, PresetFilesThroughThePresetStrip)
   OpenEditor();
   // The strip scans before it opens its menu: no preset file yet, so no "User" submenu.
   prompts->menuChoice = -1;
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   EXPECT_EQ(std::count(prompts->menuTexts.begin(), prompts->menuTexts.end(), "User"), 0);
 
   SetUI(kLoudness_Target, -16.0);
   const fs::path broadcast = fs::path(plug->mDataPath.Get()) / "Broadcast.vrs";
   prompts->filePath = broadcast.string();
   prompts->menuChoice = 5; // "Save preset ..."
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   ASSERT_TRUE(fs::exists(broadcast));
   EXPECT_EQ(prompts->lastAction, EFileAction::Save);
 
   prompts->menuChoice = -1;
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   EXPECT_EQ(std::count(prompts->menuTexts.begin(), prompts->menuTexts.end(), "User"), 1);
   ASSERT_EQ(plug->mPresetStore.mUserPresets.size(), 1u);
   EXPECT_STREQ(plug->mPresetStore.mUserPresets[0]->mName, "Broadcast");
@@ -482,7 +492,7 @@ TEST_F(EditorActionsTest, PresetFilesThroughThePresetStrip)
   fs::create_directories(loud.parent_path());
   prompts->filePath = loud.string();
   prompts->menuChoice = 5;
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   ASSERT_TRUE(fs::exists(loud));
   std::vector<double> values(std::size_t(plug->NParams()));
   WDL_String name;
@@ -493,15 +503,15 @@ TEST_F(EditorActionsTest, PresetFilesThroughThePresetStrip)
   SetUI(kLoudness_Target, -23.0);
   prompts->filePath.reset();
   prompts->menuChoice = 2; // "Load preset ..."
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   EXPECT_EQ(Param(kLoudness_Target), -23.0);
   prompts->filePath = broadcast.string();
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   EXPECT_EQ(Param(kLoudness_Target), -16.0);
   EXPECT_EQ(plug->mLoudnessTarget, -16.0);
 
   prompts->menuChoice = 6; // "Save as default"
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   EXPECT_TRUE(fs::exists(fs::path(plug->mFormatDataPath.Get()) / "default.vrs"));
 }
 
@@ -649,7 +659,7 @@ TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestore
   ASSERT_GE(plug->mPresetStore.mFactoryPresets.size(), 2u);
   prompts->submenuOf = 8; // "Factory"
   prompts->menuChoice = 1;
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   EXPECT_STREQ(plug->GetPresetName(plug->GetCurrentPresetIdx()), plug->mPresetStore.mFactoryPresets[1]->mName);
   EXPECT_DOUBLE_EQ(Param(kGUIScale), 1.5);
   EXPECT_EQ(Param(kChannelConfig), config);
@@ -658,7 +668,7 @@ TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestore
 
   prompts->submenuOf = -1;
   prompts->menuChoice = 3; // "Reset to default"
-  presetMenu->OnMouseDown(600, 20, {});
+  ClickPresetMenu();
   for (int idx = 0; idx < kNumParams; ++idx)
     if (idx < kOut_IL || idx > kOut_PeakTP_Max_Alert) // outputs carry measurements
       EXPECT_EQ(Param(idx), plug->GetParam(idx)->GetDefault()) << idx;

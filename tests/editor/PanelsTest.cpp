@@ -188,8 +188,9 @@ TEST_F(Panels, GraphViewControlsInOrderWithTheirBindings)
         EXPECT_STREQ(b->mOffText.Get(), row.text);
         EXPECT_STREQ(b->mOnText.Get(), row.text);
         EXPECT_EQ(b->mLook.mLabelText.mSize, row.overlay ? 13.f : 15.f);
-        // Off is drawn dim, on is drawn light.
-        EXPECT_EQ(b->mLook.mLabelText.mFGColor, IColor(255, 63, 68, 73));
+        // Switches draw off dimmer than on (but readable); action buttons have no off state and stay light.
+        EXPECT_EQ(b->mLook.mLabelText.mFGColor,
+                  row.kind == Switch ? IColor(255, 122, 127, 133) : IColor(255, 208, 209, 211));
         EXPECT_EQ(b->mLook.mValueText.mFGColor, IColor(255, 208, 209, 211));
         break;
       }

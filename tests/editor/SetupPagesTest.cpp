@@ -265,6 +265,7 @@ TEST_F(SetupPages, FileSelectorsFillTheirEntriesAndTakeTheClicksOfTheirButtons)
     spy.changes.clear();
     const int dialogs = ui->prompts->fileCalls;
     Click(sel->GetRECT());
+    ui->Tick();
     EXPECT_EQ(ui->prompts->fileCalls, dialogs + 1);
     EXPECT_EQ(ui->prompts->lastAction, c.action);
     EXPECT_EQ(ui->prompts->lastExtension, c.extension);

@@ -241,3 +241,29 @@ TEST(LoudnessEngineDial, HasDataStaysTrueAfterDialogueWindowWraps)
 }
 
 } // namespace
+
+namespace {
+
+// The speech detector exists only while Dial gating can feed it, across re-initialisations.
+TEST(LoudnessEngineDial, DetectorOnlyInDialGating)
+{
+  LoudnessEngine e;
+  const struct { int32_t gating; bool detector; } steps[] = {
+      {LoudnessEngine::kGatingG10, false}, {LoudnessEngine::kGatingDial, true},
+      {LoudnessEngine::kGatingOff, false}, {LoudnessEngine::kGatingDial, true},
+      {LoudnessEngine::kGatingG8, false},
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.gating);
+    ASSERT_TRUE(e.Init(48000.0, 3000.0, 400.0, s.gating, 0));
+    EXPECT_EQ(e.mDialogGate.HasDetector(), s.detector);
+    EXPECT_EQ(e.mDialogGate.enabled, s.detector);
+    EXPECT_EQ(e.mDialogGate.window.empty(), !s.detector);
+    EXPECT_EQ(e.mDialogGate.Problem(), nullptr);
+    EXPECT_FALSE(e.HasIntegratedData());
+    EXPECT_EQ(e.GetDialogRatio(), 0.0);
+  }
+}
+
+} // namespace

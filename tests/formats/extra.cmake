@@ -6,3 +6,13 @@ if(TARGET test_formats)
   target_link_libraries(test_formats PRIVATE ${CMAKE_DL_LIBS} PkgConfig::XTEST)
 endif()
 
+
+# A real-host session per plug-in format: 20 s of transport in real time each, so labelled slow.
+if(TARGET test_formats)
+  foreach(format LXVST VST3)
+    add_test(NAME ArdourSession.${format}
+             COMMAND test_formats --gtest_also_run_disabled_tests
+                     --gtest_filter=*ArdourSessionFormats.DISABLED_RollsExportsSavesAndReloads/${format})
+    set_tests_properties(ArdourSession.${format} PROPERTIES LABELS slow TIMEOUT 600)
+  endforeach()
+endif()

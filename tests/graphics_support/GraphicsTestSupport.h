@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the graphics and control tests: a delegate that records what controls report,
 // a prompt provider with scripted answers, and a graphics context on the recording backend.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,59 +45,85 @@ public:
   std::vector<std::pair<int, double>> fromDelegate;
 };
 
+// Answers every question at once from the script below (the editor completes it at its next tick).
+// With holdAnswers the answers wait in held until Release(), as a dialog that stays open.
 class ScriptedPrompts : public IPromptProvider
 {
 public:
-  bool PromptForFile(std::string& fileName, std::string& directory, EFileAction action,
-                     const std::string& extension) override
+  void PromptForFile(const std::string& fileName, const std::string& directory, EFileAction action,
+                     const std::string& extension, FileDone done) override
   {
     offeredName = fileName;
     offeredDirectory = directory;
     lastAction = action;
     lastExtension = extension;
     ++fileCalls;
-    if (!filePath)
-      return false;
-    fileName = *filePath;
-    directory = fileDirectory;
-    return true;
+    std::optional<FileChoice> answer;
+    if (filePath)
+      answer = FileChoice{*filePath, fileDirectory};
+    Answer([done, answer] { done(answer); });
   }
-  bool PromptForColor(IColor& color, const std::string& title) override
+  void PromptForColor(const IColor& color, const std::string& title, ColorDone done) override
   {
     offeredColor = color;
     colorTitle = title;
     ++colorCalls;
-    if (!colorAnswer)
-      return false;
-    color = *colorAnswer;
-    return true;
+    Answer([done, answer = colorAnswer] { done(answer); });
   }
-  std::optional<std::string> PromptForText(const IText&, const IRECT& bounds, const std::string& initial) override
+  bool PromptForText(const IText&, const IRECT& bounds, const std::string& initial, TextDone done) override
   {
+    if (!takeText)
+      return false;
     textInitial = initial;
     textBounds = bounds;
     ++textCalls;
-    return textAnswer;
+    Answer([done, answer = textAnswer] { done(answer); });
+    return true;
   }
-  IPopupMenu* ChooseFromMenu(IPopupMenu& menu, const IRECT&) override
+  bool ChooseFromMenu(IPopupMenu& menu, const IRECT&, MenuDone done) override
   {
+    if (!takeMenus)
+      return false;
     ++menuCalls;
     menuTexts.clear();
     for (int i = 0; i < menu.NItems(); ++i)
       menuTexts.push_back(menu.GetItem(i)->GetText());
-    if (menuChoice < 0)
-      return nullptr;
-    IPopupMenu* target = &menu;
-    if (submenuOf >= 0 && menu.GetItem(submenuOf) && menu.GetItem(submenuOf)->GetSubmenu())
-      target = menu.GetItem(submenuOf)->GetSubmenu();
-    target->SetChosenItemIdx(menuChoice);
-    return target;
+    IPopupMenu* target = nullptr;
+    if (menuChoice >= 0)
+    {
+      target = &menu;
+      if (submenuOf >= 0 && menu.GetItem(submenuOf) && menu.GetItem(submenuOf)->GetSubmenu())
+        target = menu.GetItem(submenuOf)->GetSubmenu();
+      target->SetChosenItemIdx(menuChoice);
+    }
+    Answer([done, target] { done(target); });
+    return true;
+  }
+  void ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType, MessageDone done) override
+  {
+    boxes.emplace_back(caption, text);
+    Answer([done, answer = boxAnswer] { done(answer); });
   }
   bool OpenURL(const std::string& url) override
   {
     urls.push_back(url);
     return true;
   }
+  void CancelAll() override
+  {
+    ++cancels;
+    held.clear();
+  }
+  // Answers held questions, in order.
+  void Release()
+  {
+    auto due = std::move(held);
+    held.clear();
+    for (auto& a : due)
+      a();
+  }
+  // Lets a test say something as the desktop provider does.
+  void Say(const std::string& text) const { Notice(text); }
 
   std::optional<std::string> filePath;
   std::string fileDirectory;
@@ -116,6 +143,23 @@ public:
   std::vector<std::string> menuTexts;
   int menuCalls = 0;
   std::vector<std::string> urls;
+  std::vector<std::pair<std::string, std::string>> boxes; // caption, text
+  EMsgBoxResult boxAnswer = EMsgBoxResult::OK;
+  // False: menus and text entries are left to the editor's own controls.
+  bool takeMenus = true;
+  bool takeText = true;
+  bool holdAnswers = false;
+  std::vector<std::function<void()>> held;
+  int cancels = 0;
+
+private:
+  void Answer(std::function<void()> a)
+  {
+    if (holdAnswers)
+      held.push_back(std::move(a));
+    else
+      a();
+  }
 };
 
 // A graphics context on the recording backend with scripted prompts.
@@ -144,6 +188,8 @@ struct RecordingUI
     return recorder->Calls();
   }
   std::vector<IDrawCall> Of(const std::string& op) const { return recorder->CallsOf(op); }
+  // One GUI tick: answers that arrived complete their actions.
+  void Tick() { g.OnGUIIdle(); }
 
   IGraphics g;
   IGraphicsRecorder* recorder = nullptr;

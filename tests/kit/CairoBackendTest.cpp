@@ -75,6 +75,36 @@ TEST(CairoBackend, EmbeddedFontsLoadAndDrawText)
   EXPECT_EQ(ui.cairo->GetPixel(115, 35), IColor(255, 0, 255, 0));
 }
 
+TEST(CairoBackend, SeparatorsAndEdgesLandOnWholePixelsAtEveryScale)
+{
+  // One-pixel separators, frames and lines at fractional scales: every pixel of a column is either
+  // untouched or fully covered, never half-transparent.
+  for (const float scale : {0.5f, 1.f, 1.5f, 2.f, 1.25f})
+  {
+    CairoUI ui(100, 100, scale);
+    ui.g.AttachControl(std::make_unique<Painter>([](IGraphics& g) {
+      g.FillRect(COLOR_WHITE, IRECT(0, 48, 100, 49));
+      g.DrawRect(COLOR_WHITE, IRECT(10.3f, 60.3f, 60.7f, 80.7f), nullptr, 1.f);
+      g.DrawLine(COLOR_WHITE, 0, 90.25f, 100, 90.25f, nullptr, 1.f);
+      g.PathClear();
+      g.PathRect(IRECT(70, 10.5f, 90, 30.5f));
+      g.PathFill(IPattern(COLOR_WHITE));
+    }));
+    ui.g.Draw();
+    for (const float x : {5.f, 30.f, 80.f})
+    {
+      int covered = 0;
+      for (int y = 0; y < ui.cairo->PixelHeight(); ++y)
+      {
+        const int a = ui.cairo->GetPixel(int(x * scale), y).A;
+        EXPECT_TRUE(a == 0 || a == 255) << "scale " << scale << " column " << x << " row " << y << " alpha " << a;
+        covered += a == 255;
+      }
+      EXPECT_GT(covered, 0) << "scale " << scale << " column " << x;
+    }
+  }
+}
+
 TEST(CairoBackend, TextSizeIsTheHeightFromAscenderToDescender)
 {
   // A text centred in a rectangle as high as its size keeps its ink (accents above, descenders

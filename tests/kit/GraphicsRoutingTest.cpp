@@ -189,16 +189,31 @@ TEST(GraphicsRouting, OneFrameBitmapSwitchTogglesWithoutDividingByZero)
 
 TEST(GraphicsPrompts, DefaultProviderCancelsEverything)
 {
-  IGraphics g(nullptr, 100, 100);
-  std::string name = "offered", dir = "/tmp";
-  EXPECT_FALSE(g.PromptForFile(name, dir, EFileAction::Save, "csv"));
-  EXPECT_EQ(name, "");
-  IColor c = COLOR_WHITE;
-  bool called = false;
-  EXPECT_FALSE(g.PromptForColor(c, "Choose a color", [&](const IColor&) { called = true; }));
-  EXPECT_FALSE(called);
-  EXPECT_EQ(g.ShowMessageBox("x", "y", EMsgBoxType::OK), EMsgBoxResult::Cancel);
+  TestDelegate d(2);
+  d.GetParam(1)->InitEnum("Mode", 0, {"Std", "EBU"});
+  d.GetParam(0)->InitDouble("Gain", 0.0, -20.0, 20.0, 0.1);
+  IGraphics g(&d, 100, 100);
+  std::vector<std::string> answers;
+  g.PromptForFile("offered", "/tmp", EFileAction::Save, "csv", [&](const std::string& path, const std::string& dir) {
+    answers.push_back("file[" + path + "|" + dir + "]");
+  });
+  g.PromptForColor(COLOR_WHITE, "Choose a color",
+                   [&](std::optional<IColor> c) { answers.push_back(c ? "colour" : "no colour"); });
+  g.ShowMessageBox("x", "y", EMsgBoxType::OK,
+                   [&](EMsgBoxResult r) { answers.push_back(r == EMsgBoxResult::Cancel ? "box cancelled" : "box"); });
+  // Without the editor's own menu and entry, menus and text entries are dismissed too.
+  auto probe = std::make_unique<Probe>(IRECT(0, 0, 10, 10), 1);
+  Probe* c = static_cast<Probe*>(g.AttachControl(std::move(probe)));
+  c->DisablePrompt(false);
+  c->PromptUserInput(0);
+  EXPECT_TRUE(g.IsPopupMenuOpen());
   EXPECT_FALSE(g.OpenURL("file:///tmp"));
+  // Nothing is answered inside the question: the answers complete at the next tick.
+  EXPECT_TRUE(answers.empty());
+  g.OnGUIIdle();
+  EXPECT_EQ(answers, (std::vector<std::string>{"file[|/tmp]", "no colour", "box cancelled"}));
+  EXPECT_FALSE(g.IsPopupMenuOpen());
+  EXPECT_EQ(d.GetParam(1)->Int(), 0);
 }
 
 TEST(GraphicsPrompts, EnumPromptOffersDisplayTextsAndSetsChoice)
@@ -211,9 +226,12 @@ TEST(GraphicsPrompts, EnumPromptOffersDisplayTextsAndSetsChoice)
   ui.prompts->menuChoice = 2;
   c->PromptUserInput(0);
   EXPECT_EQ(ui.prompts->menuTexts, (std::vector<std::string>{"Std", "EBU", "BS1770", "K-System"}));
+  EXPECT_EQ(d.GetParam(1)->Int(), 0); // the choice completes at the next tick
+  ui.Tick();
   EXPECT_EQ(d.GetParam(1)->Int(), 2);
   ui.prompts->menuChoice = -1; // dismissed: nothing changes
   c->PromptUserInput(0);
+  ui.Tick();
   EXPECT_EQ(d.GetParam(1)->Int(), 2);
 }
 
@@ -226,9 +244,13 @@ TEST(GraphicsPrompts, NumericPromptParsesTextAndIgnoresGarbage)
   c->DisablePrompt(false);
   ui.prompts->textAnswer = "6.5";
   c->PromptUserInput(0);
+  EXPECT_EQ(ui.g.GetTextEntryControl(), c);
+  ui.Tick();
+  EXPECT_EQ(ui.g.GetTextEntryControl(), nullptr);
   EXPECT_NEAR(d.GetParam(0)->Value(), 6.5, 1e-9);
   ui.prompts->textAnswer = "loud";
   c->PromptUserInput(0);
+  ui.Tick();
   EXPECT_NEAR(d.GetParam(0)->Value(), 6.5, 1e-9);
   c->DisablePrompt(true);
   c->PromptUserInput(0);

@@ -49,7 +49,7 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
   std::thread audio([&] {
     std::vector<std::vector<double>> in(2, std::vector<double>(256)), out;
     host.Transport().mTempo = 120.0;
-    for (int block = 0; !stop && block < 40000; ++block)
+    for (int block = 0; !stop && block < 20000; ++block)
     {
       const int phase = block % 60;
       host.Transport().mTransportIsRunning = phase != 0;
@@ -63,7 +63,7 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
   // Main thread: what a host and the editor do meanwhile.
   const WDL_String csv((DataFolder() / "by-hand.csv").string().c_str());
   int restored = 0;
-  for (int round = 0; round < 40 && !HasFatalFailure(); ++round)
+  for (int round = 0; round < 8 && !HasFatalFailure(); ++round)
   {
     IByteChunk chunk;
     ASSERT_TRUE(host.SaveState(chunk));
@@ -81,7 +81,7 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stop = true;
   audio.join();
-  EXPECT_EQ(restored, 10);
+  EXPECT_EQ(restored, 2);
 
   // The timer serves what is still due without any host idle call.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

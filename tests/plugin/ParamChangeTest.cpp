@@ -98,6 +98,7 @@ TEST_F(ParamChangeTest, DispatchReinitialisesResetsOrOnlyRunsTheTail)
 TEST_F(ParamChangeTest, ABatchRebuildsTheEngineOnceAtItsEnd)
 {
   const LoudnessEngine* before = plug.mEngine.get();
+  const uint64_t generation = plug.mEngineGeneration;
   {
     Orvalen3::ReinitBatch batch(plug);
     UseBs1770();
@@ -109,7 +110,7 @@ TEST_F(ParamChangeTest, ABatchRebuildsTheEngineOnceAtItsEnd)
   }
   const LoudnessEngine* after = plug.mEngine.get();
   EXPECT_NE(after, before);
-  EXPECT_EQ(plug.mRetiredEngine.get(), before);  // one exchange: the first engine is the one retired
+  EXPECT_EQ(plug.mEngineGeneration, generation + 1);  // one build for the whole batch
   EXPECT_EQ(plug.mEngine->GatingMode(), 2);
   EXPECT_EQ(plug.mEngine->mMomentaryLengthMs, 400.0);
   EXPECT_EQ(plug.mEngine->mShortTermLengthMs, 2000.0);

@@ -1,9 +1,11 @@
 // Renders the whole editor after feeding it audio: both views, every setup page, the compact layout and a
 // 1200 x 600 window, at scales 1 and 2, one PNG file per scene and scale, for a person to look at.
-// Usage: orvalen3_editor_pictures OUTDIR
+// Usage: orvalen3_editor_pictures OUTDIR [SCALE...]   (default scales: 1 and 2)
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kit/graphics/IGraphicsCairo.h"
 #include "snapshot/EditorScenes.h"
@@ -11,11 +13,24 @@
 int main(int argc, char** argv)
 {
   namespace fs = std::filesystem;
-  if (argc != 2)
+  if (argc < 2)
   {
-    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTDIR [SCALE...]\n", argv[0]);
     return 2;
   }
+  std::vector<float> scales;
+  for (int i = 2; i < argc; ++i)
+  {
+    const float scale = float(std::atof(argv[i]));
+    if (!(scale >= 0.25f && scale <= 4.f))
+    {
+      std::fprintf(stderr, "scale %s is not between 0.25 and 4\n", argv[i]);
+      return 2;
+    }
+    scales.push_back(scale);
+  }
+  if (scales.empty())
+    scales = EditorSceneScales();
   const fs::path out = argv[1];
   std::error_code ec;
   fs::create_directories(out / "data", ec);
@@ -26,7 +41,7 @@ int main(int argc, char** argv)
   }
   EditorSession tone((out / "data").string(), false), silence((out / "data").string(), true);
   int rc = 0;
-  for (const float scale : EditorSceneScales())
+  for (const float scale : scales)
     for (const EditorScene& scene : EditorScenes())
     {
       IGraphics* g = (scene.silent ? silence : tone).Show(scene, scale);

@@ -87,6 +87,8 @@ void EditorSession::Feed(double seconds)
 IGraphics* EditorSession::Show(const EditorScene& scene, float scale)
 {
   Plug().CloseWindow();
+  // Measurement settings restart the measurement: after a change, measure a while again.
+  const bool settingsChange = !mOverridden.empty() || !scene.settings.empty();
   for (const auto& [param, value] : mOverridden)
     SetFromUI(param, value);
   mOverridden.clear();
@@ -104,6 +106,8 @@ IGraphics* EditorSession::Show(const EditorScene& scene, float scale)
   if (scene.setupPage >= 0)
     SetFromUI(kSetupPage, scene.setupPage);
   mHost->Idle(2);
+  if (settingsChange)
+    Feed(10.0);
   IGraphics* g = Plug().OpenWindow();
   if (!g)
     return nullptr;

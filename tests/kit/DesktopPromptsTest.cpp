@@ -1,0 +1,359 @@
+// The desktop provider with stand-in programs: small scripts named zenity and xdg-open in a folder the
+// provider searches, which note their arguments and answer as the test says. No real dialog or browser runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <tuple>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "graphics_support/GraphicsTestSupport.h"
+#include "kit/ChildProcess.h"
+#include "kit/URLEncoding.h"
+#include "kit/graphics/IDesktopPromptProvider.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string Read(const fs::path& p)
+{
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const fs::path& p, const std::string& text)
+{
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A process that is gone or only waits to be reaped by someone else.
+bool ProcessEnded(pid_t pid)
+{
+  if (::kill(pid, 0) != 0)
+    return true;
+  const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// A folder with the stand-ins. zenity writes its arguments (one a line) to "args", its process id to
+// "pid", waits while "hold" exists, then prints "answer" and exits with "status".
+class StandIns
+{
+public:
+  StandIns()
+  {
+    mDir = fs::temp_directory_path() / ("orvalen3-prompts-" + std::to_string(::getpid()) + "-" + std::to_string(sCount++));
+    fs::create_directories(mDir);
+    const std::string d = mDir.string();
+    Script("zenity", "printf '%s\\n' \"$@\" > '" + d + "/args'\n"
+                     "echo $$ > '" + d + "/pid'\n"
+                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                     "[ -e '" + d + "/answer' ] && cat '" + d + "/answer'\n"
+                     "exit $(cat '" + d + "/status' 2>/dev/null || echo 0)\n");
+    Script("xdg-open", "printf '%s' \"$1\" > '" + d + "/url'\nprintf '%s' \"$#\" > '" + d + "/argc'\n");
+  }
+  ~StandIns()
+  {
+    std::error_code ec;
+    fs::remove_all(mDir, ec);
+  }
+  const fs::path& Dir() const { return mDir; }
+  std::string Path() const { return mDir.string(); }
+  void Answer(const std::string& text, int status = 0)
+  {
+    Write(mDir / "answer", text);
+    Write(mDir / "status", std::to_string(status));
+  }
+  void Hold(bool hold)
+  {
+    if (hold)
+      Write(mDir / "hold", "");
+    else
+      fs::remove(mDir / "hold");
+  }
+  std::vector<std::string> Args() const
+  {
+    std::vector<std::string> lines;
+    std::string all = Read(mDir / "args"), line;
+    for (char c : all)
+      if (c == '\n')
+        lines.push_back(std::exchange(line, {}));
+      else
+        line += c;
+    return lines;
+  }
+  void Remove(const std::string& program) { fs::remove(mDir / program); }
+
+private:
+  void Script(const std::string& name, const std::string& body)
+  {
+    Write(mDir / name, "#!/bin/sh\n" + body);
+    fs::permissions(mDir / name, fs::perms::owner_all);
+  }
+  static inline int sCount = 0;
+  fs::path mDir;
+};
+
+// Polls (as the GUI ticks do) until done says so, for at most ten seconds.
+template <class Poll, class Done> bool TickUntil(Poll poll, Done done)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end)
+  {
+    poll();
+    if (done())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+} // namespace
+
+TEST(URLEncoding, FileURLsAreEncodedAndOnlySchemesPass)
+{
+  EXPECT_EQ(FileURLFromPath("/home/u/Data Folder/Orvalen3 manual.pdf"),
+            "file:///home/u/Data%20Folder/Orvalen3%20manual.pdf");
+  EXPECT_EQ(FileURLFromPath("/a/100% #1?x"), "file:///a/100%25%20%231%3Fx");
+  EXPECT_EQ(FileURLFromPath("/caf\xC3\xA9"), "file:///caf%C3%A9");
+  EXPECT_EQ(FileURLFromPath("relative/path"), "");
+  const std::vector<std::pair<std::string, bool>> schemes = {
+    {"https://x.invalid/p", true}, {"file:///tmp", true}, {"mailto:a@b", true}, {"svn+ssh://h", true},
+    {"-h", false},                 {"--help", false},     {"/tmp/x", false},    {"", false},
+    {"1http://x", false},          {"ht tp://x", false}};
+  for (const auto& [url, ok] : schemes)
+    EXPECT_EQ(HasURLScheme(url), ok) << url;
+}
+
+TEST(DesktopPrompts, DialogArgumentVectors)
+{
+  using P = IDesktopPromptProvider;
+  EXPECT_EQ(P::FileDialogArgs("Orvalen3-LMData-20261213-101500", "/home/u/My Data", EFileAction::Save, "csv"),
+            (std::vector<std::string>{"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
+                                      "--filename=/home/u/My Data/Orvalen3-LMData-20261213-101500.csv",
+                                      "--file-filter=*.csv", "--file-filter=All files | *"}));
+  EXPECT_EQ(P::FileDialogArgs("", "/data/", EFileAction::Open, "vrs"),
+            (std::vector<std::string>{"--file-selection", "--title=Open file", "--filename=/data/",
+                                      "--file-filter=*.vrs", "--file-filter=All files | *"}));
+  EXPECT_EQ(P::ColorDialogArgs(IColor(255, 1, 2, 255), "Choose a color"),
+            (std::vector<std::string>{"--color-selection", "--title=Choose a color", "--color=rgb(1,2,255)"}));
+  // The text goes as it is: no markup, no shell.
+  EXPECT_EQ(P::MessageBoxArgs("a < b & \"c\"\nline; $(x)", "About", EMsgBoxType::OK),
+            (std::vector<std::string>{"--info", "--title=About", "--text=a < b & \"c\"\nline; $(x)", "--no-markup",
+                                      "--ok-label=OK"}));
+  EXPECT_EQ(P::MessageBoxArgs("q", "Q", EMsgBoxType::YesNoCancel).back(), "--extra-button=Cancel");
+
+  const std::vector<std::pair<std::string, std::optional<IColor>>> colours = {
+    {"rgb(10,20,30)\n", IColor(255, 10, 20, 30)},
+    {"rgba(10,20,30,0.5)", IColor(255, 10, 20, 30)},
+    {"#0a141e", IColor(255, 10, 20, 30)},
+    {"#0a0b14151e1f", IColor(255, 10, 20, 30)},
+    {"rgb(300,0,0)", std::nullopt},
+    {"rgb(1,2)", std::nullopt},
+    {"rgb(1,2,3)x", std::nullopt},
+    {"#12345", std::nullopt},
+    {"", std::nullopt}};
+  for (const auto& [text, colour] : colours)
+    EXPECT_EQ(P::ParseColor(text), colour) << text;
+
+  EXPECT_EQ(P::WithExtension("/p/Broadcast", "vrs"), "/p/Broadcast.vrs");
+  EXPECT_EQ(P::WithExtension("/p/Broadcast.VRS", "vrs"), "/p/Broadcast.VRS");
+  EXPECT_EQ(P::WithExtension("/My.Presets/Loud", "vrs"), "/My.Presets/Loud.vrs");
+  EXPECT_EQ(P::WithExtension("/p/x", ""), "/p/x");
+}
+
+TEST(DesktopPrompts, ArgumentsArriveWholeAndTheAnswerCompletesLater)
+{
+  StandIns bin;
+  IDesktopPromptProvider p(bin.Path());
+  bin.Answer("/home/u/My Data/take\n");
+  bin.Hold(true);
+  std::optional<IPromptProvider::FileChoice> chosen;
+  bool answered = false;
+  p.PromptForFile("take", "/home/u/My Data", EFileAction::Save, "csv", [&](auto c) {
+    answered = true;
+    chosen = c;
+  });
+  // Started, and nothing waited for it.
+  ASSERT_TRUE(p.IsDialogOpen());
+  p.Poll();
+  EXPECT_FALSE(answered);
+  ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return fs::exists(bin.Dir() / "pid"); }));
+  EXPECT_EQ(bin.Args(), IDesktopPromptProvider::FileDialogArgs("take", "/home/u/My Data", EFileAction::Save, "csv"));
+  EXPECT_FALSE(answered);
+  bin.Hold(false);
+  ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return answered; }));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->path, "/home/u/My Data/take.csv"); // saved with its extension
+  EXPECT_EQ(chosen->directory, "/home/u/My Data");
+  EXPECT_FALSE(p.IsDialogOpen());
+
+  // Colour, message box, cancel and failure; a dialog with a parent window stays above it.
+  bin.Answer("rgb(10,20,30)\n");
+  std::optional<IColor> colour;
+  p.SetParentWindow(0x2a00005);
+  p.PromptForColor(COLOR_WHITE, "Choose a color", [&](auto c) { colour = c; });
+  ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return !p.IsDialogOpen(); }));
+  EXPECT_EQ(colour, IColor(255, 10, 20, 30));
+  auto args = IDesktopPromptProvider::ColorDialogArgs(COLOR_WHITE, "Choose a color");
+  args.insert(args.end(), {"--modal", "--attach=44040197"});
+  EXPECT_EQ(bin.Args(), args);
+  p.SetParentWindow(0);
+
+  std::vector<std::string> notices;
+  p.SetNoticeFunc([&](const std::string& n) { notices.push_back(n); });
+  const std::vector<std::tuple<int, std::string, EMsgBoxType, EMsgBoxResult>> boxes = {
+    {0, "", EMsgBoxType::OK, EMsgBoxResult::OK},         {1, "", EMsgBoxType::OKCancel, EMsgBoxResult::Cancel},
+    {0, "", EMsgBoxType::YesNo, EMsgBoxResult::Yes},     {1, "", EMsgBoxType::YesNo, EMsgBoxResult::No},
+    {1, "Cancel", EMsgBoxType::YesNoCancel, EMsgBoxResult::Cancel}};
+  for (const auto& [status, out, type, expected] : boxes)
+  {
+    bin.Answer(out, status);
+    std::optional<EMsgBoxResult> result;
+    p.ShowMessageBox("text", "caption", type, [&](EMsgBoxResult r) { result = r; });
+    ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return result.has_value(); }));
+    EXPECT_EQ(*result, expected) << status << " " << out;
+  }
+  EXPECT_TRUE(notices.empty());
+  bin.Answer("/x", 5); // neither confirmed nor cancelled: a failure, said in the editor
+  chosen.reset();
+  answered = false;
+  p.PromptForFile("", "/", EFileAction::Open, "", [&](auto c) {
+    answered = true;
+    chosen = c;
+  });
+  ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return answered; }));
+  EXPECT_FALSE(chosen);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("status 5"), std::string::npos) << notices[0];
+}
+
+TEST(DesktopPrompts, MissingProgramsAndASecondDialogAreCancelledWithANotice)
+{
+  StandIns bin;
+  IDesktopPromptProvider p(bin.Path());
+  std::vector<std::string> notices;
+  p.SetNoticeFunc([&](const std::string& n) { notices.push_back(n); });
+
+  bin.Hold(true);
+  p.PromptForFile("", "/", EFileAction::Open, "vrs", [](auto) {});
+  int cancelled = 0;
+  p.PromptForColor(COLOR_WHITE, "c", [&](auto c) { cancelled += !c; });
+  EXPECT_EQ(cancelled, 1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "A dialog is already open.");
+  p.CancelAll();
+  bin.Hold(false);
+
+  bin.Remove("zenity");
+  bin.Remove("xdg-open");
+  p.ShowMessageBox("t", "c", EMsgBoxType::OK, [&](EMsgBoxResult r) { cancelled += r == EMsgBoxResult::Cancel; });
+  EXPECT_EQ(cancelled, 2);
+  EXPECT_FALSE(p.IsDialogOpen());
+  EXPECT_FALSE(p.OpenURL("https://x.invalid/"));
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_NE(notices[1].find("\"zenity\" was not found"), std::string::npos) << notices[1];
+  EXPECT_NE(notices[2].find("\"xdg-open\" was not found"), std::string::npos) << notices[2];
+  EXPECT_NE(notices[2].find("xdg-utils"), std::string::npos) << notices[2];
+}
+
+TEST(DesktopPrompts, LinksGoAsOneArgumentWithoutAShell)
+{
+  StandIns bin;
+  IDesktopPromptProvider p(bin.Path());
+  const std::string url = "https://x.invalid/?a=1;touch " + bin.Path() + "/pwned&b=$(id)";
+  ASSERT_TRUE(p.OpenURL(url));
+  ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return p.NLinkOpeners() == 0; }));
+  EXPECT_EQ(Read(bin.Dir() / "url"), url);
+  EXPECT_EQ(Read(bin.Dir() / "argc"), "1");
+  EXPECT_FALSE(fs::exists(bin.Dir() / "pwned"));
+  // An address that could pass for an option never starts the program.
+  fs::remove(bin.Dir() / "url");
+  EXPECT_FALSE(p.OpenURL("--help"));
+  EXPECT_EQ(p.NLinkOpeners(), 0);
+  EXPECT_FALSE(fs::exists(bin.Dir() / "url"));
+}
+
+TEST(DesktopPrompts, ClosingTheEditorWithADialogOpenEndsItAndCompletesNothing)
+{
+  StandIns bin;
+  bin.Hold(true);
+  TestDelegate d(1);
+  std::vector<std::string> log;
+  pid_t pid = -1;
+  {
+    IGraphics g(&d, 400, 300);
+    auto provider = std::make_unique<IDesktopPromptProvider>(bin.Path());
+    IDesktopPromptProvider* p = provider.get();
+    g.SetPromptProvider(std::move(provider));
+    g.ShowMessageBox("About", "About", EMsgBoxType::OK, [&](EMsgBoxResult) { log.push_back("answered"); });
+    ASSERT_TRUE(TickUntil([&] { g.OnGUIIdle(); }, [&] { return fs::exists(bin.Dir() / "pid"); }));
+    pid = p->GetDialogProcess()->Pid();
+    EXPECT_FALSE(ProcessEnded(pid));
+    // The editor goes on while the dialog waits.
+    for (int i = 0; i < 5; ++i)
+      g.OnGUIIdle();
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_TRUE(ProcessEnded(pid));
+  // Reaped by us: no child of this process is left.
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(DesktopPrompts, TwoEditorsEachGetTheirOwnDialogsAnswers)
+{
+  StandIns binA, binB;
+  binA.Answer("rgb(1,1,1)");
+  binB.Answer("rgb(2,2,2)");
+  TestDelegate d(1);
+  IGraphics a(&d, 400, 300), b(&d, 400, 300);
+  a.SetPromptProvider(std::make_unique<IDesktopPromptProvider>(binA.Path()));
+  b.SetPromptProvider(std::make_unique<IDesktopPromptProvider>(binB.Path()));
+  std::vector<std::string> log;
+  a.PromptForColor(COLOR_WHITE, "a", [&](std::optional<IColor> c) { log.push_back("a" + std::to_string(c ? c->R : -1)); });
+  b.PromptForColor(COLOR_WHITE, "b", [&](std::optional<IColor> c) { log.push_back("b" + std::to_string(c ? c->R : -1)); });
+  ASSERT_TRUE(TickUntil(
+    [&] {
+      a.OnGUIIdle();
+      b.OnGUIIdle();
+    },
+    [&] { return log.size() == 2; }));
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b2"}));
+}
+
+TEST(ChildProcess, FindsProgramsCapsOutputAndReportsExits)
+{
+  StandIns bin;
+  EXPECT_EQ(ChildProcess::FindProgram("zenity", ("/nonexistent::" + bin.Path()).c_str()), bin.Path() + "/zenity");
+  EXPECT_EQ(ChildProcess::FindProgram("args", bin.Path().c_str()), ""); // not executable
+  EXPECT_EQ(ChildProcess::FindProgram(bin.Path() + "/zenity"), bin.Path() + "/zenity");
+  EXPECT_EQ(ChildProcess::FindProgram("no-such-program-here", bin.Path().c_str()), "");
+  std::string error;
+  EXPECT_EQ(ChildProcess::Start({"/nonexistent/program"}, true, error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  const std::string sh = ChildProcess::FindProgram("sh");
+  ASSERT_FALSE(sh.empty());
+  auto big = ChildProcess::Start({sh, "-c", "head -c 200000 /dev/zero; exit 3"}, true, error);
+  ASSERT_NE(big, nullptr) << error;
+  ASSERT_TRUE(TickUntil([&] { big->Poll(); }, [&] { return big->Finished(); }));
+  EXPECT_EQ(big->ExitStatus(), 3);
+  EXPECT_EQ(big->Output().size(), ChildProcess::kMaxOutput);
+
+  auto sleeper = ChildProcess::Start({sh, "-c", "sleep 30"}, false, error);
+  ASSERT_NE(sleeper, nullptr) << error;
+  EXPECT_FALSE(sleeper->Poll());
+  sleeper->Kill();
+  EXPECT_TRUE(sleeper->Finished());
+  EXPECT_EQ(sleeper->ExitStatus(), 128 + SIGKILL);
+}
