@@ -158,6 +158,8 @@ X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeReque
   mCursors[int(ECursor::Hand)] = XCreateFontCursor(d, XC_hand2);
   XMapWindow(d, mWindow);
   XFlush(d);
+  // Dialogs and links go to the desktop, above this window (a provider set by the caller stays).
+  mGraphics.UseDesktopPrompts(mWindow);
   mGraphics.SetAllControlsDirty();
 }
 
