@@ -373,7 +373,7 @@ public:
   void ServeOutputParams();
   void OnUIOpen() override;
   void OnUIClose() override;
-  void InitDSP();
+  void InitDSP(bool keepLogs = false);
   void ResetMeasurement();
   // The latency the DSP chain adds with the current settings.
   int DSPLatencyRule() const;
@@ -497,6 +497,9 @@ public:
   // Set, under mProcessLock, while a preset's settings are applied: a preset leaves the logs
   // as they were, though its settings reset the measurement.
   bool mKeepLiveLogOnReset = false;
+  // Set, under mProcessLock, from a state restore with logs until the first block of audio:
+  // hosts restore a project before they set the rate, and that set-up must not wipe the logs.
+  bool mRestoredLogsAwaitAudio = false;
   RestoreShortfall mRestoreShortfall;
   TruePeakLimiter mLimiter;
   LoudnessAlerts mAlerts;

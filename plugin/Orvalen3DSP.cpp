@@ -7,7 +7,7 @@
 
 #include "plugin/Orvalen3.h"
 
-void Orvalen3::InitDSP()
+void Orvalen3::InitDSP(bool keepLogs)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   const double fs = mDSPSampleRate;
@@ -17,7 +17,8 @@ void Orvalen3::InitDSP()
   mGraphTick.Init(static_cast<int>(fs * 0.05));
   mOutputTick.Init(static_cast<int>(fs * 0.05));
   mLogTick.Init(static_cast<int>(fs * 0.1));
-  ClearLogs();
+  if (!keepLogs)
+    ClearLogs();
   mLogRecords.PrepareStorage();
   mLimiter.Init(fs, 122, 1, 1);
 

@@ -33,8 +33,13 @@ void Orvalen3::OnReset()
   mDSPBlockSize = blockSize;
   mDSPSampleRate = rate;
   mRateUnsupported = false;
-  InitDSP();
+  // Logs restored with a project survive the set-up the host makes before its first audio.
+  const bool keepLogs = mRestoredLogsAwaitAudio;
+  InitDSP(keepLogs);
+  const bool keepLive = mKeepLiveLogOnReset;
+  mKeepLiveLogOnReset = keepLive || keepLogs;
   ResetMeasurement();
+  mKeepLiveLogOnReset = keepLive;
   // Editor work waits for the idle tick: some hosts reset on the audio thread.
   mRefreshEditorDue = true;
   mPDCLatency = mDSPLatency.load();

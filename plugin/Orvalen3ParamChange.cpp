@@ -86,6 +86,9 @@ bool Orvalen3::StoreMirror(int paramIdx)
 void Orvalen3::HandleParamChange(int idx, EParamSource source)
 {
   const IParam& param = *GetParam(idx);
+  // Hosts send values they already sent (Ardour sends them all after loading a project): only
+  // a new value starts the measurement anew. A restore or preset still does.
+  const auto changedOrRecalled = [&] { return StoreMirror(idx) || source == kPresetRecall; };
   switch (EffectOf(idx))
   {
   case EEffect::kTailOnly:
@@ -128,27 +131,34 @@ void Orvalen3::HandleParamChange(int idx, EParamSource source)
     Match(idx, source);
     break;
   case EEffect::kLimiter:
-    mPeakLimit = GetParam(kPeak_Limit)->Value();
-    mTruePeakMode = GetParam(kTruePeak_mode)->Int();
-    ConfigureLimiter(true);
+  {
+    const double limit = GetParam(kPeak_Limit)->Value();
+    const int truePeak = GetParam(kTruePeak_mode)->Int();
+    if (limit != mPeakLimit || truePeak != mTruePeakMode || source == kPresetRecall)
+    {
+      mPeakLimit = limit;
+      mTruePeakMode = truePeak;
+      ConfigureLimiter(true);
+    }
     RefreshEditor();
     break;
+  }
   case EEffect::kReinitRefresh:
-    StoreMirror(idx);
-    RequestReinit();
+    if (changedOrRecalled())
+      RequestReinit();
     RefreshEditor();
     break;
   case EEffect::kReinit:
-    StoreMirror(idx);
-    RequestReinit();
+    if (changedOrRecalled())
+      RequestReinit();
     break;
   case EEffect::kStoreReset:
-    StoreMirror(idx);
-    ResetUnderLock();
+    if (changedOrRecalled())
+      ResetUnderLock();
     break;
   case EEffect::kStoreResetRefresh:
-    StoreMirror(idx);
-    ResetUnderLock();
+    if (changedOrRecalled())
+      ResetUnderLock();
     RefreshEditor();
     break;
   case EEffect::kAlerts:

@@ -19,6 +19,8 @@ void Orvalen3::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   TakeReadyBuild();
+  if (nFrames > 0)
+    mRestoredLogsAwaitAudio = false;
   if (GetHost() == kHostProtools && mPDCLatency != GetLatency())
     SetLatency(mPDCLatency);
   const int nInputs = NChannelsConnected(kInput);

@@ -100,6 +100,7 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
 uint64_t Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
   // Under the process lock no block appends between the clear and the restored records.
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  mRestoredLogsAwaitAudio = true;
   return RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
 }
 

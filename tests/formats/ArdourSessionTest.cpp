@@ -1,6 +1,6 @@
 // Both plug-ins in a real host: Debian's ardour, its scanners filling the plug-in cache, then a
-// session run headless by ardour7-lua with the Dummy backend (tests/formats/ardour/). Skips
-// where ardour is not installed (ORVALEN3_WITH_HOSTS=0) or the plug-ins carry a sanitizer.
+// session run headless by Ardour's Lua session tool with the Dummy backend (tests/formats/ardour/).
+// Skips where ardour is not installed (ORVALEN3_WITH_HOSTS=0) or the plug-ins carry a sanitizer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,8 +23,11 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path kLua = "/usr/bin/ardour7-lua";
 const fs::path kLibs = "/usr/lib/ardour7";
+// ardour7-lua's own program, started with the settings its wrapper script makes, but without
+// Vamp plug-ins: the loudness analysis they add to an export corrupts the session tool's heap
+// now and then (seen with and without Orvalen3 in the session).
+const fs::path kLua = kLibs / "luasession";
 constexpr int kSeconds = 20;
 
 std::string ReadFile(const fs::path& path)
@@ -122,7 +125,8 @@ protected:
     const fs::path home = mHome.Root();
     const std::string cmd = "env HOME='" + home.string() + "' XDG_CONFIG_HOME='" + (home / "config").string() +
                             "' XDG_CACHE_HOME='" + (home / "cache").string() + "' LD_LIBRARY_PATH='" +
-                            kLibs.string() + "' timeout 300 " + command + " >'" + output.string() + "' 2>&1";
+                            kLibs.string() + "' ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH='" +
+                            kLibs.string() + "' VAMP_PATH=/nonexistent timeout 300 " + command + " >'" + output.string() + "' 2>&1";
     return std::system(cmd.c_str());
   }
 
@@ -154,10 +158,6 @@ struct Format
 {
   const char* name; // the Lua plug-in type
   const char* type; // the processor type in the session file
-  // Not yet seen working with Ardour 7.3's VST3 host (the report of the change has the details):
-  // the output parameters read through the host, plain setting values through the Lua
-  // interface, and the log after a reload.
-  bool fullyChecked;
 };
 
 class ArdourSessionFormats : public ArdourSession, public testing::WithParamInterface<Format>
@@ -171,8 +171,8 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   auto r = RunSession(f.name, dir);
   if (r.count("done") == 0)
   {
-    // Ardour 7.3 now and then dies while it closes a session; one more run tells that apart
-    // from a plug-in that fails every time.
+    // Should the host die for a reason of its own, one more run tells that apart from a
+    // plug-in that fails every time.
     std::printf("the session ended early, running it once more:\n%s\n", mOutput.c_str());
     fs::remove_all(dir);
     r = RunSession(f.name, dir);
@@ -190,19 +190,12 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   const long saved = LiveRecordsIn(dir / "orvalen3.ardour", f.type);
   EXPECT_GE(saved, 19) << mOutput;
   const long reloaded = LiveRecordsIn(dir / "reloaded.ardour", f.type);
-  if (!f.fullyChecked)
-  {
-    std::printf("not checked for %s: IL %s (want -23.0), WFilter Mode %s (want 1), log %ld records after the "
-                "reload (saved %ld)\n",
-                f.name, r[il].c_str(), r["setting WFilterMode"].c_str(), reloaded, saved);
-    return;
-  }
   EXPECT_NEAR(std::stod(r[il]), -23.0, 0.1) << mOutput;
   EXPECT_NEAR(std::stod(r["setting WFilterMode"]), 1.0, 1e-3) << mOutput;
   EXPECT_EQ(reloaded, saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ArdourSessionFormats,
-                         testing::Values(Format{"LXVST", "lxvst", true}, Format{"VST3", "vst3", false}),
+                         testing::Values(Format{"LXVST", "lxvst"}, Format{"VST3", "vst3"}),
                          [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
 } // namespace

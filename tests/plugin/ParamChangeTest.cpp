@@ -93,6 +93,27 @@ TEST_F(ParamChangeTest, DispatchReinitialisesResetsOrOnlyRunsTheTail)
   EXPECT_EQ(plug.mPreGain, 3.0);
 }
 
+// Hosts send values they already sent (Ardour sends every value in its first block after loading
+// a project): none of them restarts the measurement, clears the log or rebuilds the engine.
+TEST_F(ParamChangeTest, HostResendingCurrentValuesChangesNothing)
+{
+  SetUI(kChannelConfig, 3);
+  SetUI(kTimerMode, 1);
+  SetUI(kEnableLimiter, 1);
+  Play(0.5);
+  const long long records = plug.LiveLogSize();
+  const uint64_t generation = plug.mEngineGeneration;
+  ASSERT_GT(records, 0);
+  for (int idx = 0; idx < plug.NParams(); ++idx)
+    host.SetParamNormalized(idx, plug.GetParam(idx)->GetNormalized());
+  EXPECT_EQ(plug.LiveLogSize(), records);
+  EXPECT_EQ(plug.mEngineGeneration, generation);
+  EXPECT_TRUE(plug.mEngine->mMomentary.mHasData);
+  // A new value still does.
+  host.SetParam(kTimerMode, 2);
+  EXPECT_EQ(plug.LiveLogSize(), 0);
+}
+
 // Settings changed together (a restore, the offline host's settings) build the engine once, at
 // the end, with all of them.
 TEST_F(ParamChangeTest, ABatchRebuildsTheEngineOnceAtItsEnd)

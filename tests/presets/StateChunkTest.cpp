@@ -120,6 +120,33 @@ TEST_F(StateChunk, RoundTripsBothLogs) {
   }
 }
 
+// Hosts restore a project before they set up processing; a new rate then sets the DSP up
+// afresh, which must not wipe the restored logs. Once audio has run, a new rate clears them.
+TEST_F(StateChunk, RestoredLogsSurviveTheSetUpBeforeAudio) {
+  HeadlessHost a;
+  auto& pa = a.PlugAs<Orvalen3>();
+  Fill(pa.mLogRecords, 21, 1);
+  Fill(pa.mStoredLogRecords, 4, 500);
+  IByteChunk chunk;
+  ASSERT_TRUE(a.SaveState(chunk));
+
+  HeadlessHost b;
+  auto& pb = b.PlugAs<Orvalen3>();
+  b.Reset(44100.0, 512);
+  ASSERT_TRUE(b.RestoreState(chunk));
+  b.Reset(48000.0, 512);
+  b.Activate(true);
+  b.Reset(48000.0, 1024);
+  ExpectLog(pb.mLogRecords, 21, 1);
+  ExpectLog(pb.mStoredLogRecords, 4, 500);
+
+  std::vector<std::vector<double>> in(2, std::vector<double>(512, 0.1)), out(2, std::vector<double>(512));
+  b.Process(in, out);
+  b.Reset(96000.0, 512);
+  EXPECT_TRUE(pb.mLogRecords.Empty());
+  EXPECT_TRUE(pb.mStoredLogRecords.Empty());
+}
+
 TEST_F(StateChunk, PresetLoadsLeaveTheLogsAlone) {
   HeadlessHost a;
   auto& plug = a.PlugAs<Orvalen3>();

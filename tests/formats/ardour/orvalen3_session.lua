@@ -5,7 +5,6 @@
 -- arg: session folder, "LXVST" or "VST3", seconds to roll. Prints one result a line.
 local dir, format, seconds = arg[1], arg[2], tonumber (arg[3])
 local function say (...) io.stdout:write (table.concat ({...}, " "), "\n") io.stdout:flush () end
-local kOutIL, kSync, kWriteAutomationData, kPreGain, kWFilterMode = 4, 26, 29, 30, 44
 
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
 AudioEngine:set_sample_rate (48000)
@@ -21,6 +20,19 @@ local p = ARDOUR.LuaAPI.new_plugin (s, "Orvalen3", ARDOUR.PluginType[format], ""
 assert (not p:isnil ())
 assert (t:add_processor_by_index (p, 1, nil, true) == 0)
 say ("plugin", p:display_name ())
+
+-- Parameters by name: a host may list them in an order of its own (Ardour's VST3 host leaves
+-- out those it cannot automate).
+local function param_index (proc, name)
+	local pl = proc:to_insert ():plugin (0)
+	for i = 0, pl:parameter_count () - 1 do
+		local c, ok = pl:nth_parameter (i, false)
+		if ok and pl:parameter_label (c) == name then return i end
+	end
+	error ("no parameter " .. name)
+end
+local kOutIL, kSync, kWriteAutomationData, kPreGain, kWFilterMode = param_index (p, "OUT:IL"), param_index (p, "Sync"),
+	param_index (p, "WriteAutomationData"), param_index (p, "PreGain"), param_index (p, "WFilter Mode")
 
 -- Plain values of the plug-in's own ranges; a host that shows the normalised range gets those.
 local function host_value (idx, v, lo, hi)
@@ -62,6 +74,9 @@ e:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348") -- "WAV @ session-rate"
 say ("export", tostring (e:run_export ()))
 
 s:save_state ("", false, false, false, false, false)
+-- The session's objects must go before the session: Lua would free them after it.
+t, tone, p, al, cl, pd, ac, e = nil, nil, nil, nil, nil, nil, nil, nil
+collectgarbage ()
 close_session ()
 
 -- Reload: the settings and the automation come back; a second snapshot holds the restored state.
@@ -71,6 +86,8 @@ local r = s:route_by_name ("Tone")
 assert (not r:isnil ())
 p = r:nth_plugin (1)
 assert (not p:isnil ())
+kSync, kWriteAutomationData, kPreGain, kWFilterMode = param_index (p, "Sync"), param_index (p, "WriteAutomationData"),
+	param_index (p, "PreGain"), param_index (p, "WFilter Mode")
 say ("reloaded", p:display_name ())
 say ("setting WFilterMode", plain (kWFilterMode, ARDOUR.LuaAPI.get_processor_param (p, kWFilterMode, true), 0, 7))
 say ("setting Sync", tostring (ARDOUR.LuaAPI.get_processor_param (p, kSync, true)))
@@ -78,5 +95,7 @@ say ("setting WriteAutomationData", tostring (ARDOUR.LuaAPI.get_processor_param 
 local ac2 = p:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, kPreGain), false)
 say ("automation PreGain", tostring (ac2:automation_state () == ARDOUR.AutoState.Play))
 s:save_state ("reloaded", false, false, false, false, false)
+r, p, ac2 = nil, nil, nil
+collectgarbage ()
 close_session ()
 say ("done")
