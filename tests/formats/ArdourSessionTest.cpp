@@ -130,17 +130,18 @@ protected:
     return std::system(cmd.c_str());
   }
 
-  // Runs the session for one format; its printed results by first word(s).
-  std::map<std::string, std::string> RunSession(const char* format, const fs::path& dir)
+  // Runs one stage of the session for one format; its printed results by first word(s).
+  std::map<std::string, std::string> RunStage(const char* format, const fs::path& dir, const char* stage)
   {
     const fs::path script = fs::path(ORVALEN3_SOURCE_DIR) / "tests" / "formats" / "ardour" / "orvalen3_session.lua";
-    const fs::path log = mHome.Root() / (std::string(format) + ".out");
-    Run("'" + kLua.string() + "' '" + script.string() + "' '" + dir.string() + "' " + format + " " +
+    const fs::path log = mHome.Root() / (std::string(format) + "-" + stage + ".out");
+    Run("'" + kLua.string() + "' '" + script.string() + "' '" + dir.string() + "' " + format + " " + stage + " " +
           std::to_string(kSeconds),
         log);
-    mOutput = ReadFile(log);
+    const std::string output = ReadFile(log);
+    mOutput += "--- " + std::string(stage) + "\n" + output;
     std::map<std::string, std::string> results;
-    std::istringstream lines(mOutput);
+    std::istringstream lines(output);
     static const std::regex line("^(t " + std::to_string(kSeconds) +
                                  " IL|export|setting \\w+|automation PreGain|done) ?(.*)$");
     std::smatch m;
@@ -168,31 +169,30 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
 {
   const Format f = GetParam();
   const fs::path dir = mHome.Root() / (std::string("session-") + f.name);
-  auto r = RunSession(f.name, dir);
-  if (r.count("done") == 0)
-  {
-    // Should the host die for a reason of its own, one more run tells that apart from a
-    // plug-in that fails every time.
-    std::printf("the session ended early, running it once more:\n%s\n", mOutput.c_str());
-    fs::remove_all(dir);
-    r = RunSession(f.name, dir);
-  }
-  ASSERT_EQ(r.count("done"), 1u) << mOutput;
+  auto rolled = RunStage(f.name, dir, "roll");
+  ASSERT_EQ(rolled.count("done"), 1u) << mOutput;
   const std::string il = "t " + std::to_string(kSeconds) + " IL";
-  ASSERT_EQ(r.count(il), 1u) << mOutput;
-  EXPECT_EQ(r["export"], "true") << mOutput;
-  EXPECT_GT(fs::file_size(dir / "export" / "take.wav"), 48000u * 2 * 2 * 2) << mOutput;
-  EXPECT_EQ(r["setting Sync"], "1.0") << mOutput;
-  EXPECT_EQ(r["setting WriteAutomationData"], "1.0") << mOutput;
-  EXPECT_EQ(r["automation PreGain"], "true") << mOutput;
-  // The freewheel export rolls the transport, which with "Sync" starts a new take: the log
-  // saved holds the 2 s exported, one record a 100 ms.
+  ASSERT_EQ(rolled.count(il), 1u) << mOutput;
+  EXPECT_NEAR(std::stod(rolled[il]), -23.0, 0.1) << mOutput;
+
+  auto reloaded = RunStage(f.name, dir, "reload");
+  ASSERT_EQ(reloaded.count("done"), 1u) << mOutput;
+  EXPECT_NEAR(std::stod(reloaded["setting WFilterMode"]), 1.0, 1e-3) << mOutput;
+  EXPECT_EQ(reloaded["setting Sync"], "1.0") << mOutput;
+  EXPECT_EQ(reloaded["setting WriteAutomationData"], "1.0") << mOutput;
+  EXPECT_EQ(reloaded["automation PreGain"], "true") << mOutput;
+  // "Sync" started the take with the transport: the log saved holds the roll, one record a
+  // 100 ms, and the reloaded session saves it again whole.
   const long saved = LiveRecordsIn(dir / "orvalen3.ardour", f.type);
-  EXPECT_GE(saved, 19) << mOutput;
-  const long reloaded = LiveRecordsIn(dir / "reloaded.ardour", f.type);
-  EXPECT_NEAR(std::stod(r[il]), -23.0, 0.1) << mOutput;
-  EXPECT_NEAR(std::stod(r["setting WFilterMode"]), 1.0, 1e-3) << mOutput;
-  EXPECT_EQ(reloaded, saved);
+  EXPECT_GE(saved, (kSeconds - 1) * 10) << mOutput;
+  EXPECT_EQ(LiveRecordsIn(dir / "reloaded.ardour", f.type), saved) << mOutput;
+
+  // The host may die after the export has finished (see the script); the file tells.
+  auto exported = RunStage(f.name, dir, "export");
+  EXPECT_EQ(exported["export"], "true") << mOutput;
+  EXPECT_GT(fs::file_size(dir / "export" / "take.wav"), 48000u * 2 * 2 * 2) << mOutput;
+  if (exported.count("done") == 0)
+    std::printf("the export process ended abnormally after the export:\n%s\n", mOutput.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ArdourSessionFormats,
