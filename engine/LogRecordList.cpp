@@ -41,10 +41,12 @@ LogRecord* LogRecordList::ChunkFor(int32_t index, bool mayAllocate)
   std::lock_guard<std::mutex> lock(mAllocMutex);
   if (!mOwned[c])
   {
-    mOwned[c] = std::make_unique<LogRecord[]>(static_cast<size_t>(kChunkRecords));
-    mChunks[c].store(mOwned[c].get(), std::memory_order_release);
+    static_assert(std::is_trivially_copyable_v<LogRecord> && std::is_trivially_destructible_v<LogRecord> &&
+                  alignof(LogRecord) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    mOwned[c] = std::make_unique_for_overwrite<std::byte[]>(static_cast<size_t>(kChunkRecords) * sizeof(LogRecord));
+    mChunks[c].store(reinterpret_cast<LogRecord*>(mOwned[c].get()), std::memory_order_release);
   }
-  return mOwned[c].get();
+  return reinterpret_cast<LogRecord*>(mOwned[c].get());
 }
 
 void LogRecordList::PrepareStorage()

@@ -123,7 +123,9 @@ private:
   const int32_t mCapacity;
   const int32_t mChunkCount;
   std::unique_ptr<std::atomic<LogRecord*>[]> mChunks;
-  std::vector<std::unique_ptr<LogRecord[]>> mOwned; // guarded by mAllocMutex
+  // Raw storage: every slot is written whole before it is read, so pages are only touched
+  // as records arrive (start-up does not clear megabytes it may never use).
+  std::vector<std::unique_ptr<std::byte[]>> mOwned; // guarded by mAllocMutex
   std::mutex mAllocMutex;                           // never taken by Append
 
   std::atomic<uint64_t> mView{0};

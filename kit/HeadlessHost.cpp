@@ -8,10 +8,11 @@
 
 #include "kit/WDL_String.h"
 
-HeadlessHost::HeadlessHost(const Factory& factory, EAPI api)
+HeadlessHost::HeadlessHost(const Factory& factory, EAPI api, double sampleRate)
 {
   InstanceInfo info;
   info.mAPI = api;
+  info.mSampleRate = sampleRate;
   info.mHostCallbacks = this;
   mPlug = factory(info);
   if (!mPlug)

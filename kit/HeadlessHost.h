@@ -39,12 +39,13 @@ public:
 
   // Creates the instance through MakePlug, presenting itself as a host of api. Inline, so
   // MakePlug is resolved where the plug-in is linked, not inside the kit.
-  explicit HeadlessHost(EAPI api = kAPIVST3)
-    : HeadlessHost(Factory(&MakePlug), api)
+  explicit HeadlessHost(EAPI api = kAPIVST3, double sampleRate = 0.0)
+    : HeadlessHost(Factory(&MakePlug), api, sampleRate)
   {
   }
-  // Creates the instance through factory instead (kit tests use their own plug-ins).
-  explicit HeadlessHost(const Factory& factory, EAPI api = kAPIVST3);
+  // Creates the instance through factory instead (kit tests use their own plug-ins). A
+  // sampleRate above 0 is the rate the instance is created for.
+  explicit HeadlessHost(const Factory& factory, EAPI api = kAPIVST3, double sampleRate = 0.0);
   ~HeadlessHost() override;
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;

@@ -6,6 +6,8 @@ IPlug::IPlug(const InstanceInfo& info, const Config& config)
   : IPlugAPIBase(info, config)
   , IPlugProcessor(config, info.mAPI)
 {
+  if (info.mSampleRate > 0.0)
+    SetSampleRate(info.mSampleRate);
 }
 
 IPlug::~IPlug() = default;

@@ -10,4 +10,7 @@ struct InstanceInfo
   EAPI mAPI = kAPIVST3;
   IHostCallbacks* mHostCallbacks = nullptr; // null: nothing is reported
   void* mFormatHostData = nullptr;
+  // The rate the host will run at, when it knows it at creation (0: the default), so the
+  // plug-in need not set up for a rate it never runs at.
+  double mSampleRate = 0.0;
 };

@@ -383,7 +383,8 @@ public:
 
   // Parameter changes (Orvalen3ParamChange.cpp).
   // Changes made while one lives (a restore, a preset, several settings) rebuild the engine
-  // once, when it ends, instead of once per measurement setting. Main thread only.
+  // once, when it ends, instead of once per measurement setting. On other threads (a host that
+  // restores state elsewhere) it does nothing: their changes only ask the engine worker.
   class ReinitBatch
   {
   public:
@@ -394,6 +395,7 @@ public:
 
   private:
     Orvalen3& mPlug;
+    const bool mOnMainThread;
   };
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
   // The plug-in's own change of a parameter: host and controls hear of it, OnParamChange does not run.

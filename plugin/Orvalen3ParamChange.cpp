@@ -195,7 +195,7 @@ void Orvalen3::ReinitUnderLock()
 
 void Orvalen3::RequestReinit()
 {
-  if (mReinitBatchDepth > 0)
+  if (mReinitBatchDepth > 0 && std::this_thread::get_id() == mMainThread)
     mReinitPending = true;
   else
     ReinitUnderLock();
@@ -203,13 +203,15 @@ void Orvalen3::RequestReinit()
 
 Orvalen3::ReinitBatch::ReinitBatch(Orvalen3& plug)
   : mPlug(plug)
+  , mOnMainThread(std::this_thread::get_id() == plug.mMainThread)
 {
-  ++mPlug.mReinitBatchDepth;
+  if (mOnMainThread)
+    ++mPlug.mReinitBatchDepth;
 }
 
 Orvalen3::ReinitBatch::~ReinitBatch()
 {
-  if (--mPlug.mReinitBatchDepth > 0 || !mPlug.mReinitPending)
+  if (!mOnMainThread || --mPlug.mReinitBatchDepth > 0 || !mPlug.mReinitPending)
     return;
   mPlug.mReinitPending = false;
   mPlug.ReinitUnderLock();

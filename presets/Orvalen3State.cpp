@@ -78,6 +78,8 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
   const auto resolved = ResolveParamsDocument(*this, view.xml, ParamDocumentSource::kChunk, names, filter);
   if (!resolved) return 0;
 
+  // The engine is rebuilt once for the whole state, not once per measurement setting.
+  ReinitBatch batch(*this);
   ApplyResolvedParams(*this, *resolved);
   NameFirstPresetSlot(*this, resolved->mPresetName);
   // A chunk without logs (a preset) leaves both logs as they were.

@@ -152,7 +152,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   if (!options.format.empty())
     return RunFormatMeasurement(options, settings, file, report, error);
 
-  HeadlessHost host(kAPIVST3);
+  // Created for the file's rate: the set-up for it below then builds nothing again.
+  HeadlessHost host(kAPIVST3, file.SampleRate());
   // Nothing reads the notices back; kept, they would grow with every publication.
   host.KeepEvents(false);
   auto& plug = host.PlugAs<Orvalen3>();

@@ -59,6 +59,7 @@ public:
   int idles = 0;
   double tempo = 0, samplePos = 0;
   bool running = false;
+  const double rateAtCreation = GetSampleRate();
 };
 
 HeadlessHost::Factory TestFactory()
@@ -166,6 +167,15 @@ TEST(HeadlessHost, ResetAndProcessWithTransport)
   EXPECT_TRUE(plug.running);
   EXPECT_EQ(plug.samplePos, 3.0);
   EXPECT_EQ(host.Transport().mSamplePos, 6.0);
+}
+
+// A host that knows its rate at creation hands it over before the plug-in's constructor runs.
+TEST(HeadlessHost, RateKnownAtCreation)
+{
+  HeadlessHost host(TestFactory(), kAPIVST3, 96000.0);
+  EXPECT_EQ(host.PlugAs<TestPlug>().rateAtCreation, 96000.0);
+  HeadlessHost other(TestFactory());
+  EXPECT_EQ(other.PlugAs<TestPlug>().rateAtCreation, 44100.0);
 }
 
 TEST(HeadlessHost, FloatBlocksLongerThanTheBufferAreSplit)

@@ -141,3 +141,17 @@ TEST_F(Construction, DeletedThroughAnyFace)
   base.reset();
   SUCCEED(); // AddressSanitizer checks that each frees the whole object
 }
+
+// Created for the rate it will run at, the instance sets up once: the host's set-up for that rate
+// builds nothing again (the offline host creates it so).
+TEST_F(Construction, CreatedForItsRateSetsUpOnce)
+{
+  HeadlessHost host(kAPIVST3, 48000.0);
+  auto& plug = host.PlugAs<Orvalen3>();
+  const uint64_t generation = plug.mEngineGeneration;
+  EXPECT_EQ(plug.mDSPSampleRate, 48000.0);
+  host.Reset(48000.0, 512);
+  EXPECT_EQ(plug.mEngineGeneration, generation);
+  host.Reset(44100.0, 512);
+  EXPECT_EQ(plug.mEngineGeneration, generation + 1);
+}

@@ -147,6 +147,21 @@ TEST_F(StateChunk, RestoredLogsSurviveTheSetUpBeforeAudio) {
   EXPECT_TRUE(pb.mStoredLogRecords.Empty());
 }
 
+// A restore changing several measurement settings builds the engine once, with all of them.
+TEST_F(StateChunk, RestoreBuildsTheEngineOnce) {
+  HeadlessHost a;
+  ChangeSome(a);
+  IByteChunk chunk;
+  ASSERT_TRUE(a.SaveState(chunk));
+  HeadlessHost b;
+  auto& pb = b.PlugAs<Orvalen3>();
+  const uint64_t generation = pb.mEngineGeneration;
+  ASSERT_TRUE(b.RestoreState(chunk));
+  EXPECT_EQ(pb.mEngineGeneration, generation + 1);
+  EXPECT_EQ(pb.mEngine->GatingMode(), 2);
+  EXPECT_EQ(pb.mEngine->mMomentaryLengthMs, 400.0);
+}
+
 TEST_F(StateChunk, PresetLoadsLeaveTheLogsAlone) {
   HeadlessHost a;
   auto& plug = a.PlugAs<Orvalen3>();
