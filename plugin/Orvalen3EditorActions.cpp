@@ -123,6 +123,12 @@ bool Orvalen3::PopupMenuShowing() const { return GetUI() && GetUI()->IsPopupMenu
 
 void Orvalen3::EnableTooltips(bool enable)
 {
+  // A restore may run on any of the host's threads; the refresh applies the switch on the editor's.
+  if (!OnEditorThread())
+  {
+    mRefreshEditorDue = true;
+    return;
+  }
   if (IGraphics* g = GetUI())
     g->EnableTooltips(enable);
 }

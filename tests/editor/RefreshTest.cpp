@@ -324,6 +324,20 @@ TEST_F(RefreshTest, ARefreshAskedForOnAnotherThreadWaitsForTheIdleTick)
   EXPECT_EQ(Text(Readout(kReadoutIL).mCaption), "Integrated IL");
 }
 
+// A restore on one of the host's other threads switches tooltips at the editor's next tick.
+TEST_F(RefreshTest, TooltipsSwitchedOnAnotherThreadWaitForTheIdleTick)
+{
+  OpenEditor();
+  ASSERT_TRUE(plug->GetUI()->TooltipsEnabled());
+  std::thread([&] {
+    plug->GetParam(kTooltips)->Set(0);
+    plug->OnParamChange(kTooltips, kPresetRecall, 0);
+  }).join();
+  EXPECT_TRUE(plug->GetUI()->TooltipsEnabled());
+  host->Idle();
+  EXPECT_FALSE(plug->GetUI()->TooltipsEnabled());
+}
+
 TEST_F(RefreshTest, TimeCodeShowsTheHostPosition)
 {
   OpenEditor();
