@@ -7,6 +7,7 @@
 // Data members are public: the mixins, the editor and the tests read them directly.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -370,6 +371,13 @@ public:
   void OnIdle() override;
   // The kit's thread: log storage, retired engines, output parameters, the automatic export.
   void OnBackgroundIdle() override;
+  // Tells the host of a latency the DSP now has. From the host's idle calls; from the kit's
+  // thread only once the host has sent none for kHostIdleGrace (Ardour sends none while the
+  // editor is closed, and the limiter's delay would go uncompensated).
+  void ReportPendingLatency(bool fromHostIdle);
+  static constexpr std::chrono::milliseconds kHostIdleGrace{100};
+  std::mutex mLatencyReportMutex;
+  std::atomic<std::chrono::steady_clock::rep> mLastHostIdle{0};
   void ServeOutputParams();
   void OnUIOpen() override;
   void OnUIClose() override;

@@ -74,6 +74,22 @@ void Orvalen3::OnBackgroundIdle()
     ServeOutputParams();
   if (mAutoExportDue.exchange(false))
     AutoExportMeasurement();
+  ReportPendingLatency(false);
+}
+
+void Orvalen3::ReportPendingLatency(bool fromHostIdle)
+{
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  if (fromHostIdle)
+    mLastHostIdle = now.count();
+  else if (now - std::chrono::steady_clock::duration(mLastHostIdle.load()) < kHostIdleGrace)
+    return;
+  const int host = GetHost();
+  if (host == kHostUninit || host == kHostProtools)
+    return;
+  std::lock_guard<std::mutex> lock(mLatencyReportMutex);
+  if (mPDCLatency != GetLatency())
+    SetLatency(mPDCLatency);
 }
 
 void Orvalen3::ServeOutputParams()
@@ -85,9 +101,7 @@ void Orvalen3::ServeOutputParams()
 
 void Orvalen3::OnIdle()
 {
-  const int host = GetHost();
-  if (host != kHostUninit && host != kHostProtools && mPDCLatency != GetLatency())
-    SetLatency(mPDCLatency);
+  ReportPendingLatency(true);
 
   // A host that hears changes only on its own thread gets the output parameters here.
   if (!HostTakesChangesFromBackgroundIdle())

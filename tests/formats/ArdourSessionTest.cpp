@@ -143,7 +143,7 @@ protected:
     std::map<std::string, std::string> results;
     std::istringstream lines(output);
     static const std::regex line("^(t " + std::to_string(kSeconds) +
-                                 " IL|export|setting \\w+|automation PreGain|done) ?(.*)$");
+                                 " IL|export|setting \\w+|automation PreGain|latency|done) ?(.*)$");
     std::smatch m;
     for (std::string l; std::getline(lines, l);)
       if (std::regex_match(l, m, line))
@@ -181,6 +181,7 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   EXPECT_EQ(reloaded["setting Sync"], "1.0") << mOutput;
   EXPECT_EQ(reloaded["setting WriteAutomationData"], "1.0") << mOutput;
   EXPECT_EQ(reloaded["automation PreGain"], "true") << mOutput;
+  EXPECT_EQ(reloaded["latency"], "127") << mOutput;
   // "Sync" started the take with the transport: the log saved holds the roll, one record a
   // 100 ms, and the reloaded session saves it again whole.
   const long saved = LiveRecordsIn(dir / "orvalen3.ardour", f.type);

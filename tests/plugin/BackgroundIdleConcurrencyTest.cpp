@@ -95,4 +95,26 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
   EXPECT_GT(published, 0);
   EXPECT_EQ(plug.mLogRecords.DroppedRecords(), 0u);
 }
+// Ardour sends no idle calls while the editor is closed: the kit's thread tells it of the
+// limiter's latency once no host idle call has come for a while.
+TEST_F(BackgroundIdleConcurrency, LatencyReachesAHostThatSendsNoIdleCalls)
+{
+  HeadlessHost host; // made by MakePlug: the kit's timer runs
+  host.SetHost("Ardour");
+  host.SetChannels(2, 2);
+  host.Reset(48000, 256);
+  host.SetParam(kEnableLimiter, 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (host.ReportedLatency() != 127 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(host.ReportedLatency(), 127);
+  // With idle calls coming, they tell the host; the kit's thread may meet them at any moment.
+  for (int i = 0; i < 40; ++i)
+  {
+    host.SetParam(kEnableLimiter, i % 2);
+    host.Idle();
+    EXPECT_EQ(host.ReportedLatency(), i % 2 ? 127 : 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(i % 7));
+  }
+}
 } // namespace

@@ -4,8 +4,8 @@
 --             transport rolls in real time while the output parameters are read through the
 --             host; then the session is saved.
 --   "export": the saved session is loaded and its first seconds exported in freewheel.
---   "reload": the saved session is loaded, its settings and automation read back, and a second
---             snapshot of the reloaded session saved.
+--   "reload": the saved session is loaded, its settings and automation read back, the limiter
+--             switched on and its latency read through the host, and a second snapshot saved.
 -- The export has a process of its own: Ardour 7.3's session tool now and then corrupts its heap
 -- as it frees a finished export (seen with and without Orvalen3 in the session).
 -- arg: session folder, "LXVST" or "VST3", stage, seconds to roll. Prints one result a line.
@@ -113,6 +113,10 @@ local function reload ()
 		tostring (ARDOUR.LuaAPI.get_processor_param (p, param_index (p, "WriteAutomationData"), true)))
 	local ac = pre_gain_control (p)
 	say ("automation PreGain", tostring (ac:automation_state () == ARDOUR.AutoState.Play))
+	-- The limiter's delay reaches the host with no editor open, and so no idle calls.
+	ARDOUR.LuaAPI.set_processor_param (p, param_index (p, "Enable Limiter"), 1)
+	ARDOUR.LuaAPI.usleep (500000)
+	say ("latency", r:signal_latency ())
 	s:save_state ("reloaded", false, false, false, false, false)
 	r, p, ac = nil, nil, nil
 	collectgarbage ()
