@@ -671,6 +671,8 @@ TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestore
   ClickPresetMenu();
   for (int idx = 0; idx < kNumParams; ++idx)
     if (idx < kOut_IL || idx > kOut_PeakTP_Max_Alert) // outputs carry measurements
+    {
       EXPECT_EQ(Param(idx), plug->GetParam(idx)->GetDefault()) << idx;
+    }
   EXPECT_DOUBLE_EQ(plug->mGUIScale, 1.0);
 }

@@ -130,7 +130,9 @@ TEST(EngineRebuild, DestroyedWithABuildUnderWayOrWaiting)
     inst->ChangeOnAudioThread(kSL_IntWindow, 60000.0);
     inst->ChangeOnAudioThread(kGate_mode, 3);
     if (wait)
+    {
       ASSERT_TRUE(inst->WaitBuilt());
+    }
     inst.reset();
   }
 }
