@@ -510,6 +510,9 @@ public:
   // Set, under mProcessLock, from a state restore with logs until the first block of audio:
   // hosts restore a project before they set the rate, and that set-up must not wipe the logs.
   bool mRestoredLogsAwaitAudio = false;
+  // Set while a restore refills the logs without holding mProcessLock: the audio thread then
+  // appends no records (the restore replaces that log anyway) and keeps measuring.
+  std::atomic<bool> mLogsRestoring{false};
   RestoreShortfall mRestoreShortfall;
   TruePeakLimiter mLimiter;
   LoudnessAlerts mAlerts;

@@ -61,7 +61,7 @@ void Orvalen3::RunLogStep(int frameOffset)
   feed.dialogPercent = 100.0 * engine->GetDialogRatio();
   UpdateAlerts(mAlerts, feed, 100.0);
 
-  if (mLogRecords.Count() < mLogRecords.Capacity())
+  if (!mLogsRestoring.load(std::memory_order_acquire) && mLogRecords.Count() < mLogRecords.Capacity())
   {
     LogRecord record;
     FillLogRecord(record, frameOffset);

@@ -100,10 +100,16 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
 }
 
 uint64_t Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
-  // Under the process lock no block appends between the clear and the restored records.
+  // A day's log takes long to copy: the audio thread is not held up for it. It appends no record
+  // until the restored ones are in place, so none lands between them; a block under way when
+  // the restore starts finishes first.
+  mLogsRestoring.store(true, std::memory_order_release);
+  { std::lock_guard<WDL_Mutex> wait(mProcessLock); }
+  const uint64_t dropped = RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   mRestoredLogsAwaitAudio = true;
-  return RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
+  mLogsRestoring.store(false, std::memory_order_release);
+  return dropped;
 }
 
 std::string Orvalen3::DescribeShortfall(const RestoreShortfall& s) {

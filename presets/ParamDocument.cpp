@@ -1,5 +1,7 @@
 #include "presets/ParamDocument.h"
 
+#include <memory>
+
 #include <tinyxml.h>
 
 #include "presets/CLocaleNumbers.h"
@@ -63,10 +65,11 @@ std::string WriteParamDocument(const ParamDocumentHeader& header, std::string_vi
   TiXmlElement* parameter = AddElement(*preset, "Parameter");
   if (!parameter) return {};
   for (const NamedValue& p : params) {
-    TiXmlElement param("Param");
-    param.SetAttribute("name", ValidUtf8(p.mName).c_str());
-    param.SetAttribute("val", FormatFixed6(p.mValue).c_str());
-    parameter->InsertEndChild(param);
+    auto param = std::make_unique<TiXmlElement>("Param");
+    param->SetAttribute("name", ValidUtf8(p.mName).c_str());
+    param->SetAttribute("val", FormatFixed6(p.mValue).c_str());
+    // The parent takes the element as it is (InsertEndChild would copy it).
+    parameter->LinkEndChild(param.release());
   }
   TiXmlPrinter printer;
   printer.SetIndent("    ");

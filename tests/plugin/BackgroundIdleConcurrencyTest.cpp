@@ -95,6 +95,60 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
   EXPECT_GT(published, 0);
   EXPECT_EQ(plug.mLogRecords.DroppedRecords(), 0u);
 }
+
+// A restore while the audio thread measures: the logs are refilled without holding the audio
+// thread up, and the restored log comes back whole, with no live record among its records.
+TEST_F(BackgroundIdleConcurrency, RestoreWhileProcessingKeepsTheRestoredLogWhole)
+{
+  constexpr int kRecords = 50000;
+  const auto level = [](int i) { return -30.0 + i * 1e-4; };
+  IByteChunk chunk;
+  {
+    HeadlessHost saved;
+    auto& source = saved.PlugAs<Orvalen3>();
+    LogRecord r;
+    r.mYear = 2026;
+    for (int i = 0; i < kRecords; ++i)
+    {
+      r.mIL = level(i);
+      r.mTenths = i % 10;
+      ASSERT_TRUE(source.mLogRecords.AddCopy(r));
+    }
+    ASSERT_TRUE(saved.SaveState(chunk));
+  }
+
+  HeadlessHost host;
+  host.SetHost("Reaper");
+  host.SetChannels(2, 2);
+  host.Reset(48000, 256);
+  auto& plug = host.PlugAs<Orvalen3>();
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    std::vector<std::vector<double>> in(2, std::vector<double>(256, 0.1)), out;
+    while (!stop)
+    {
+      host.Process(in, out);
+      ++blocks;
+    }
+  });
+  while (blocks < 20)
+    std::this_thread::yield();
+  EXPECT_TRUE(host.RestoreState(chunk));
+  const int after = blocks;
+  while (blocks < after + 20)
+    std::this_thread::yield();
+  stop = true;
+  audio.join();
+
+  auto reader = plug.mLogRecords.Read();
+  ASSERT_GT(reader.Count(), kRecords);
+  int wrong = 0;
+  for (int i = 0; i < kRecords; ++i)
+    wrong += reader[i].mIL != level(i);
+  EXPECT_EQ(wrong, 0);
+}
+
 // Ardour sends no idle calls while the editor is closed: the kit's thread tells it of the
 // limiter's latency once no host idle call has come for a while.
 TEST_F(BackgroundIdleConcurrency, LatencyReachesAHostThatSendsNoIdleCalls)
