@@ -213,7 +213,9 @@ TEST(PopupMenuControl, DrawsOverTheControlsAndRepaintsWhatItUncovers)
   // Beta is drawn dimmed, Gamma carries a check mark (two strokes) before its text.
   for (const auto& c : f.ui.Of("DrawText"))
     if (c.text == "Beta")
+    {
       EXPECT_LT(c.color.R, 200);
+    }
   EXPECT_GE(f.ui.Of("DrawLine").size(), 4u); // separator, check mark, submenu arrow
   f.Key(kVK_ESCAPE);
   ASSERT_TRUE(f.ui.g.IsDirty(area));

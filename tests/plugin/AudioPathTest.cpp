@@ -282,7 +282,9 @@ TEST_F(AudioPathTest, PeakAtAnIntervalsEndIsTheLastIntervals)
     Play(0.05, -30.0);
     plug.PublishOutputParams();
     if (peakMode == 0)
+    {
       EXPECT_NEAR(host.GetParam(kOut_PeakTP), -30.0, 0.15);
+    }
     // After a reset nothing of the old measurement is published.
     Play(0.05, -30.0);
     SetUI(kMeterReset, 1);
