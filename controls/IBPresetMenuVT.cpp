@@ -40,7 +40,10 @@ void IBPresetMenuVT::ApplyPreset(const IPreset& preset, bool filtered)
   if (!mPlugin)
     return;
   if (mPresetStore)
+  {
     mPresetStore->mApplyFiltered = filtered;
+    mPresetStore->WriteDeferred(*mPlugin, preset);
+  }
   IPresetStore::CopyPresetToSlot(*mPlugin, preset, 0);
   mPlugin->RestorePreset(0);
   if (mPresetStore)

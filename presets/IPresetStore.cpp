@@ -1,5 +1,7 @@
 #include "presets/IPresetStore.h"
 
+#include <string>
+
 #include "kit/IPluginBase.h"
 #include "presets/ChunkByteSink.h"
 #include "presets/IXMLParameters.h"
@@ -31,12 +33,28 @@ void IPresetStore::MakePresetFromNamedParams(IPluginBase& plug, const char* name
                                              std::span<const PresetPair> pairs) {
   IPreset* target = nullptr;
   if (mAppendToFactoryList) {
+    std::lock_guard<std::mutex> lock(mDeferredMutex);
     target = mFactoryPresets.emplace_back(std::make_unique<IPreset>()).get();
-  } else {
-    for (int i = 0; i < plug.NPresets() && !target; ++i)
-      if (!plug.GetPreset(i)->mInitialized) target = plug.GetPreset(i);
+    target->SetName(name);
+    target->mInitialized = true;
+    mDeferred.resize(mFactoryPresets.size());
+    mDeferred.back().emplace(pairs.begin(), pairs.end());
+    return;
   }
+  for (int i = 0; i < plug.NPresets() && !target; ++i)
+    if (!plug.GetPreset(i)->mInitialized) target = plug.GetPreset(i);
   if (target) FillPresetFromNamedParams(plug, *target, name, pairs);
+}
+
+void IPresetStore::WriteDeferred(const IPluginBase& plug, const IPreset& preset) {
+  std::lock_guard<std::mutex> lock(mDeferredMutex);
+  for (size_t i = 0; i < mDeferred.size() && i < mFactoryPresets.size(); ++i) {
+    if (mFactoryPresets[i].get() != &preset || !mDeferred[i]) continue;
+    const std::string name = preset.mName;
+    FillPresetFromNamedParams(plug, *mFactoryPresets[i], name.c_str(), *mDeferred[i]);
+    mDeferred[i].reset();
+    return;
+  }
 }
 
 void IPresetStore::CopyPresetToSlot(IPluginBase& plug, const IPreset& src, int slot) {

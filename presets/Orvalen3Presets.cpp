@@ -22,6 +22,7 @@ void Orvalen3::CreateFactoryPresets() {
 
 bool Orvalen3::ApplyPreset(const IPreset& preset, bool filtered) {
   mPresetStore.mApplyFiltered = filtered;
+  mPresetStore.WriteDeferred(*this, preset);
   IPresetStore::CopyPresetToSlot(*this, preset, 0);
   const bool restored = RestorePreset(0);
   InformHostOfPresetChange();

@@ -1,6 +1,7 @@
 // Factory presets, the preset table against the parameter table, and applying presets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kit/HeadlessHost.h"
@@ -39,7 +40,18 @@ TEST_F(PresetStore, FactoryList) {
   ASSERT_EQ(list.size(), 51u);
   EXPECT_STREQ(list.front()->mName, "Init");
   EXPECT_STREQ(list.back()->mName, "Dialog LK 10s");
+  // Written when first applied, and then as an eager fill would write them.
+  for (const auto& p : list) {
+    EXPECT_EQ(p->mChunk.Size(), 0) << p->mName;
+    plug.mPresetStore.WriteDeferred(plug, *p);
+  }
   EXPECT_TRUE(list.front()->mChunk.IsEqual(plug.mPresetStore.mDefaultPreset.mChunk));
+  IPreset youTube;
+  const auto at = std::find_if(std::begin(kFactoryPresets), std::end(kFactoryPresets),
+                               [](const FactoryPreset& f) { return std::string(f.mName) == "YouTube"; });
+  ASSERT_NE(at, std::end(kFactoryPresets));
+  IPresetStore::FillPresetFromNamedParams(plug, youTube, "YouTube", FactoryPresetPairs(*at));
+  EXPECT_TRUE(youTube.mChunk.IsEqual(plug.FindPreset("YouTube")->mChunk));
   EXPECT_STREQ(plug.mPresetStore.mDefaultPreset.mName, "Init");
   // The host slot holds "Init" after construction.
   EXPECT_STREQ(plug.GetPresetName(0), "Init");

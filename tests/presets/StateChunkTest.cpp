@@ -463,6 +463,7 @@ TEST_F(StateChunk, APresetChunkRestoresItsParameters) {
   HeadlessHost a;
   auto& plug = a.PlugAs<Orvalen3>();
   const IPreset& atsc = *plug.mPresetStore.mFactoryPresets[8];
+  plug.mPresetStore.WriteDeferred(plug, atsc);
   HeadlessHost b;
   const int end = b.Plug().UnserializeState(atsc.mChunk, 0);
   EXPECT_EQ(end, atsc.mChunk.Size());
