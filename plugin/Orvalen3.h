@@ -382,7 +382,7 @@ public:
   void OnUIOpen() override;
   void OnUIClose() override;
   void InitDSP(bool keepLogs = false);
-  void ResetMeasurement();
+  void ResetMeasurement(bool keepLiveLog = false);
   // The latency the DSP chain adds with the current settings.
   int DSPLatencyRule() const;
   void ReportLatency(int latency);

@@ -75,10 +75,10 @@ void Orvalen3::TakeReadyBuild()
     InstallBuild(std::move(build));
 }
 
-void Orvalen3::ResetMeasurement()
+void Orvalen3::ResetMeasurement(bool keepLiveLog)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  if (!mKeepLiveLogOnReset)
+  if (!keepLiveLog && !mKeepLiveLogOnReset)
     ClearLiveLog();
   if (mEngine)
     mEngine->Reset();

@@ -36,10 +36,7 @@ void Orvalen3::OnReset()
   // Logs restored with a project survive the set-up the host makes before its first audio.
   const bool keepLogs = mRestoredLogsAwaitAudio;
   InitDSP(keepLogs);
-  const bool keepLive = mKeepLiveLogOnReset;
-  mKeepLiveLogOnReset = keepLive || keepLogs;
-  ResetMeasurement();
-  mKeepLiveLogOnReset = keepLive;
+  ResetMeasurement(keepLogs);
   // Editor work waits for the idle tick: some hosts reset on the audio thread.
   mRefreshEditorDue = true;
   mPDCLatency = mDSPLatency.load();

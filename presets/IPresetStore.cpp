@@ -31,16 +31,16 @@ void IPresetStore::FillPresetFromNamedParams(const IPluginBase& plug, IPreset& p
 
 void IPresetStore::MakePresetFromNamedParams(IPluginBase& plug, const char* name,
                                              std::span<const PresetPair> pairs) {
-  IPreset* target = nullptr;
   if (mAppendToFactoryList) {
     std::lock_guard<std::mutex> lock(mDeferredMutex);
-    target = mFactoryPresets.emplace_back(std::make_unique<IPreset>()).get();
-    target->SetName(name);
-    target->mInitialized = true;
+    IPreset& preset = *mFactoryPresets.emplace_back(std::make_unique<IPreset>());
+    preset.SetName(name);
+    preset.mInitialized = true;
     mDeferred.resize(mFactoryPresets.size());
     mDeferred.back().emplace(pairs.begin(), pairs.end());
     return;
   }
+  IPreset* target = nullptr;
   for (int i = 0; i < plug.NPresets() && !target; ++i)
     if (!plug.GetPreset(i)->mInitialized) target = plug.GetPreset(i);
   if (target) FillPresetFromNamedParams(plug, *target, name, pairs);

@@ -118,7 +118,9 @@ TEST_F(PresetFiles, LoadingAFileKeepsBothLogs) {
   for (int i = 0; i < 7; ++i) {
     r.mTenths = i;
     ASSERT_TRUE(pa.mLogRecords.AddCopy(r));
-    if (i < 3) ASSERT_TRUE(pa.mStoredLogRecords.AddCopy(r));
+    if (i < 3) {
+      ASSERT_TRUE(pa.mStoredLogRecords.AddCopy(r));
+    }
   }
   WDL_String name;
   ASSERT_TRUE(pa._LoadPresetXML(pa, Path(file), name, false, false, false, false, nullptr));
