@@ -8,15 +8,17 @@
 
 void GatedIntegrator::Init(int32_t cap, double absGate, double relGate)
 {
+  // Nothing is stored now: the reset below has no filed blocks to clear.
+  position = 0;
+  wrapped = 0;
   capacity = std::max<int32_t>(1, cap);
-  const auto slots = static_cast<size_t>(capacity);
-  std::vector<double>(slots, 0.0).swap(mRing);
-  std::vector<Slot>(slots, Slot{0.0, 0.0, -1, -1}).swap(mSlots);
+  mRing = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(capacity));
+  mSlots = std::make_unique_for_overwrite<Slot[]>(static_cast<size_t>(capacity));
   absoluteGate = absGate;
   relativeGate = relGate;
 
   // Nothing below the absolute gate (or the level floor) is ever filed.
-  mBucketBase = std::max(absGate, kLevelFloor);
+  mBucketBase = std::max({absGate, kLevelFloor, kBottomLevel});
   const double span = std::ceil((kTopLevel - mBucketBase) * kBucketsPerDb);
   mBucketCount = span >= 1.0 ? static_cast<int32_t>(span) : 1;
   const auto buckets = static_cast<size_t>(mBucketCount);
@@ -25,8 +27,8 @@ void GatedIntegrator::Init(int32_t cap, double absGate, double relGate)
   mBucketDrift.assign(buckets, SumDriftGuard{});
   mBucketBlocks.assign(buckets, 0);
   mBucketHead.assign(buckets, -1);
-  mBucketLowest.assign(buckets, 0.0);
-  mBucketHighest.assign(buckets, 0.0);
+  mBucketLowest.assign(buckets, std::numeric_limits<double>::infinity());
+  mBucketHighest.assign(buckets, -std::numeric_limits<double>::infinity());
   mGroupSums.assign(groups, CompensatedSum{});
   mGroupDrift.assign(groups, SumDriftGuard{});
   mGroupBlocks.assign(groups, 0);
@@ -35,7 +37,15 @@ void GatedIntegrator::Init(int32_t cap, double absGate, double relGate)
 
 void GatedIntegrator::Reset()
 {
-  // The ring and the slots are written before they are read: only the buckets need clearing.
+  // A bucket is left clear when it empties: only those holding blocks need clearing.
+  for (int32_t i = 0; i < StoredBlocks(); ++i) {
+    const int32_t b = BucketOf(mSlots[i].level);
+    ClearBucket(b);
+    const int32_t g = b / kBucketsPerGroup;
+    mGroupSums[g] = CompensatedSum{};
+    mGroupDrift[g].Restart(0.0);
+    mGroupBlocks[g] = 0;
+  }
   position = 0;
   wrapped = 0;
   blockSum = 0.0;
@@ -43,15 +53,16 @@ void GatedIntegrator::Reset()
   absoluteGatedLoudness = -144.0;
   integratedLoudness = -144.0;
   gatedBlocks = 0;
-  std::fill(mBucketSums.begin(), mBucketSums.end(), CompensatedSum{});
-  std::fill(mBucketDrift.begin(), mBucketDrift.end(), SumDriftGuard{});
-  std::fill(mBucketBlocks.begin(), mBucketBlocks.end(), 0);
-  std::fill(mBucketHead.begin(), mBucketHead.end(), -1);
-  std::fill(mBucketLowest.begin(), mBucketLowest.end(), std::numeric_limits<double>::infinity());
-  std::fill(mBucketHighest.begin(), mBucketHighest.end(), -std::numeric_limits<double>::infinity());
-  std::fill(mGroupSums.begin(), mGroupSums.end(), CompensatedSum{});
-  std::fill(mGroupDrift.begin(), mGroupDrift.end(), SumDriftGuard{});
-  std::fill(mGroupBlocks.begin(), mGroupBlocks.end(), 0);
+}
+
+void GatedIntegrator::ClearBucket(int32_t b)
+{
+  mBucketSums[b] = CompensatedSum{};
+  mBucketDrift[b].Restart(0.0);
+  mBucketBlocks[b] = 0;
+  mBucketHead[b] = -1;
+  mBucketLowest[b] = std::numeric_limits<double>::infinity();
+  mBucketHighest[b] = -std::numeric_limits<double>::infinity();
 }
 
 // Non-decreasing in the level: a block at or above a threshold is never in a lower bucket than
@@ -113,10 +124,7 @@ void GatedIntegrator::Unfile(int32_t slot)
     mBucketHead[b] = s.next;
   if (s.next >= 0) mSlots[s.next].prev = s.prev;
   if (--mBucketBlocks[b] == 0) {
-    mBucketSums[b] = CompensatedSum{};
-    mBucketDrift[b].Restart(0.0);
-    mBucketLowest[b] = std::numeric_limits<double>::infinity();
-    mBucketHighest[b] = -std::numeric_limits<double>::infinity();
+    ClearBucket(b);
   } else {
     CompensatedSum& sum = mBucketSums[b];
     sum.Add(-s.power);
@@ -170,7 +178,7 @@ void GatedIntegrator::GatedSum(double threshold, double& sum, int32_t& count)
 
 void GatedIntegrator::AddBlock(double b)
 {
-  if (mRing.empty()) return;
+  if (!mRing) return;
   const double lb = LoudnessLevel(b);
   if (lb >= absoluteGate) {
     if (wrapped) Unfile(position);
@@ -182,7 +190,7 @@ void GatedIntegrator::AddBlock(double b)
     ++position;
     // After a far louder block has left, or once an hour, the stored blocks are summed afresh.
     if (mDrift.NeedsResum(blockSum, blockSum) || (wrapped && position >= capacity)) {
-      blockSum = SumValues(mRing.data(), static_cast<size_t>(StoredBlocks()));
+      blockSum = SumValues(mRing.get(), static_cast<size_t>(StoredBlocks()));
       mDrift.Restart(blockSum);
     }
   }

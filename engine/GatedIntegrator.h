@@ -2,6 +2,7 @@
 #include "engine/RunningSum.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Block store with absolute and relative gating: the integrated loudness of up to one hour of
@@ -17,7 +18,9 @@ public:
   static constexpr int32_t kBlocksPerHour = 36000;
   static constexpr int32_t kBucketsPerDb = 80;
   static constexpr int32_t kBucketsPerGroup = 96;
-  // Levels above this share the top bucket (beyond any real programme, still measured exactly).
+  // Levels outside these share the bottom or the top bucket (still measured exactly): the
+  // relative gate of a real programme falls between them.
+  static constexpr double kBottomLevel = -80.0;
   static constexpr double kTopLevel = 20.0;
 
   // Sizes the ring and sets the gates; clears everything. Throws std::bad_alloc.
@@ -60,11 +63,13 @@ private:
   void File(int32_t slot);
   void Unfile(int32_t slot);
   void ResumBucket(int32_t bucket);
+  void ClearBucket(int32_t bucket);
   void AddToGroup(int32_t group, double x);
   // Sum and count of the stored blocks at or above the threshold.
   void GatedSum(double threshold, double& sum, int32_t& count);
 
-  std::vector<double> mRing;
+  // Written before read, so left unset until then.
+  std::unique_ptr<double[]> mRing;
   SumDriftGuard mDrift;
 
   // A stored block as its bucket's list holds it, in one place for the walk through a bucket.
@@ -78,7 +83,7 @@ private:
     int32_t next;
     int32_t prev;
   };
-  std::vector<Slot> mSlots;
+  std::unique_ptr<Slot[]> mSlots;
 
   double mBucketBase = -144.0;
   int32_t mBucketCount = 1;

@@ -147,6 +147,24 @@ TEST(GatedIntegrator, SameAsPlainGateOverMoreThanAnHour)
   ExpectSameAsPlain(RandomProgramme(99, 40000), GatedIntegrator::kBlocksPerHour, kGates[0]);
 }
 
+// A reset forgets every filed block, with the ring full or not.
+TEST(GatedIntegrator, SameAsPlainGateAfterAReset)
+{
+  for (size_t before : {700, 2500}) {
+    GatedIntegrator g;
+    g.Init(1000, -70.0, -10.0);
+    for (double b : RandomProgramme(5, before)) g.AddBlock(b);
+    g.Reset();
+    PlainIntegrator plain(1000, -70.0, -10.0);
+    for (double b : RandomProgramme(6, 3000)) {
+      g.AddBlock(b);
+      plain.AddBlock(b);
+      ASSERT_EQ(g.gatedBlocks, plain.gatedBlocks) << before;
+      ASSERT_NEAR(g.integratedLoudness, plain.integratedLoudness, 1e-9) << before;
+    }
+  }
+}
+
 // Identical blocks: a threshold equal to their level takes all of them.
 TEST(GatedIntegrator, BlocksExactlyAtTheRelativeThresholdPass)
 {
