@@ -128,27 +128,38 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
 {
   const uint8_t* enable = s.config->enable;
   const int nIn = std::min(nInputs, kMaxChannels);
+  const int nOut = std::min(nOutputs, kMaxChannels);
   LoudnessEngine* engine = mEngine.get();
   const bool blockFeed = engine && engine->IsReady();
   for (int start = offset; start < offset + nFrames; start += kProcessChunk)
   {
     const int len = std::min(kProcessChunk, offset + nFrames - start);
-    // o: what leaves each slot; v: the gained (and limited) signal the meter reads, silent in
-    // slots the configuration leaves out.
+    // o: what leaves each slot; v: the gained (and limited) signal the meter reads. Only the
+    // slots the configuration meters or an output carries are written.
     for (int i = 0; i < kMaxChannels; ++i)
     {
-      double* o = mChunkOut[i];
-      double* v = mChunkMeter[i];
-      const sample* in = i < nIn ? inputs[i] : nullptr;
-      for (int f = 0; f < len; ++f)
-        o[f] = in ? in[start + f] : 0.0;
-      if (!s.play)
+      const bool metered = s.play && enable[i];
+      if (!metered && !(i < nOut && outputs[i]))
         continue;
-      if (enable[i])
+      double* o = mChunkOut[i];
+      const sample* in = i < nIn ? inputs[i] : nullptr;
+      if (!metered)
+      {
+        if (in)
+          std::copy(in + start, in + start + len, o);
+        else
+          std::fill(o, o + len, 0.0);
+        continue;
+      }
+      double* v = mChunkMeter[i];
+      if (in)
         for (int f = 0; f < len; ++f)
-          o[f] = v[f] = o[f] * s.gain;
+          o[f] = v[f] = in[start + f] * s.gain;
       else
+      {
+        std::fill(o, o + len, 0.0);
         std::fill(v, v + len, 0.0);
+      }
     }
     if (s.play)
     {
@@ -158,7 +169,7 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
         {
           double frame[kMaxChannels];
           for (int i = 0; i < kMaxChannels; ++i)
-            frame[i] = mChunkMeter[i][f];
+            frame[i] = enable[i] ? mChunkMeter[i][f] : 0.0;
           LimitFrame(frame, s.nEnabled);
           for (int i = 0; i < kMaxChannels; ++i)
             if (enable[i])
@@ -167,9 +178,10 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
       }
       if (blockFeed)
       {
+        // The engine reads the configured slots only.
         const double* meter[kMaxChannels];
         for (int i = 0; i < kMaxChannels; ++i)
-          meter[i] = mChunkMeter[i];
+          meter[i] = enable[i] ? mChunkMeter[i] : nullptr;
         engine->ProcessBlock(meter, len, *s.config, s.peakMode, measuring, s.leqM, mWeightingFilters.data(),
                              s.weights);
       }
