@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "AudioPathFixture.h"
 #include "engine/LogRecord.h"
 
@@ -53,6 +56,55 @@ TEST_F(AudioPathTest, EveryOutputChannelIsWritten)
     EXPECT_NEAR(out[1][f], in[1][f] * g, 1e-12) << f;
     EXPECT_EQ(out[2][f], in[2][f]) << f;
     EXPECT_EQ(out[3][f], 0.0) << f;
+  }
+}
+
+// A slot the configuration leaves out is neither metered nor limited: whatever its input
+// carries, the metered slot reads and sounds the same, and the left-out one passes through.
+TEST(AudioPathSlots, LeftOutSlotChangesNothingMetered)
+{
+  const auto l = Noise(256 * 38, 3);
+  std::vector<double> garbage = Noise(256 * 38, 4);
+  for (size_t f = 0; f < garbage.size(); f += 97)
+    garbage[f] = f % 2 ? 1e30 : std::nan("");
+  const std::vector<double> silence(l.size(), 0.0);
+  struct Run
+  {
+    std::vector<double> left, right;
+    double momentary, truePeak;
+  };
+  const auto run = [&](const std::vector<double>& r) {
+    HeadlessHost host;
+    auto& plug = host.PlugAs<Orvalen3>();
+    host.Reset(48000.0, 256);
+    host.Activate(true);
+    for (const auto& [idx, value] : {std::pair{kChannelConfig, 1.0}, {kEnableLimiter, 1.0}, {kPreGain, 12.0}})
+      plug.SetParameterValue(idx, plug.GetParam(idx)->ToNormalized(value), true);
+    host.Idle();
+    Run result;
+    for (size_t done = 0; done < l.size(); done += 256)
+    {
+      std::vector<std::vector<double>> in{{l.begin() + done, l.begin() + done + 256}, {r.begin() + done, r.begin() + done + 256}}, out;
+      host.Process(in, out);
+      result.left.insert(result.left.end(), out[0].begin(), out[0].end());
+      result.right.insert(result.right.end(), out[1].begin(), out[1].end());
+    }
+    result.momentary = plug.mEngine->GetMomentary();
+    result.truePeak = plug.mEngine->GetTruePeakMax(true);
+    return result;
+  };
+  const Run quiet = run(silence), noisy = run(garbage);
+  EXPECT_EQ(noisy.left, quiet.left);
+  EXPECT_EQ(noisy.momentary, quiet.momentary);
+  EXPECT_EQ(noisy.truePeak, quiet.truePeak);
+  EXPECT_GT(quiet.momentary, -60.0);
+  ASSERT_EQ(noisy.right.size(), garbage.size());
+  for (size_t f = 0; f < garbage.size(); ++f)
+  {
+    if (std::isnan(garbage[f]))
+      EXPECT_TRUE(std::isnan(noisy.right[f])) << f;
+    else
+      EXPECT_EQ(noisy.right[f], garbage[f]) << f;
   }
 }
 
