@@ -217,6 +217,7 @@ inline void KWeightLanes(KBiquad* const* hp, KBiquad* const* shelf, const double
 
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
+typedef double Single __attribute__((vector_size(8)));
 
 ORVALEN3_WIDE_CLONES
 void KWeight4(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
@@ -231,6 +232,13 @@ void KWeight2(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, con
   KWeightLanes<Pair, 2>(hp, shelf, gain, weight, in, out, length);
 }
 
+// One slot alone: the state stays in registers, which the member-wise steps cannot count on.
+void KWeight1(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
+              const double* const* in, double* const* out, int32_t length)
+{
+  KWeightLanes<Single, 1>(hp, shelf, gain, weight, in, out, length);
+}
+
 } // namespace
 
 void WeightingFilter::ProcessBlocks(WeightingFilter* const* filters, const double* const* in, double* const* out,
@@ -240,8 +248,8 @@ void WeightingFilter::ProcessBlocks(WeightingFilter* const* filters, const doubl
   while (j < count) {
     int32_t run = 0;
     while (j + run < count && run < 4 && filters[j + run]->mMode == kLeqK) ++run;
-    if (run >= 2) {
-      const int32_t lanes = run == 4 ? 4 : 2;
+    if (run >= 1) {
+      const int32_t lanes = run == 4 ? 4 : run >= 2 ? 2 : 1;
       KBiquad* hp[4];
       KBiquad* shelf[4];
       double gain[4];
@@ -252,8 +260,10 @@ void WeightingFilter::ProcessBlocks(WeightingFilter* const* filters, const doubl
       }
       if (lanes == 4)
         KWeight4(hp, shelf, gain, weights + j, in + j, out + j, length);
-      else
+      else if (lanes == 2)
         KWeight2(hp, shelf, gain, weights + j, in + j, out + j, length);
+      else
+        KWeight1(hp, shelf, gain, weights + j, in + j, out + j, length);
       j += lanes;
     } else {
       filters[j]->ProcessBlock(in[j], out[j], length, weights[j]);

@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
   Paths, BlockPath,
   ::testing::Values(PathCase{0, 1, WeightingFilter::kLeqK, 2, 1, 0, 48000.0},
                     PathCase{11, 35, WeightingFilter::kLeqK, 1, 1, 1, 44100.0},
+                    // One slot alone, and five (four side by side and one alone).
+                    PathCase{1, 1, WeightingFilter::kLeqK, 2, 1, 0, 8000.0},
+                    PathCase{6, 14, WeightingFilter::kLeqK, 2, 0, 2, 48000.0},
                     PathCase{2, 1, WeightingFilter::kLeqA, 0, 0, 2, 48000.0},
                     PathCase{7, 15, WeightingFilter::kLeqM, 0, 1, 0, 96000.0},
                     PathCase{9, 0, WeightingFilter::kCustom, 3, 1, 0, 48000.0},
