@@ -1,10 +1,11 @@
 // The offline host's start-up beside the libebur128 peer: each run is a fresh process measuring
 // a 0.1 s file, so nearly all of it is the time before the first sample (process start, plug-in
 // construction, settings, engine set-up). Goal: no more than 1.5 times the peer's whole run.
-#include "ChildProcess.h"
-
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -36,10 +39,27 @@ const std::string& ShortFile()
   return path;
 }
 
+// Runs a program to its end with its output discarded; false when it fails.
+bool Run(std::vector<std::string> args)
+{
+  std::vector<char*> argv;
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void Measure(benchmark::State& state, const std::vector<std::string>& args)
 {
   for (auto _ : state)
-    if (RunChild(args) < 0.0)
+    if (!Run(args))
     {
       state.SkipWithError(("cannot run " + args[0]).c_str());
       break;
