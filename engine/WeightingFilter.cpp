@@ -217,7 +217,6 @@ inline void KWeightLanes(KBiquad* const* hp, KBiquad* const* shelf, const double
 
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
-typedef double Single __attribute__((vector_size(8)));
 
 ORVALEN3_WIDE_CLONES
 void KWeight4(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
@@ -232,11 +231,18 @@ void KWeight2(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, con
   KWeightLanes<Pair, 2>(hp, shelf, gain, weight, in, out, length);
 }
 
-// One slot alone: the state stays in registers, which the member-wise steps cannot count on.
+// One slot alone: on local copies the state stays in registers, where on the filter's own
+// members every output store could overwrite it.
 void KWeight1(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
               const double* const* in, double* const* out, int32_t length)
 {
-  KWeightLanes<Single, 1>(hp, shelf, gain, weight, in, out, length);
+  KBiquad h = *hp[0], k = *shelf[0];
+  const double g = gain[0], w = weight[0];
+  const double* x = in[0];
+  double* y = out[0];
+  for (int32_t s = 0; s < length; ++s) y[s] = k.Process(h.Process(x[s])) * g * w;
+  *hp[0] = h;
+  *shelf[0] = k;
 }
 
 } // namespace
