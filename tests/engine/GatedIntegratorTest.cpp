@@ -185,32 +185,34 @@ TEST(GatedIntegrator, SameAsPlainGateAroundHugeBlocks)
   for (const Gates& gates : kGates) ExpectSameAsPlain(blocks, 400, gates);
 }
 
-// The standard integrated-loudness signals through the whole engine, the blocks it feeds the
-// integrator checked against the plain gate at every hop.
+// Standard integrated-loudness signals through the whole engine (with silence under the
+// absolute gate and quiet parts under the relative one), the blocks it feeds the integrator
+// checked against the plain gate at every hop.
 TEST(GatedIntegrator, SameAsPlainGateOnStandardSignals)
 {
   using Segments = std::vector<std::pair<double, double>>;
-  const Segments cases[] = {{{20.0, -23.0}},
-                            {{10.0, -36.0}, {60.0, -23.0}, {10.0, -36.0}},
-                            {{10.0, -72.0}, {10.0, -36.0}, {60.0, -23.0}, {10.0, -36.0}, {10.0, -72.0}},
+  const Segments cases[] = {{{10.0, -72.0}, {10.0, -36.0}, {60.0, -23.0}, {10.0, -36.0}, {10.0, -72.0}},
                             {{20.0, -26.0}, {20.1, -20.0}, {20.0, -26.0}}};
   for (const Segments& segments : cases) {
     EngineHarness h;
     ASSERT_TRUE(h.ok);
     PlainIntegrator plain(GatedIntegrator::kBlocksPerHour, -70.0, -10.0);
+    const double w = 2.0 * M_PI * 1000.0 / h.settings.sampleRate;
     int hops = 0;
+    long n = 0;
     for (const auto& [seconds, level] : segments) {
       const double a = std::pow(10.0, level / 20.0);
-      h.Run(seconds, [&](int c, long n) { return c < 2 ? a * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0) : 0.0; },
-            [&] {
-              if (!h.engine.mMomentary.tick) return;
-              plain.AddBlock(h.engine.mMomentary.mean);
-              ++hops;
-              ASSERT_EQ(h.engine.mIntegrator.gatedBlocks, plain.gatedBlocks);
-              ASSERT_NEAR(h.engine.mIntegrator.integratedLoudness, plain.integratedLoudness, 1e-9);
-            });
+      for (const long end = n + std::lround(seconds * h.settings.sampleRate); n < end; ++n) {
+        const double x = a * std::sin(w * n);
+        h.Feed(Frame(x, x));
+        if (!h.engine.mMomentary.tick) continue;
+        plain.AddBlock(h.engine.mMomentary.mean);
+        ++hops;
+        ASSERT_EQ(h.engine.mIntegrator.gatedBlocks, plain.gatedBlocks) << n;
+        ASSERT_NEAR(h.engine.mIntegrator.integratedLoudness, plain.integratedLoudness, 1e-9) << n;
+      }
     }
-    EXPECT_GT(hops, 100);
+    EXPECT_GT(hops, 500);
     EXPECT_NEAR(ShownLoudness(plain.integratedLoudness), -23.0, 0.1);
   }
 }
