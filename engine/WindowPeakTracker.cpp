@@ -62,16 +62,31 @@ WindowPeakTracker::AmplitudeBins WindowPeakTracker::BuildAmplitudeBins()
   const int32_t top = binOf(kAmplitudeCap);
   std::vector<double> lowest(kBinCount + 1, 0.0);
   for (int32_t b = bottom + 1; b <= top; ++b) {
-    // The boundary's amplitude in closed form lies a few ulps off the first amplitude that
-    // reaches the bin (positive doubles order like their bits): step to it.
-    const auto reaches = [&](double a) { return a < kAmplitudeCap ? binOf(a) >= b : true; };
-    uint64_t u = toBits(std::exp((b * 0.1 - 145.0) * 0.11512925464970228));
-    if (reaches(fromBits(u))) {
-      while (u > 0 && reaches(fromBits(u - 1))) --u;
-    } else {
-      do ++u;
-      while (!reaches(fromBits(u)));
+    // The boundary's amplitude in closed form lies within some dozens of ulps of the first
+    // amplitude that reaches the bin, mostly above it: bracket that amplitude around it (wider
+    // if need be), then halve on the bit patterns (positive doubles order like their bits).
+    const auto reaches = [&](uint64_t u) { return binOf(fromBits(u)) >= b; };
+    const uint64_t estimate = toBits(std::exp((b * 0.1 - 145.0) * 0.11512925464970228));
+    uint64_t width = 32;
+    uint64_t lo = estimate - 4 * width, hi = estimate + width;
+    while (lo > 0 && reaches(lo)) {
+      hi = lo;
+      lo = lo > width ? lo - width : 0;
+      width *= 2;
     }
+    while (!reaches(hi)) {
+      lo = hi;
+      hi += width;
+      width *= 2;
+    }
+    while (hi - lo > 1) {
+      const uint64_t mid = lo + (hi - lo) / 2;
+      if (reaches(mid))
+        hi = mid;
+      else
+        lo = mid;
+    }
+    const uint64_t u = hi;
     lowest[static_cast<size_t>(b)] = fromBits(u);
   }
   for (int32_t b = top + 1; b <= kBinCount; ++b) lowest[static_cast<size_t>(b)] = std::numeric_limits<double>::infinity();
