@@ -1,13 +1,16 @@
 // The offline host's start-up beside the libebur128 peer: each run is a fresh process measuring
 // a 0.1 s file, so nearly all of it is the time before the first sample (process start, plug-in
-// construction, settings, engine set-up). Goal: no more than 1.5 times the peer's whole run.
+// construction, settings, engine set-up). Goal: no more than 1.5 times the peer's whole run in
+// CPU time, with and without settings on the command line.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +42,9 @@ const std::string& ShortFile()
   return path;
 }
 
-// Runs a program to its end with its output discarded; false when it fails.
-bool Run(std::vector<std::string> args)
+// Runs a program to its end with its output discarded: the CPU time it took (user and system,
+// in ms), or a negative value when it failed.
+double Run(std::vector<std::string> args)
 {
   std::vector<char*> argv;
   for (auto& a : args)
@@ -53,32 +57,94 @@ bool Run(std::vector<std::string> args)
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1.0;
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-void Measure(benchmark::State& state, const std::vector<std::string>& args)
-{
-  for (auto _ : state)
-    if (!Run(args))
-    {
-      state.SkipWithError(("cannot run " + args[0]).c_str());
-      break;
-    }
-}
-
-void BM_OfflineHostShortFile(benchmark::State& state) { Measure(state, {ORVALEN3_TOOL, "measure", ShortFile()}); }
+std::vector<std::string> Plain() { return {ORVALEN3_TOOL, "measure", ShortFile()}; }
 
 // The offline host with the settings a BS.1770 measurement gives on its command line.
-void BM_OfflineHostShortFileWithSettings(benchmark::State& state)
+std::vector<std::string> WithSettings()
 {
-  Measure(state, {ORVALEN3_TOOL, "measure", ShortFile(), "--set", "WFilter Mode=Leq(K)", "--set", "Gating mode=G10",
-                  "--set", "ML Integration Time=400", "--set", "SL Integration Time=3000"});
+  return {ORVALEN3_TOOL, "measure", ShortFile(), "--set", "WFilter Mode=Leq(K)", "--set", "Gating mode=G10",
+          "--set", "ML Integration Time=400", "--set", "SL Integration Time=3000"};
 }
 
-void BM_Ebur128PeerShortFile(benchmark::State& state) { Measure(state, {ORVALEN3_EBUR128_PEER, ShortFile()}); }
+std::vector<std::string> Peer() { return {ORVALEN3_EBUR128_PEER, ShortFile()}; }
+
+// Wall time per run as the benchmark's time; the children's CPU time as the counter cpu_ms.
+void Measure(benchmark::State& state, const std::vector<std::string>& args)
+{
+  double cpu = 0.0;
+  for (auto _ : state)
+  {
+    const double ms = Run(args);
+    if (ms < 0.0)
+    {
+      state.SkipWithError(("cannot run " + args[0]).c_str());
+      return;
+    }
+    cpu += ms;
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+
+double Median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The programs in turn within each iteration, so load on the machine falls on all alike: the
+// median CPU time of each and the offline host's ratios to the peer (goal: at most 1.5). With
+// ORVALEN3_BASELINE_TOOL naming another build of the offline host, that build runs alongside
+// (base_* counters), so a change is seen against the same peer runs.
+void BM_StartUpInterleaved(benchmark::State& state)
+{
+  std::vector<std::vector<std::string>> programs = {Peer(), Plain(), WithSettings()};
+  std::vector<std::string> names = {"peer", "ours", "ours_set"};
+  if (const char* baseline = std::getenv("ORVALEN3_BASELINE_TOOL"); baseline && *baseline)
+  {
+    for (auto args : {Plain(), WithSettings()})
+    {
+      args[0] = baseline;
+      programs.push_back(args);
+    }
+    names.insert(names.end(), {"base", "base_set"});
+  }
+  std::vector<std::vector<double>> cpu(programs.size());
+  for (auto _ : state)
+    for (size_t p = 0; p < programs.size(); ++p)
+    {
+      const double ms = Run(programs[p]);
+      if (ms < 0.0)
+      {
+        state.SkipWithError(("cannot run " + programs[p][0]).c_str());
+        return;
+      }
+      cpu[p].push_back(ms);
+    }
+  const double peer = Median(cpu[0]);
+  state.counters["peer_cpu_ms"] = peer;
+  for (size_t p = 1; p < programs.size(); ++p)
+  {
+    const double ms = Median(cpu[p]);
+    state.counters[names[p] + "_cpu_ms"] = ms;
+    state.counters[names[p] + "_ratio"] = ms / peer;
+  }
+}
+
+void BM_OfflineHostShortFile(benchmark::State& state) { Measure(state, Plain()); }
+void BM_OfflineHostShortFileWithSettings(benchmark::State& state) { Measure(state, WithSettings()); }
+void BM_Ebur128PeerShortFile(benchmark::State& state) { Measure(state, Peer()); }
 
 BENCHMARK(BM_Ebur128PeerShortFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OfflineHostShortFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OfflineHostShortFileWithSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 }  // namespace

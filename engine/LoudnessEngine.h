@@ -149,11 +149,12 @@ private:
 
   static constexpr int32_t kChunk = TruePeakDetector::kMaxBlock;
   double mSilence[kChunk] = {};
-  double mMeasured[kMaxChannels][kChunk] = {}; // inputs with values the meter cannot take in
-  double mBlockSamplePeak[kChunk] = {};
-  double mBlockLevel[kChunk] = {};
-  double mBlockPower[kChunk] = {};
-  int32_t mBlockLevelBin[kChunk] = {};
-  double mBlockTruePeak[kMaxChannels][kChunk] = {};
-  double mBlockWeighted[kMaxChannels][kChunk] = {};
+  // Scratch of the block path: each chunk writes what it reads first, so none is cleared.
+  double mMeasured[kMaxChannels][kChunk]; // inputs with values the meter cannot take in
+  double mBlockSamplePeak[kChunk];
+  double mBlockLevel[kChunk];
+  double mBlockPower[kChunk];
+  int32_t mBlockLevelBin[kChunk];
+  double mBlockTruePeak[kMaxChannels][kChunk];
+  double mBlockWeighted[kMaxChannels][kChunk];
 };

@@ -10,7 +10,7 @@ void LoudnessRangeHistogram::Init(int32_t cap, double absGate, double relGate, d
 {
   capacity = std::max<int32_t>(1, cap);
   binCount = kBinCount;
-  std::vector<int32_t>(static_cast<size_t>(capacity), 0).swap(mBins);
+  mBins = ZeroedArray<int32_t>(static_cast<size_t>(capacity));
   std::vector<int32_t>(static_cast<size_t>(binCount), 0).swap(mHistogram);
   absoluteGate = absGate;
   relativeGate = relGate;
@@ -21,7 +21,6 @@ void LoudnessRangeHistogram::Init(int32_t cap, double absGate, double relGate, d
 
 void LoudnessRangeHistogram::Reset()
 {
-  std::fill(mBins.begin(), mBins.end(), 0);
   std::fill(mHistogram.begin(), mHistogram.end(), 0);
   LRA = low = high = absoluteGatedLevel = -144.0;
   relativeThreshold = -144.0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/ZeroedArray.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +40,6 @@ private:
   // Level of the k-th value (0-based) of the ascending list of gated values.
   double GatedValue(int32_t k) const;
 
-  std::vector<int32_t> mBins;      // ring of stored bin indices
+  ZeroedArray<int32_t> mBins;      // ring of stored bin indices, read only once written
   std::vector<int32_t> mHistogram; // counts per bin
 };

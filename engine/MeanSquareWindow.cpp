@@ -7,13 +7,16 @@ void MeanSquareWindow::Init(double ms, double sampleRate)
   // The engine bounds ms and the rate; a window is still never shorter than one sample.
   length = std::max<int32_t>(1, static_cast<int32_t>(ms * 0.001 * sampleRate));
   mHopLength = std::max<int32_t>(1, static_cast<int32_t>(sampleRate * 0.1));
-  std::vector<double>(static_cast<size_t>(length), 0.0).swap(mRing);
+  mRing = ZeroedArray<double>(static_cast<size_t>(length));
+  mPosition = 0; // the new ring holds nothing written
+  full = 0;
   Reset();
 }
 
 void MeanSquareWindow::Reset()
 {
-  std::fill(mRing.begin(), mRing.end(), 0.0);
+  // The ring is written from its start: only what was written since the last reset needs clearing.
+  std::fill(mRing.begin(), full ? mRing.end() : mRing.begin() + mPosition, 0.0);
   mPosition = 0;
   mSum = 0.0;
   mMaxSum = 0.0;

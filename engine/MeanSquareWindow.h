@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/RunningSum.h"
+#include "engine/ZeroedArray.h"
 
 #include <cstdint>
-#include <vector>
 
 // Moving mean of the power values fed to it, with a 100 ms hop signal.
 class MeanSquareWindow
@@ -108,7 +108,7 @@ private:
 
   void Resum();
 
-  std::vector<double> mRing;
+  ZeroedArray<double> mRing; // zero where nothing was written since the last reset
   int32_t mPosition = 0;
   double mSum = 0.0;
   double mMaxSum = 0.0; // largest sum since the last Settle

@@ -11,7 +11,7 @@ void WindowPeakTracker::Init(int32_t length)
 {
   ringLength = std::max<int32_t>(1, length);
   std::vector<int32_t>(kBinCount, -1).swap(mBinTable);
-  std::vector<int32_t>(static_cast<size_t>(ringLength), BinOf(0.0)).swap(mRing);
+  mRing = ZeroedArray<int32_t>(static_cast<size_t>(ringLength));
   const AmplitudeBins& bins = SharedAmplitudeBins();
   mLowestAmplitude = bins.lowest.data();
   mStartBin = bins.start.data();
@@ -21,7 +21,6 @@ void WindowPeakTracker::Init(int32_t length)
 void WindowPeakTracker::Reset()
 {
   std::fill(mBinTable.begin(), mBinTable.end(), -1);
-  std::fill(mRing.begin(), mRing.end(), BinOf(0.0));
   currentLevel = 0.0;
   position = 0;
   wrapped = false;
@@ -63,31 +62,42 @@ WindowPeakTracker::AmplitudeBins WindowPeakTracker::BuildAmplitudeBins()
   const int32_t top = binOf(kAmplitudeCap);
   std::vector<double> lowest(kBinCount + 1, 0.0);
   for (int32_t b = bottom + 1; b <= top; ++b) {
-    // Bracket the boundary half a bin either side, then halve on the bit patterns (positive
-    // doubles order like their bits) down to the first amplitude that reaches the bin.
-    const double nominal = b * 0.1 - 145.0;
-    double lo = std::exp((nominal - 0.05) * 0.11512925464970228);
-    double hi = std::exp((nominal + 0.05) * 0.11512925464970228);
-    if (!(binOf(lo) < b)) lo = 0.0;
-    if (!(binOf(hi) >= b)) hi = kAmplitudeCap;
-    uint64_t l = toBits(lo), h = toBits(hi);
-    while (h - l > 1) {
-      const uint64_t mid = l + (h - l) / 2;
-      if (binOf(fromBits(mid)) >= b)
-        h = mid;
-      else
-        l = mid;
+    // The boundary's amplitude in closed form lies within some dozens of ulps of the first
+    // amplitude that reaches the bin, mostly above it: bracket that amplitude around it (wider
+    // if need be), then halve on the bit patterns (positive doubles order like their bits).
+    const auto reaches = [&](uint64_t u) { return binOf(fromBits(u)) >= b; };
+    const uint64_t estimate = toBits(std::exp((b * 0.1 - 145.0) * 0.11512925464970228));
+    uint64_t width = 32;
+    uint64_t lo = estimate - 4 * width, hi = estimate + width;
+    while (lo > 0 && reaches(lo)) {
+      hi = lo;
+      lo = lo > width ? lo - width : 0;
+      width *= 2;
     }
-    lowest[static_cast<size_t>(b)] = fromBits(h);
+    while (!reaches(hi)) {
+      lo = hi;
+      hi += width;
+      width *= 2;
+    }
+    while (hi - lo > 1) {
+      const uint64_t mid = lo + (hi - lo) / 2;
+      if (reaches(mid))
+        hi = mid;
+      else
+        lo = mid;
+    }
+    const uint64_t u = hi;
+    lowest[static_cast<size_t>(b)] = fromBits(u);
   }
   for (int32_t b = top + 1; b <= kBinCount; ++b) lowest[static_cast<size_t>(b)] = std::numeric_limits<double>::infinity();
 
   std::vector<int16_t> start(static_cast<size_t>(kKeyCount));
+  int32_t b = 0;
   for (int64_t k = 0; k < kKeyCount; ++k) {
     const double low = fromBits(static_cast<uint64_t>(k + kKeyBase) << kKeyShift);
     const double next = fromBits(static_cast<uint64_t>(k + 1 + kKeyBase) << kKeyShift);
-    // The last bin whose lowest amplitude is at or below the key's lowest.
-    const int32_t b = static_cast<int32_t>(std::upper_bound(lowest.begin(), lowest.end(), low) - lowest.begin()) - 1;
+    // The last bin whose lowest amplitude is at or below the key's lowest (keys ascend).
+    while (b + 1 <= kBinCount && lowest[static_cast<size_t>(b) + 1] <= low) ++b;
     // One comparison decides only if no second boundary lies within the key.
     if (k + 1 < kKeyCount && b + 2 <= kBinCount && lowest[static_cast<size_t>(b) + 2] < next)
       throw std::logic_error("amplitude key wider than a bin");

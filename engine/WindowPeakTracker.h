@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/ZeroedArray.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,8 +118,9 @@ private:
   static AmplitudeBins BuildAmplitudeBins();
 
   std::vector<int32_t> mBinTable;
-  // The bin of each level in the window; the bin is all that is ever read back.
-  std::vector<int32_t> mRing;
+  // The bin of each level in the window; the bin is all that is ever read back. A slot is read
+  // only once the ring has wrapped, so after it was written.
+  ZeroedArray<int32_t> mRing;
   const double* mLowestAmplitude = nullptr;
   const int16_t* mStartBin = nullptr;
 };

@@ -8,11 +8,12 @@
 
 #include "kit/WDL_String.h"
 
-HeadlessHost::HeadlessHost(const Factory& factory, EAPI api, double sampleRate)
+HeadlessHost::HeadlessHost(const Factory& factory, EAPI api, double sampleRate, bool setUpAtFirstReset)
 {
   InstanceInfo info;
   info.mAPI = api;
   info.mSampleRate = sampleRate;
+  info.mSetUpAtFirstReset = setUpAtFirstReset;
   info.mHostCallbacks = this;
   mPlug = factory(info);
   if (!mPlug)

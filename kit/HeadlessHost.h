@@ -39,13 +39,15 @@ public:
 
   // Creates the instance through MakePlug, presenting itself as a host of api. Inline, so
   // MakePlug is resolved where the plug-in is linked, not inside the kit.
-  explicit HeadlessHost(EAPI api = kAPIVST3, double sampleRate = 0.0)
-    : HeadlessHost(Factory(&MakePlug), api, sampleRate)
+  explicit HeadlessHost(EAPI api = kAPIVST3, double sampleRate = 0.0, bool setUpAtFirstReset = false)
+    : HeadlessHost(Factory(&MakePlug), api, sampleRate, setUpAtFirstReset)
   {
   }
   // Creates the instance through factory instead (kit tests use their own plug-ins). A
-  // sampleRate above 0 is the rate the instance is created for.
-  explicit HeadlessHost(const Factory& factory, EAPI api = kAPIVST3, double sampleRate = 0.0);
+  // sampleRate above 0 is the rate the instance is created for. With setUpAtFirstReset the
+  // caller promises Reset before the first Process (InstanceInfo::mSetUpAtFirstReset).
+  explicit HeadlessHost(const Factory& factory, EAPI api = kAPIVST3, double sampleRate = 0.0,
+                        bool setUpAtFirstReset = false);
   ~HeadlessHost() override;
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;

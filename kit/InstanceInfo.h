@@ -13,4 +13,7 @@ struct InstanceInfo
   // The rate the host will run at, when it knows it at creation (0: the default), so the
   // plug-in need not set up for a rate it never runs at.
   double mSampleRate = 0.0;
+  // The host applies its settings and then resets before any audio: the plug-in may leave the
+  // set-up those settings shape until that reset, instead of doing it twice.
+  bool mSetUpAtFirstReset = false;
 };

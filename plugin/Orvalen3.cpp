@@ -75,6 +75,7 @@ Orvalen3::Orvalen3(const InstanceInfo& info)
   mDSPBlockSize = GetBlockSize();
 
   InitDefaults();
+  mEngineBuildDeferred = info.mSetUpAtFirstReset;
   InitDSP();
   InitParams();
   ReadAllAlertSettings();

@@ -104,6 +104,9 @@ public:
   std::atomic<double> mDSPSampleRate{0.0};
   // The host's rate cannot be measured: nothing is measured, the audio passes untouched.
   std::atomic<bool> mRateUnsupported{false};
+  // The host resets after its settings and before any audio: until then no engine is built
+  // (a rebuild asked for meanwhile waits for that reset).
+  std::atomic<bool> mEngineBuildDeferred{false};
   std::atomic<int> mDSPBlockSize{0};
   std::atomic<int> mDSPLatency{0};
   double mGUIFrameRate = 60.0;

@@ -23,9 +23,12 @@ void Orvalen3::InitDSP(bool keepLogs)
   mLimiter.Init(fs, 122, 1, 1);
 
   // The new engine exists before the old one goes, so a failed set-up leaves a working one.
-  auto build = EngineBuild::Make(CurrentEngineSetup());
-  build->generation = mRebuilder.NextGeneration();
-  InstallBuild(std::move(build));
+  if (!mEngineBuildDeferred)
+  {
+    auto build = EngineBuild::Make(CurrentEngineSetup());
+    build->generation = mRebuilder.NextGeneration();
+    InstallBuild(std::move(build));
+  }
   // Everything a batch of parameter changes waits for is built here.
   mReinitPending = false;
   mClock.Set(fs);

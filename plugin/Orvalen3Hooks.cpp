@@ -28,11 +28,15 @@ void Orvalen3::OnReset()
   {
     // A new block size alone changes nothing measured: records count audio, not blocks.
     mDSPBlockSize = blockSize;
+    // The engine left for this reset; inside a batch of settings, at the batch's end.
+    if (mEngineBuildDeferred.exchange(false))
+      RequestReinit();
     return;
   }
   mDSPBlockSize = blockSize;
   mDSPSampleRate = rate;
   mRateUnsupported = false;
+  mEngineBuildDeferred = false;
   // Logs restored with a project survive the set-up the host makes before its first audio.
   const bool keepLogs = mRestoredLogsAwaitAudio;
   InitDSP(keepLogs);

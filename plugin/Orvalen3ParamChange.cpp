@@ -179,6 +179,9 @@ void Orvalen3::HandleParamChange(int idx, EParamSource source)
 
 void Orvalen3::ReinitUnderLock()
 {
+  // The reset the host promised builds for the settings as they stand then.
+  if (mEngineBuildDeferred)
+    return;
   // Building an engine takes milliseconds: the audio thread only asks for it.
   if (std::this_thread::get_id() != mMainThread)
   {

@@ -152,8 +152,9 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   if (!options.format.empty())
     return RunFormatMeasurement(options, settings, file, report, error);
 
-  // Created for the file's rate: the set-up for it below then builds nothing again.
-  HeadlessHost host(kAPIVST3, file.SampleRate());
+  // Created for the file's rate, with the engine left for the reset below: it is built once,
+  // for the settings as they stand then.
+  HeadlessHost host(kAPIVST3, file.SampleRate(), true);
   // Nothing reads the notices back; kept, they would grow with every publication.
   host.KeepEvents(false);
   auto& plug = host.PlugAs<Orvalen3>();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,42 @@ TEST_F(WindowPeakBin, SameBinAroundEveryBoundary)
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The bin edges as first built: a bisection on the bit patterns between amplitudes half a bin
+// either side of the nominal level. The table must hold exactly these edges.
+double BisectedLowestAmplitude(const WindowPeakTracker& levels, int32_t b)
+{
+  const auto binOf = [&levels](double a) { return levels.BinOf(AmplitudeDb(a)); };
+  const double nominal = b * 0.1 - 145.0;
+  double lo = std::exp((nominal - 0.05) * 0.11512925464970228);
+  double hi = std::exp((nominal + 0.05) * 0.11512925464970228);
+  if (!(binOf(lo) < b)) lo = 0.0;
+  if (!(binOf(hi) >= b)) hi = WindowPeakTracker::kAmplitudeCap;
+  uint64_t l = std::bit_cast<uint64_t>(lo), h = std::bit_cast<uint64_t>(hi);
+  while (h - l > 1) {
+    const uint64_t mid = l + (h - l) / 2;
+    if (binOf(std::bit_cast<double>(mid)) >= b)
+      h = mid;
+    else
+      l = mid;
+  }
+  return std::bit_cast<double>(h);
+}
+
+TEST_F(WindowPeakBin, EdgesMatchTheBisection)
+{
+  const int32_t bottom = ByLevel(0.0);
+  const int32_t top = ByLevel(WindowPeakTracker::kAmplitudeCap);
+  for (int32_t b = 0; b <= bottom; ++b) EXPECT_EQ(tracker.LowestAmplitudeOfBin(b), 0.0) << b;
+  for (int32_t b = bottom + 1; b <= top; ++b) {
+    const double edge = tracker.LowestAmplitudeOfBin(b);
+    ASSERT_EQ(edge, BisectedLowestAmplitude(tracker, b)) << b;
+    // Nothing below the edge reaches the bin.
+    ASSERT_LT(ByLevel(std::nextafter(edge, 0.0)), b) << b;
+  }
+  for (int32_t b = top + 1; b <= WindowPeakTracker::kBinCount; ++b)
+    EXPECT_EQ(tracker.LowestAmplitudeOfBin(b), std::numeric_limits<double>::infinity()) << b;
 }
 
 TEST_F(WindowPeakBin, SameBinOnRandomAmplitudes)

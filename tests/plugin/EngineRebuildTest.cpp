@@ -2,6 +2,10 @@
 // worker and taken over at a block boundary, measuring from there as a fresh instance would.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "plugin/EngineRebuilder.h"
 #include "tests/plugin/EngineRebuildFixture.h"
 
@@ -191,4 +195,81 @@ TEST(EngineRebuild, AFailedSetUpKeepsTheEngineInPlace)
   }
   EXPECT_EQ(inst.plug.mEngine.get(), engine);
   EXPECT_EQ(inst.plug.mWeightingFilters[0].Mode(), 1);
+}
+
+namespace
+{
+// Two seconds of a stereo tone pair, in blocks as a host sends them.
+void PlayTones(HeadlessHost& host)
+{
+  std::vector<std::vector<double>> in(2, std::vector<double>(480)), out;
+  for (long long frame = 0; frame < 96000;)
+  {
+    for (size_t f = 0; f < 480; ++f, ++frame)
+    {
+      const double t = static_cast<double>(frame) / 48000.0;
+      in[0][f] = 0.3 * std::sin(2.0 * M_PI * 440.0 * t);
+      in[1][f] = 0.1 * std::sin(2.0 * M_PI * 3000.0 * t);
+    }
+    host.Process(in, out);
+  }
+}
+
+void ApplyMeasurementSettings(HeadlessHost& host)
+{
+  host.SetParam(kGate_mode, 1);
+  host.SetParam(kSL_IntWindow, 1500);
+  host.SetParam(kML_IntWindow, 1000);
+  host.SetParam(kMeasurementMode, 1);
+}
+} // namespace
+
+// A host that promises to reset after its settings and before any audio gets one engine, built
+// at that reset for the settings as they stand then, measuring as an instance set up at creation.
+TEST(EngineRebuild, SetUpLeftForTheFirstResetBuildsOnceForTheSettingsThen)
+{
+  HeadlessHost reference(kAPIVST3, 48000.0);
+  ApplyMeasurementSettings(reference);
+  reference.Reset(48000.0, 480);
+  reference.SetParam(kPlay, 1.0);
+  PlayTones(reference);
+  const LoudnessEngine& expected = *reference.PlugAs<Orvalen3>().mEngine;
+
+  for (const bool inBatch : {false, true})
+  {
+    SCOPED_TRACE(inBatch ? "settings in a batch" : "settings one by one");
+    HeadlessHost host(kAPIVST3, 48000.0, true);
+    auto& plug = host.PlugAs<Orvalen3>();
+    {
+      std::optional<Orvalen3::ReinitBatch> batch;
+      if (inBatch)
+        batch.emplace(plug);
+      ApplyMeasurementSettings(host);
+      EXPECT_EQ(plug.mEngine, nullptr);
+      host.Reset(48000.0, 480);
+    }
+    ASSERT_NE(plug.mEngine, nullptr);
+    EXPECT_EQ(plug.mEngineGeneration, 1u);
+    EXPECT_EQ(plug.mEngine->GatingMode(), 1);
+    EXPECT_EQ(plug.mEngine->mShortTermLengthMs, 1500.0);
+    EXPECT_EQ(plug.mEngine->mMomentaryLengthMs, 1000.0);
+    EXPECT_EQ(plug.mEngine->MeasurementMode(), 1);
+    host.SetParam(kPlay, 1.0);
+    PlayTones(host);
+    ExpectSameReadings(*plug.mEngine, expected);
+    // Once set up, a change rebuilds as ever.
+    host.SetParam(kGate_mode, 2);
+    EXPECT_EQ(plug.mEngine->GatingMode(), 2);
+  }
+}
+
+// A first reset at another rate sets everything up for that rate, as it always has.
+TEST(EngineRebuild, SetUpLeftForTheFirstResetFollowsARateChange)
+{
+  HeadlessHost host(kAPIVST3, 48000.0, true);
+  auto& plug = host.PlugAs<Orvalen3>();
+  host.Reset(44100.0, 512);
+  ASSERT_NE(plug.mEngine, nullptr);
+  EXPECT_EQ(plug.mEngine->SampleRate(), 44100.0);
+  EXPECT_EQ(plug.mLogTick.period, 4410);
 }
