@@ -187,32 +187,37 @@ TEST_F(EditorHostConcurrency, EditorHostAutomationRestoresAndPresetPicksTogether
   const WDL_String csv((DataFolder() / "all.csv").string().c_str());
   std::filesystem::create_directories(DataFolder());
   const int nParams = Plug().NParams();
-  WhileRunning(
-    [&](int i) {
-      for (int k = 0; k < 8; ++k)
+  const auto automation = [&](int i) {
+    for (int k = 0; k < 8; ++k)
+    {
+      const int idx = (i * 8 + k) % nParams;
+      Plug().SetParameterFromHost(idx, LaneValue(idx, i * 8 / nParams), 0);
+    }
+    Host().Process(mIn, mOut);
+  };
+  // The host restores its project, saves it and changes program (the slot the editor fills).
+  const auto project = [&](int i) {
+    IByteChunk saved;
+    switch (i % 4)
+    {
+    case 0: Host().RestoreState(stateA); break;
+    case 1: EXPECT_TRUE(Host().SaveState(saved)); break;
+    case 2: Host().RestoreState(stateB); break;
+    default: Plug().RestorePreset(0); break;
+    }
+  };
+  const auto exports = [&](int) { EXPECT_TRUE(Plug().ExportMeasurementCSV(csv)); };
+  const auto editor = [&] {
+    for (int frame = 0; frame < 60; ++frame)
+    {
+      EditorFrame();
+      if (frame % 10 == 0)
       {
-        const int idx = (i * 8 + k) % nParams;
-        Plug().SetParameterFromHost(idx, LaneValue(idx, i * 8 / nParams), 0);
+        IEditorDelegate::EditorScope scope(Plug());
+        bar.ApplyPreset(*factory[size_t(frame / 10) % factory.size()], true);
       }
-      Host().Process(mIn, mOut);
-    },
-    [&] {
-      WhileRunning([&](int i) { Host().RestoreState(i % 2 ? stateA : stateB); },
-                   [&] {
-                     WhileRunning([&](int) { EXPECT_TRUE(Plug().ExportMeasurementCSV(csv)); },
-                                  [&] {
-                                    for (int frame = 0; frame < 60; ++frame)
-                                    {
-                                      EditorFrame();
-                                      bar.ShownName();
-                                      if (frame % 10 == 0)
-                                      {
-                                        IEditorDelegate::EditorScope scope(Plug());
-                                        bar.ApplyPreset(*factory[size_t(frame / 10) % factory.size()], true);
-                                      }
-                                    }
-                                  });
-                   });
-    });
+    }
+  };
+  WhileRunning(automation, [&] { WhileRunning(project, [&] { WhileRunning(exports, editor); }); });
 }
 } // namespace
