@@ -29,8 +29,7 @@ void IBPresetMenuVT::ReportAction(int action)
 
 std::string IBPresetMenuVT::FullName() const
 {
-  const char* name = mPlugin ? mPlugin->GetPresetName(mPlugin->GetCurrentPresetIdx()) : nullptr;
-  return utf8::TruncateBytes(name ? name : "", 255);
+  return utf8::TruncateBytes(mPlugin ? mPlugin->GetPresetName(mPlugin->GetCurrentPresetIdx()) : "", 255);
 }
 
 std::string IBPresetMenuVT::ShownName() const { return ShortenMiddle(FullName(), mMaxNameLength); }
@@ -40,14 +39,9 @@ void IBPresetMenuVT::ApplyPreset(const IPreset& preset, bool filtered)
   if (!mPlugin)
     return;
   if (mPresetStore)
-  {
-    mPresetStore->mApplyFiltered = filtered;
     mPresetStore->WriteDeferred(*mPlugin, preset);
-  }
   IPresetStore::CopyPresetToSlot(*mPlugin, preset, 0);
-  mPlugin->RestorePreset(0);
-  if (mPresetStore)
-    mPresetStore->mApplyFiltered = false;
+  mPlugin->RestorePreset(0, filtered);
   mPlugin->InformHostOfPresetChange();
   ReportAction(mAfterPresetAction);
 }

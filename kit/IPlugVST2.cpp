@@ -205,11 +205,11 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
         plug.ModifyCurrentPreset(name);
       }
       return 0;
-    case effGetProgramName: CopyBounded(ptr, plug.GetPresetName(plug.GetCurrentPresetIdx()), kVstMaxProgNameLen); return 0;
+    case effGetProgramName: CopyBounded(ptr, plug.GetPresetName(plug.GetCurrentPresetIdx()).c_str(), kVstMaxProgNameLen); return 0;
     case effGetProgramNameIndexed:
       if (index < 0 || index >= plug.NPresets())
         return 0;
-      CopyBounded(ptr, plug.GetPresetName(index), kVstMaxProgNameLen);
+      CopyBounded(ptr, plug.GetPresetName(index).c_str(), kVstMaxProgNameLen);
       return 1;
     case effGetParamLabel:
       CopyBounded(ptr, param ? param->GetLabel() : "", kVstExtMaxParamStrLen);

@@ -126,55 +126,97 @@ void IPluginBase::OnParamReset(EParamSource source)
     OnParamChange(i, source, -1);
 }
 
-const char* IPluginBase::GetPresetName(int idx) const
+int IPluginBase::UnserializePreset(const IByteChunk& chunk, int startPos, bool)
 {
+  return UnserializeState(chunk, startPos);
+}
+
+std::string IPluginBase::GetPresetName(int idx) const
+{
+  std::lock_guard<std::mutex> lock(mPresetMutex);
   const IPreset* preset = GetPreset(idx);
   return preset ? preset->mName : "";
 }
 
+void IPluginBase::SetPresetName(int idx, const char* name)
+{
+  std::lock_guard<std::mutex> lock(mPresetMutex);
+  if (IPreset* preset = GetPreset(idx))
+    preset->SetName(name);
+}
+
+void IPluginBase::FillPreset(int idx, const char* name, const IByteChunk& chunk)
+{
+  std::lock_guard<std::mutex> lock(mPresetMutex);
+  IPreset* preset = GetPreset(idx);
+  if (!preset)
+    return;
+  preset->mChunk = chunk;
+  preset->mInitialized = true;
+  preset->SetName(name);
+}
+
 void IPluginBase::ModifyCurrentPreset(const char* name)
 {
+  // The state is written outside the slot lock: writing it reads the first slot's name.
+  IByteChunk chunk;
+  SerializePresetState(chunk);
+  std::lock_guard<std::mutex> lock(mPresetMutex);
   IPreset* preset = GetPreset(mCurrentPresetIdx);
   if (!preset)
     return;
-  preset->mChunk.Clear();
-  SerializePresetState(preset->mChunk);
+  preset->mChunk = std::move(chunk);
   preset->mInitialized = true;
   if (name)
     preset->SetName(name);
 }
 
-bool IPluginBase::RestorePreset(int idx)
+bool IPluginBase::RestorePreset(int idx, bool filtered)
 {
-  IPreset* preset = GetPreset(idx);
-  if (!preset || !preset->mInitialized)
-    return false;
-  mCurrentPresetIdx = idx;
-  // The chunk is copied so a restore that rewrites the slot reads stable bytes.
-  const IByteChunk chunk = preset->mChunk;
-  return UnserializeState(chunk, 0) > 0;
+  IByteChunk chunk;
+  {
+    std::lock_guard<std::mutex> lock(mPresetMutex);
+    const IPreset* preset = GetPreset(idx);
+    if (!preset || !preset->mInitialized)
+      return false;
+    mCurrentPresetIdx = idx;
+    // A copy: the restore may rewrite the slot, and others may fill it meanwhile.
+    chunk = preset->mChunk;
+  }
+  return UnserializePreset(chunk, 0, filtered) > 0;
 }
 
 bool IPluginBase::RestorePreset(const char* name)
 {
   if (!name)
     return false;
-  for (int i = 0; i < NPresets(); ++i)
-    if (std::strcmp(GetPreset(i)->mName, name) == 0)
-      return RestorePreset(i);
-  return false;
+  int found = -1;
+  {
+    std::lock_guard<std::mutex> lock(mPresetMutex);
+    for (int i = 0; i < NPresets() && found < 0; ++i)
+      if (std::strcmp(GetPreset(i)->mName, name) == 0)
+        found = i;
+  }
+  return found >= 0 && RestorePreset(found);
 }
 
 void IPluginBase::EnsureDefaultPreset()
 {
   for (int i = 0; i < NPresets(); ++i)
   {
+    {
+      std::lock_guard<std::mutex> lock(mPresetMutex);
+      if (GetPreset(i)->mInitialized)
+        continue;
+    }
+    IByteChunk chunk;
+    SerializePresetState(chunk);
+    std::lock_guard<std::mutex> lock(mPresetMutex);
     IPreset* preset = GetPreset(i);
     if (preset->mInitialized)
       continue;
     preset->SetName("Empty");
-    preset->mChunk.Clear();
-    SerializePresetState(preset->mChunk);
+    preset->mChunk = std::move(chunk);
     preset->mInitialized = true;
   }
 }

@@ -2,6 +2,7 @@
 // The format-neutral face of a plug-in: identity, host type, state and preset slots.
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "kit/Config.h"
@@ -57,26 +58,37 @@ public:
   // OnParamChange for every parameter in index order.
   void OnParamReset(EParamSource source);
 
-  // Host preset slots.
+  // Host preset slots. Restores on the host's threads name and fill them while the editor draws
+  // the name: the slots are read and written through the calls below, which take the slot lock.
   int NPresets() const { return mPresets.GetSize(); }
+  // The slot itself, for set-up before any other thread runs.
   IPreset* GetPreset(int idx) const { return mPresets.Get(idx); }
-  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
-  // "" for an index that is not a slot.
-  const char* GetPresetName(int idx) const;
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx.load(std::memory_order_relaxed); }
+  // A copy of the name; "" for an index that is not a slot.
+  std::string GetPresetName(int idx) const;
+  void SetPresetName(int idx, const char* name);
+  // The slot takes name and state and counts as filled.
+  void FillPreset(int idx, const char* name, const IByteChunk& chunk);
   // The current slot takes the current state and, when given, the name.
   void ModifyCurrentPreset(const char* name = nullptr);
-  // Restores a filled slot through UnserializeState; true when it reported success.
-  bool RestorePreset(int idx);
+  // Restores a filled slot through UnserializePreset; true when it reported success. filtered: a
+  // preset the user picked, of which the plug-in may take only the parameters its presets steer.
+  bool RestorePreset(int idx, bool filtered = false);
   bool RestorePreset(const char* name);
   // Every unfilled slot is named "Empty" and takes the current state.
   void EnsureDefaultPreset();
 
 protected:
+  // A slot's state as RestorePreset hands it over; the default restores it whole.
+  virtual int UnserializePreset(const IByteChunk& chunk, int startPos, bool filtered);
+
   bool mHasUI;
   WDL_PtrList<IPreset> mPresets;
-  int mCurrentPresetIdx = 0;
+  std::atomic<int> mCurrentPresetIdx{0};
 
 private:
+  // Guards the slots' names, states and fill flags.
+  mutable std::mutex mPresetMutex;
   Config mConfig;
   EAPI mAPI;
   std::string mPluginName;

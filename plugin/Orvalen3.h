@@ -63,7 +63,10 @@ public:
   size_t MaxStateBytes() const override;
   bool SerializePresetState(IByteChunk& chunk) override;
   bool WriteStateChunk(IByteChunk& chunk, bool withLogs = true);
-  int ReadStateChunk(const IByteChunk& chunk, int startPos);
+  // filter: only the parameters of that table change (a preset picked in the editor); a host's
+  // restore passes none.
+  int ReadStateChunk(const IByteChunk& chunk, int startPos, const NamedParamEntry* filter = nullptr);
+  int UnserializePreset(const IByteChunk& chunk, int startPos, bool filtered) override;
   // "Init" and the fifty factory presets; host slot 0 takes "Init".
   void CreateFactoryPresets();
   // As the preset menu does: through host slot 0; filtered applies only kPresetParamTable.
@@ -486,6 +489,7 @@ public:
   void RunLogStep(int frameOffset);
 
   std::unique_ptr<LoudnessEngine> mEngine;
+  // The main thread's ReinitBatch: only that thread reads or writes these.
   int mReinitBatchDepth = 0;
   bool mReinitPending = false;
   // The sample and true peak of the last whole 100 ms interval, published while the next one
@@ -521,8 +525,9 @@ public:
   LoudnessAlerts mAlerts;
 
   // --- Measurement exports (presets/Orvalen3Exports.cpp); the editor's export actions call these.
-  // The settings the exports follow, with the live alert counters.
-  MeasurementExportSettings CurrentExportSettings() const;
+  // The settings the exports follow, with the live alert counters. Takes mProcessLock briefly:
+  // the alerts' modes and levels change under it.
+  MeasurementExportSettings CurrentExportSettings();
   // The live log as table or summary at path (overwritten: the save dialog asked). False when
   // the file could not be written.
   bool ExportMeasurementCSV(const WDL_String& path);

@@ -29,8 +29,10 @@ void Orvalen3::InitDSP(bool keepLogs)
     build->generation = mRebuilder.NextGeneration();
     InstallBuild(std::move(build));
   }
-  // Everything a batch of parameter changes waits for is built here.
-  mReinitPending = false;
+  // Everything a batch of parameter changes waits for is built here. The batch is the main
+  // thread's; a set-up on another thread leaves it to rebuild once more.
+  if (std::this_thread::get_id() == mMainThread)
+    mReinitPending = false;
   mClock.Set(fs);
   ConfigureLimiter(false);
   mDSPLatency = DSPLatencyRule();

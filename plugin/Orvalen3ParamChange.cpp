@@ -198,7 +198,8 @@ void Orvalen3::ReinitUnderLock()
 
 void Orvalen3::RequestReinit()
 {
-  if (mReinitBatchDepth > 0 && std::this_thread::get_id() == mMainThread)
+  // The batch belongs to the main thread: other threads never read its depth.
+  if (std::this_thread::get_id() == mMainThread && mReinitBatchDepth > 0)
     mReinitPending = true;
   else
     ReinitUnderLock();

@@ -58,10 +58,5 @@ void IPresetStore::WriteDeferred(const IPluginBase& plug, const IPreset& preset)
 }
 
 void IPresetStore::CopyPresetToSlot(IPluginBase& plug, const IPreset& src, int slot) {
-  IPreset* dst = plug.GetPreset(slot);
-  if (!dst || dst == &src) return;
-  dst->mChunk.Clear();
-  dst->mChunk.PutChunk(&src.mChunk);
-  dst->mInitialized = true;
-  dst->SetName(src.mName);
+  if (plug.GetPreset(slot) != &src) plug.FillPreset(slot, src.mName, src.mChunk);
 }

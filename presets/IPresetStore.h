@@ -22,7 +22,6 @@ struct IPresetStore {
   std::vector<std::unique_ptr<IPreset>> mUserPresets;
   IPreset mDefaultPreset;
   bool mAppendToFactoryList = false;
-  bool mApplyFiltered = false;
   const NamedParamEntry* mParamTable = nullptr;
 
   // Fills preset with the given values and every other parameter at its default.

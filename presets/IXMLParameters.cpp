@@ -83,7 +83,7 @@ void IXMLParameters::ApplyResolvedParams(IPluginBase& plug, const ResolvedParams
 }
 
 void IXMLParameters::NameFirstPresetSlot(IPluginBase& plug, const std::string& name) {
-  if (IPreset* slot = plug.GetPreset(0)) slot->SetName(name.c_str());
+  plug.SetPresetName(0, name.c_str());
 }
 
 int IXMLParameters::UnSerializeXMLString2Params(IPluginBase& plug, const IByteChunk& chunk, int startPos,

@@ -2,6 +2,7 @@
 // data folder for the take that a transport start ended.
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 #include "plugin/Orvalen3.h"
 #include "presets/MeasurementCSVTable.h"
@@ -28,7 +29,7 @@ bool WriteTo(const WDL_String& path, Write&& write)
 }
 } // namespace
 
-MeasurementExportSettings Orvalen3::CurrentExportSettings() const
+MeasurementExportSettings Orvalen3::CurrentExportSettings()
 {
   MeasurementExportSettings s;
   const int unit = mUnitMode;
@@ -50,8 +51,12 @@ MeasurementExportSettings Orvalen3::CurrentExportSettings() const
     &mCSVExportTPOVER, &mCSVExportPKOVER,  &mCSVExportMARKED, &mCSVExportDIALPRESENT};
   for (int c = 0; c < kNumCSVColumns; ++c)
     s.columns[static_cast<size_t>(c)] = switches[c]->load() != 0;
-  for (size_t a = 0; a < mAlerts.size(); ++a)
-    s.alerts[a] = ExportAlert{mAlerts[a].mode, mAlerts[a].level, mAlerts[a].Count()};
+  {
+    // Each alert's mode and level as one parameter change left them.
+    std::lock_guard<WDL_Mutex> lock(mProcessLock);
+    for (size_t a = 0; a < mAlerts.size(); ++a)
+      s.alerts[a] = ExportAlert{mAlerts[a].mode, mAlerts[a].level, mAlerts[a].Count()};
+  }
   s.pluginName = GetPluginName();
   WDL_String version;
   GetPluginVersionStr(version);

@@ -21,12 +21,10 @@ void Orvalen3::CreateFactoryPresets() {
 }
 
 bool Orvalen3::ApplyPreset(const IPreset& preset, bool filtered) {
-  mPresetStore.mApplyFiltered = filtered;
   mPresetStore.WriteDeferred(*this, preset);
   IPresetStore::CopyPresetToSlot(*this, preset, 0);
-  const bool restored = RestorePreset(0);
+  const bool restored = RestorePreset(0, filtered);
   InformHostOfPresetChange();
-  mPresetStore.mApplyFiltered = false;
   return restored;
 }
 
@@ -55,7 +53,7 @@ void Orvalen3::ScanUserPresets() {
     WDL_String name;
     if (!_LoadPresetXML(*this, path, name, false, true, false, false, nullptr)) continue;
     auto preset = std::make_unique<IPreset>();
-    MakePresetFromXMLFile(preset.get(), path, mPresetStore.mApplyFiltered);
+    MakePresetFromXMLFile(preset.get(), path, false);
     mPresetStore.mUserPresets.push_back(std::move(preset));
   }
 }

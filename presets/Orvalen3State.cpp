@@ -51,6 +51,10 @@ bool Orvalen3::SerializeState(IByteChunk& chunk) { return WriteStateChunk(chunk)
 
 int Orvalen3::UnserializeState(const IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
 
+int Orvalen3::UnserializePreset(const IByteChunk& chunk, int startPos, bool filtered) {
+  return ReadStateChunk(chunk, startPos, filtered ? mPresetStore.mParamTable : nullptr);
+}
+
 // A state is one form whose document the parameter reader takes.
 size_t Orvalen3::MaxStateBytes() const { return StateFormMaxBytes(kMaxXmlBytes); }
 
@@ -66,7 +70,7 @@ bool Orvalen3::WriteStateChunk(IByteChunk& chunk, bool withLogs) {
   return AppendStateForm(sink, text, &live, &stored);
 }
 
-int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
+int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos, const NamedParamEntry* filter) {
   std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   if (startPos < 0 || chunk.Size() <= 0) return 0;
   const std::span<const uint8_t> bytes(chunk.GetData(), static_cast<size_t>(chunk.Size()));
@@ -74,7 +78,6 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos) {
   const StateFormView view = ParseStateForm(bytes, static_cast<size_t>(startPos));
   if (view.status != StateFormStatus::kOk) return 0;
   const std::string_view names[] = {GetPluginName()};
-  const NamedParamEntry* filter = mPresetStore.mApplyFiltered ? mPresetStore.mParamTable : nullptr;
   const auto resolved = ResolveParamsDocument(*this, view.xml, ParamDocumentSource::kChunk, names, filter);
   if (!resolved) return 0;
 

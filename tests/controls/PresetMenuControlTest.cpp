@@ -22,17 +22,16 @@ class PresetPlug : public IPlugAPIBase
 {
 public:
   PresetPlug() : IPlugAPIBase(InstanceInfo{}, PlugConfig()) {}
-  int UnserializeState(const IByteChunk& chunk, int pos) override
+  int UnserializePreset(const IByteChunk& chunk, int pos, bool filtered) override
   {
     int id = -1;
     chunk.Get(&id, pos);
-    restored.push_back({id, store ? store->mApplyFiltered : false});
+    restored.push_back({id, filtered});
     return pos + int(sizeof id);
   }
   void OnParamChange(int idx, EParamSource source, int) override { changes.emplace_back(idx, source); }
   std::vector<std::pair<int, bool>> restored; // preset number, filtered
   std::vector<std::pair<int, EParamSource>> changes;
-  IPresetStore* store = nullptr;
 };
 
 std::unique_ptr<IPreset> Preset(const char* name, int id)
@@ -48,7 +47,6 @@ struct PresetFixture
 {
   PresetFixture()
   {
-    plug.store = &store;
     store.mFactoryPresets.push_back(Preset("EBU R128", 1));
     store.mFactoryPresets.push_back(Preset("ATSC A/85", 2));
     store.mDefaultPreset.SetName("Init");
@@ -111,7 +109,6 @@ TEST(PresetMenuControl, ChoicesApplyPresetsAndReportActions)
   f.ui.g.OnMouseDown(600, 20, IMouseMod()); // factory "ATSC A/85"
   f.ui.Tick();
   EXPECT_EQ(f.plug.restored, (std::vector<std::pair<int, bool>>{{2, true}}));
-  EXPECT_FALSE(f.store.mApplyFiltered);
   EXPECT_EQ(std::string(f.plug.GetPresetName(0)), "ATSC A/85");
   EXPECT_EQ(bar->mPresetPosition, 1);
 

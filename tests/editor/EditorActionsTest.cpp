@@ -660,11 +660,10 @@ TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestore
   prompts->submenuOf = 8; // "Factory"
   prompts->menuChoice = 1;
   ClickPresetMenu();
-  EXPECT_STREQ(plug->GetPresetName(plug->GetCurrentPresetIdx()), plug->mPresetStore.mFactoryPresets[1]->mName);
+  EXPECT_STREQ(plug->GetPresetName(plug->GetCurrentPresetIdx()).c_str(), plug->mPresetStore.mFactoryPresets[1]->mName);
   EXPECT_DOUBLE_EQ(Param(kGUIScale), 1.5);
   EXPECT_EQ(Param(kChannelConfig), config);
   EXPECT_NE(Param(kLoudness_Target), -5.0);
-  EXPECT_FALSE(plug->mPresetStore.mApplyFiltered);
 
   prompts->submenuOf = -1;
   prompts->menuChoice = 3; // "Reset to default"

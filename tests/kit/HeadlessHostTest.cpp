@@ -206,13 +206,13 @@ TEST(HeadlessHost, StateAndPresetSlots)
   HeadlessHost host(TestFactory());
   auto& plug = host.PlugAs<TestPlug>();
   EXPECT_EQ(plug.NPresets(), 2);
-  EXPECT_STREQ(plug.GetPresetName(0), "empty");
-  EXPECT_STREQ(plug.GetPresetName(5), "");
+  EXPECT_STREQ(plug.GetPresetName(0).c_str(), "empty");
+  EXPECT_STREQ(plug.GetPresetName(5).c_str(), "");
   EXPECT_FALSE(plug.RestorePreset(0)); // not filled yet
 
   host.SetParam(0, 5.0);
   plug.ModifyCurrentPreset("Loud");
-  EXPECT_STREQ(plug.GetPresetName(0), "Loud");
+  EXPECT_STREQ(plug.GetPresetName(0).c_str(), "Loud");
   host.SetParam(0, -5.0);
   plug.changes.clear();
   EXPECT_TRUE(plug.RestorePreset("Loud"));
@@ -234,8 +234,8 @@ TEST(HeadlessHost, StateAndPresetSlots)
   EXPECT_EQ(host.GetParam(1), 2.0);
 
   plug.EnsureDefaultPreset();
-  EXPECT_STREQ(plug.GetPresetName(0), "Loud");
-  EXPECT_STREQ(plug.GetPresetName(1), "Empty");
+  EXPECT_STREQ(plug.GetPresetName(0).c_str(), "Loud");
+  EXPECT_STREQ(plug.GetPresetName(1).c_str(), "Empty");
   EXPECT_TRUE(plug.GetPreset(1)->mInitialized);
 }
 

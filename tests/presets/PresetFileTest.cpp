@@ -102,7 +102,7 @@ TEST_F(PresetFiles, FileRoundTripAndLineEnds) {
     EXPECT_EQ(b.GetParam(kGate_mode), 3);
     EXPECT_EQ(b.GetParam(kPreGain), -7.5);
     EXPECT_EQ(b.GetParam(kColor_BG_Peakc), 0xABCDEF);
-    EXPECT_STREQ(pb.GetPresetName(0), "Mine \xC3\xA9");
+    EXPECT_STREQ(pb.GetPresetName(0).c_str(), "Mine \xC3\xA9");
   }
 }
 
@@ -143,14 +143,14 @@ TEST_F(PresetFiles, ForeignNameBytesStillGiveAReadableState) {
   WriteFile(file, text);
   WDL_String name;
   ASSERT_TRUE(pa._LoadPresetXML(pa, Path(file), name, false, false, false, false, nullptr));
-  EXPECT_STREQ(pa.GetPresetName(0), "M\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_STREQ(pa.GetPresetName(0).c_str(), "M\xEF\xBF\xBD\xEF\xBF\xBD");
   a.SetParam(kPreGain, 1.0);
   IByteChunk state;
   ASSERT_TRUE(a.SaveState(state));
   HeadlessHost b;
   ASSERT_TRUE(b.RestoreState(state));
   EXPECT_EQ(b.GetParam(kPreGain), 1.0);
-  EXPECT_STREQ(b.Plug().GetPresetName(0), "M\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_STREQ(b.Plug().GetPresetName(0).c_str(), "M\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(PresetFiles, PartialFilesAndFailures) {
@@ -233,7 +233,7 @@ TEST_F(PresetFiles, DefaultPresetAtConstruction) {
   EXPECT_EQ(b.GetParam(kGUIWidth), 1000);
   EXPECT_EQ(b.GetParam(kGate_mode), 2);
   EXPECT_EQ(b.GetParam(kPreGain), 2.5);
-  EXPECT_STREQ(pb.GetPresetName(0), "Init");
+  EXPECT_STREQ(pb.GetPresetName(0).c_str(), "Init");
   // Every mirror follows the loaded values, not only the editor size.
   EXPECT_EQ(pb.mGUIWidth.load(), 1000);
   EXPECT_EQ(pb.mGateMode.load(), 2);

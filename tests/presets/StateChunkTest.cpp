@@ -436,7 +436,7 @@ TEST_F(StateChunk, UnknownParamsAreSkippedAndMissingOnesKept) {
   EXPECT_EQ(b.GetParam(kGate_mode), 1);
   EXPECT_EQ(b.GetParam(kTruePeak_mode), 1);
   EXPECT_EQ(b.GetParam(kPreGain), 5.0);
-  EXPECT_STREQ(b.Plug().GetPresetName(0), "Mine");
+  EXPECT_STREQ(b.Plug().GetPresetName(0).c_str(), "Mine");
 }
 
 TEST_F(StateChunk, LongPresetNamesAreCutAtACharacter) {
