@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "kit/graphics/IDesktopPromptProvider.h"
 #include "kit/graphics/IGraphics.h"
@@ -74,6 +75,27 @@ int VirtualKey(KeySym sym)
   if (sym >= XK_F1 && sym <= XK_F12)
     return int(sym - XK_F1) + kVK_F1;
   return kVK_NONE;
+}
+
+// A property of 32-bit items (window lists, cardinals); empty when it is missing or of another form.
+std::vector<unsigned long> Property32(Display* d, Window w, Atom property)
+{
+  std::vector<unsigned long> out;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, 4096, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+        Success &&
+      data && format == 32)
+  {
+    // Xlib hands 32-bit items as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    out.assign(items, items + n);
+  }
+  if (data)
+    XFree(data);
+  return out;
 }
 
 // The character a key symbol types: Latin-1 symbols are their code point, newer ones carry it.
@@ -489,7 +511,36 @@ void X11Window::Frame()
     Blit(mExposed);
     mExposed = IRECT();
   }
+  // A few times a second is soon enough for a dialog that is still coming up.
+  if (++mFrames % 8 == 0)
+    AdoptDialog();
   XFlush(mDisplay);
+}
+
+void X11Window::AdoptDialog()
+{
+  auto* desktop = dynamic_cast<IDesktopPromptProvider*>(&mGraphics.GetPromptProvider());
+  const ChildProcess* child = desktop ? desktop->GetDialogProcess() : nullptr;
+  const int pid = child ? int(child->Pid()) : 0;
+  if (!pid || pid == mAdoptedPid)
+    return;
+  // Without a window manager that lists its clients there is nothing to stay above.
+  const Atom clients = XInternAtom(mDisplay, "_NET_CLIENT_LIST", True);
+  const Atom wmPid = XInternAtom(mDisplay, "_NET_WM_PID", True);
+  if (clients == None || wmPid == None)
+    return;
+  for (const unsigned long w : Property32(mDisplay, DefaultRootWindow(mDisplay), clients))
+  {
+    const std::vector<unsigned long> owner = Property32(mDisplay, w, wmPid);
+    if (owner.size() != 1 || owner[0] != static_cast<unsigned long>(pid))
+      continue;
+    mAdoptedPid = pid;
+    Window parent = 0;
+    if (!XGetTransientForHint(mDisplay, w, &parent))
+      if (const unsigned long host = DialogParent())
+        XSetTransientForHint(mDisplay, w, host);
+    return;
+  }
 }
 
 unsigned long X11Window::DialogParent()

@@ -58,6 +58,8 @@ private:
   bool Create(unsigned long parent);
   // An error that named our window or the host's: it is gone.
   void CheckErrors();
+  // Makes an open dialog that did not take its parent (zenity's file dialogs) transient for it.
+  void AdoptDialog();
   void HandleEvent(const union _XEvent& e);
   void HandleKey(const union _XEvent& e, bool press);
   IMouseMod ModFromState(unsigned int state, bool left, bool right) const;
@@ -83,6 +85,8 @@ private:
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
   bool mGone = false;
+  int mAdoptedPid = 0;
+  unsigned int mFrames = 0;
   bool mCursorHidden = false;
   int mCursorShape = -1;
   IRECT mExposed;

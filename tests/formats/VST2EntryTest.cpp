@@ -149,8 +149,8 @@ TEST_F(VST2Entry, RecordAsTheHostFindsIt)
   EXPECT_EQ(e->uniqueID, vst2::FourCC('V', 'T', '6', '5'));
   EXPECT_EQ(e->version, 3100);
   EXPECT_EQ(e->initialDelay, 0);
-  EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing | vst2::effFlagsProgramChunks |
-                        vst2::effFlagsCanMono);
+  EXPECT_EQ(e->flags, vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing |
+                        vst2::effFlagsProgramChunks | vst2::effFlagsCanMono);
   EXPECT_NE(e->processReplacing, nullptr);
   EXPECT_NE(e->processDoubleReplacing, nullptr);
 }

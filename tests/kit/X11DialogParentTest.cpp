@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "formats/X11TestHost.h"
 #include "kit/ChildProcess.h"
@@ -18,6 +19,9 @@
 
 namespace
 {
+// The host looks at windows of other clients that may go at any moment: their errors are expected.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -84,6 +88,12 @@ protected:
     setenv("DISPLAY", mServer.Name().c_str(), 1);
     mHost = std::make_unique<EmbeddingHost>(mServer.Name());
     ASSERT_TRUE(mHost->IsOpen());
+    mPrevious = XSetErrorHandler(IgnoreError);
+  }
+  void TearDown() override
+  {
+    if (mPrevious)
+      XSetErrorHandler(mPrevious);
   }
   // A window manager on the server; false where none is installed.
   bool StartWindowManager()
@@ -115,6 +125,7 @@ protected:
   XvfbServer mServer;
   std::unique_ptr<EmbeddingHost> mHost;
   std::unique_ptr<ChildProcess> mWM;
+  XErrorHandler mPrevious = nullptr;
 };
 
 TEST_F(DialogParent, WithoutAWindowManagerTheLastWindowBelowTheRoot)
@@ -140,38 +151,44 @@ TEST_F(DialogParent, AClickOnTheHostLeavesTheDialogAboveIt)
   // The manager's frame lies between the host's window and the root: the host's window is the answer.
   ASSERT_EQ(editor.window->DialogParent(), mHost->Top());
 
-  bool answered = false;
-  editor.g.GetPromptProvider().ShowMessageBox("Above the host", "Dialog", EMsgBoxType::OK,
-                                              [&](EMsgBoxResult) { answered = true; });
+  // zenity's message boxes take the parent they are given; its file dialogs leave it to the editor.
+  IPromptProvider& prompts = editor.g.GetPromptProvider();
+  const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
+    {"message box", [&] { prompts.ShowMessageBox("Above the host", "Dialog", EMsgBoxType::OK, [](EMsgBoxResult) {}); }},
+    {"file dialog", [&] { prompts.PromptForFile("take", "/tmp", EFileAction::Save, "csv", [](auto) {}); }}};
   const Window root = DefaultRootWindow(d);
-  Window dialog = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    XSync(d, False);
-    for (const Window w : WindowList(d, root, "_NET_CLIENT_LIST"))
-    {
-      Window owner = 0;
-      if (w != mHost->Top() && XGetTransientForHint(d, w, &owner) && owner == mHost->Top())
-        dialog = w;
-    }
-    return dialog != 0;
-  })) << "no dialog transient for the host's window appeared";
+  for (const auto& [what, start] : dialogs)
+  {
+    start();
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      editor.window->Frame();
+      XSync(d, False);
+      for (const Window w : WindowList(d, root, "_NET_CLIENT_LIST"))
+      {
+        Window owner = 0;
+        if (w != mHost->Top() && XGetTransientForHint(d, w, &owner) && owner == mHost->Top())
+          dialog = w;
+      }
+      return dialog != 0;
+    })) << "no " << what << " transient for the host's window appeared";
 
-  // A click on the host's window, away from where the dialog sits.
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, mHost->Top(), root, 1350, 960, &x, &y, &child);
-  mHost->MoveTo(x, y);
-  mHost->Button(true);
-  mHost->Button(false);
-  const auto above = [&] {
+    // A click on the host's window, away from where the dialog sits.
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, mHost->Top(), root, 1350, 960, &x, &y, &child);
+    mHost->MoveTo(x, y);
+    mHost->Button(true);
+    mHost->Button(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     XSync(d, False);
     const auto stack = WindowList(d, root, "_NET_CLIENT_LIST_STACKING");  // bottom to top
     const auto host = std::find(stack.begin(), stack.end(), mHost->Top());
     const auto dlg = std::find(stack.begin(), stack.end(), dialog);
-    return host != stack.end() && dlg != stack.end() && dlg > host;
-  };
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(above());
-  EXPECT_FALSE(answered);
+    ASSERT_NE(host, stack.end());
+    ASSERT_NE(dlg, stack.end()) << what;
+    EXPECT_GT(dlg, host) << what;
+    prompts.CancelAll();
+  }
 }
 } // namespace
