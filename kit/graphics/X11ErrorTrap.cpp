@@ -81,7 +81,8 @@ int OnIOError(Display* d)
 }
 
 // Xlib's own exit after an I/O error on our connection: returning keeps the process; the connection
-// stays dead and its calls return at once.
+// stays dead and its calls return at once. (libX11 1.8.4 then unlocks the display's mutex once more
+// than it locked it, which the thread sanitizer reports; harmless with the default mutex kind.)
 void OnIOErrorExit(Display* d, void*) { MarkLost(d); }
 } // namespace
 
