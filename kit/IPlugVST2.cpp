@@ -120,8 +120,9 @@ void IPlugVST2::FillRecord()
   mPlug->SetChannelConnections(kOutput, 0, mAEffect.numOutputs, true);
 }
 
-// Read after construction, so a settings file that turns the editor off is honoured.
-bool IPlugVST2::EditorAvailable() const { return mPlug->HasUI() && EditorWindow::Available(); }
+// Read after construction, so a settings file that turns the editor off is honoured. Not whether a
+// display can be opened now: hosts scan without one and keep what the record said.
+bool IPlugVST2::EditorAvailable() const { return mPlug->HasUI(); }
 
 intptr_t IPlugVST2::CallHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {

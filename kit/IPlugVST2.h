@@ -40,7 +40,7 @@ private:
   explicit IPlugVST2(vst2::HostCallback host);
   bool MakeInstance(PlugFactory factory);
   void FillRecord();
-  // The record claims an editor only when this instance can open one.
+  // The record claims an editor unless the settings turn it off.
   bool EditorAvailable() const;
 
   intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

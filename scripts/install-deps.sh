@@ -9,7 +9,7 @@ PKGS=(
   clang libclang-rt-14-dev
   sox espeak-ng
   fonts-roboto-unhinted fonts-dejavu-core fonts-dseg
-  zenity xdg-utils
+  zenity xdg-utils openbox
 )
 if [ "${ORVALEN3_WITH_HOSTS:-0}" = 1 ]; then PKGS+=(ardour); fi
 missing=()

@@ -161,10 +161,10 @@ void IDesktopPromptProvider::StartDialog(std::vector<std::string> args,
     cancel();
     return;
   }
-  if (mParentWindow)
+  if (const unsigned long parent = mParentWindow ? mParentWindow() : 0)
   {
     args.emplace_back("--modal");
-    args.push_back("--attach=" + std::to_string(mParentWindow));
+    args.push_back("--attach=" + std::to_string(parent));
   }
   args.insert(args.begin(), program);
   std::string error;

@@ -4,6 +4,7 @@
 // waited for: Poll() (the editor's GUI tick) collects a dialog's answer once its program has ended. One
 // dialog at a time; a program that is missing is reported as a notice in the editor and the question is
 // cancelled. Destroying the provider, or CancelAll, ends an open dialog and calls nothing back.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,12 @@ public:
   void CancelAll() override;
 
   // The window dialogs belong to (an X window id; 0: none): they stay above it.
-  void SetParentWindow(unsigned long windowId) { mParentWindow = windowId; }
+  void SetParentWindow(unsigned long windowId)
+  {
+    mParentWindow = windowId ? std::function<unsigned long()>([windowId] { return windowId; }) : nullptr;
+  }
+  // The same, asked for each time a dialog starts (windows move between parents).
+  void SetParentWindowFunc(std::function<unsigned long()> parent) { mParentWindow = std::move(parent); }
   bool IsDialogOpen() const { return mDialog != nullptr; }
   // The dialog's process while one is open (tests end or inspect it), else null.
   const ChildProcess* GetDialogProcess() const { return mDialog ? mDialog->child.get() : nullptr; }
@@ -62,7 +68,7 @@ private:
                    const std::function<void()>& cancel);
 
   std::string mSearchPath;
-  unsigned long mParentWindow = 0;
+  std::function<unsigned long()> mParentWindow;
   std::unique_ptr<Dialog> mDialog;
   std::vector<std::unique_ptr<ChildProcess>> mLinkOpeners;
 };

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
+#include "kit/graphics/IDesktopPromptProvider.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/IGraphicsCairo.h"
 #include "kit/graphics/Utf8.h"
@@ -19,6 +21,7 @@ namespace
 {
 constexpr unsigned long kDoubleClickMs = 400;
 constexpr float kDoubleClickSlop = 4.f;
+constexpr unsigned long kMaxResourceId = 0x1FFFFFFF;
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                             StructureNotifyMask;
@@ -74,6 +77,27 @@ int VirtualKey(KeySym sym)
   return kVK_NONE;
 }
 
+// A property of 32-bit items (window lists, cardinals); empty when it is missing or of another form.
+std::vector<unsigned long> Property32(Display* d, Window w, Atom property)
+{
+  std::vector<unsigned long> out;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, 4096, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+        Success &&
+      data && format == 32)
+  {
+    // Xlib hands 32-bit items as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    out.assign(items, items + n);
+  }
+  if (data)
+    XFree(data);
+  return out;
+}
+
 // The character a key symbol types: Latin-1 symbols are their code point, newer ones carry it.
 char32_t KeySymCodePoint(KeySym sym)
 {
@@ -96,31 +120,36 @@ bool X11Window::DisplayAvailable()
 
 std::unique_ptr<X11Window> X11Window::Open(IGraphics& g, unsigned long parent, ResizeRequestFunc onResize)
 {
-  if (!parent || !dynamic_cast<IGraphicsCairo*>(g.GetBackend()))
+  // X resource ids have their top three bits clear: anything else is no window.
+  if (!parent || parent > kMaxResourceId || !dynamic_cast<IGraphicsCairo*>(g.GetBackend()))
     return nullptr;
   Display* d = XOpenDisplay(nullptr);
   if (!d)
     return nullptr;
-  XWindowAttributes attrs;
-  // A parent that is not a window fails here (the default error handler is not reached: the
-  // request is a round trip whose failure status we read).
-  if (!XGetWindowAttributes(d, parent, &attrs))
-  {
-    XCloseDisplay(d);
-    return nullptr;
-  }
-  std::unique_ptr<X11Window> w(new X11Window(g, d, parent, std::move(onResize)));
-  if (!w->mWindow || (!w->mWindowSurface && !w->mGC))
+  std::unique_ptr<X11Window> w(new X11Window(g, d, std::move(onResize)));
+  if (!w->Create(parent))
     return nullptr;
   return w;
 }
 
-X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeRequestFunc onResize)
-  : mGraphics(g), mDisplay(d), mOnResize(std::move(onResize))
+X11Window::X11Window(IGraphics& g, Display* d, ResizeRequestFunc onResize)
+  : mGraphics(g), mDisplay(d), mTrap(d), mSelf(std::make_shared<X11Window*>(this)), mOnResize(std::move(onResize))
 {
-  const float scale = g.GetDrawScale();
-  mPixelW = std::max(1, int(std::lround(g.Width() * scale)));
-  mPixelH = std::max(1, int(std::lround(g.Height() * scale)));
+}
+
+bool X11Window::Create(unsigned long parent)
+{
+  Display* d = mDisplay;
+  // The handle is the host's word only: a failed check is an error our trap takes, and a clean failure.
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d, parent, &attrs) || attrs.c_class != InputOutput)
+    return false;
+  mParent = parent;
+  // The host's window going away reaches us as its DestroyNotify.
+  XSelectInput(d, parent, StructureNotifyMask);
+  const float scale = mGraphics.GetDrawScale();
+  mPixelW = std::max(1, int(std::lround(mGraphics.Width() * scale)));
+  mPixelH = std::max(1, int(std::lround(mGraphics.Height() * scale)));
   const int screen = DefaultScreen(d);
   XSetWindowAttributes wa{};
   wa.event_mask = kEventMask;
@@ -130,8 +159,10 @@ X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeReque
   wa.bit_gravity = NorthWestGravity;
   mWindow = XCreateWindow(d, parent, 0, 0, unsigned(mPixelW), unsigned(mPixelH), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &wa);
-  if (!mWindow)
-    return;
+  // A parent that vanished meanwhile, or of another screen or depth, fails here.
+  XSync(d, False);
+  if (!mWindow || mTrap.Take().count > 0)
+    return false;
   const Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);
   if ((depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
@@ -144,7 +175,7 @@ X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeReque
     {
       cairo_surface_destroy(mWindowSurface);
       mWindowSurface = nullptr;
-      return;
+      return false;
     }
   }
   // An invisible cursor for drags that hide it.
@@ -158,16 +189,26 @@ X11Window::X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeReque
   mCursors[int(ECursor::Hand)] = XCreateFontCursor(d, XC_hand2);
   XMapWindow(d, mWindow);
   XFlush(d);
-  // Dialogs and links go to the desktop, above this window (a provider set by the caller stays).
-  mGraphics.UseDesktopPrompts(mWindow);
+  // Dialogs and links go to the desktop, above the host's window (a provider set by the caller stays).
+  mGraphics.UseDesktopPrompts();
+  // The host's top-level window is looked up when a dialog starts: hosts move editors between windows.
+  if (auto* desktop = dynamic_cast<IDesktopPromptProvider*>(&mGraphics.GetPromptProvider()))
+    desktop->SetParentWindowFunc([self = std::weak_ptr<X11Window*>(mSelf)] {
+      const auto w = self.lock();
+      return w ? (*w)->DialogParent() : 0ul;
+    });
   mGraphics.SetAllControlsDirty();
+  return true;
 }
 
 X11Window::~X11Window()
 {
+  mSelf.reset();
   if (mWindowSurface)
     cairo_surface_destroy(mWindowSurface);
-  if (mDisplay)
+  if (!mDisplay)
+    return;
+  if (!mTrap.ConnectionLost())
   {
     for (unsigned long c : mCursors)
       if (c)
@@ -176,25 +217,33 @@ X11Window::~X11Window()
       XFreeCursor(mDisplay, mBlankCursor);
     if (mGC)
       XFreeGC(mDisplay, static_cast<GC>(mGC));
+    // The host may have destroyed its window, and ours with it, unseen: the trap takes that error.
     if (mWindow && !mGone)
-    {
-      // The host may have destroyed its window, and ours with it, before closing the editor: the
-      // error that destroying ours again raises is expected here, not a reason to end the host.
-      XSync(mDisplay, False);
-      const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
       XDestroyWindow(mDisplay, mWindow);
-      XSync(mDisplay, False);
-      XSetErrorHandler(previous);
-    }
-    // Cairo drops its state for this connection in its close hook.
-    XCloseDisplay(mDisplay);
   }
+  // Cairo drops its state for this connection in its close hook.
+  XCloseDisplay(mDisplay);
 }
 
 int X11Window::ConnectionFD() const { return ConnectionNumber(mDisplay); }
 
+void X11Window::CheckErrors()
+{
+  if (mTrap.ConnectionLost())
+  {
+    mGone = true;
+    return;
+  }
+  const X11ErrorTrap::Errors errors = mTrap.Take();
+  if (errors.count > 0 && (errors.lastResource == mWindow || errors.lastResource == mParent))
+    mGone = true;
+}
+
 void X11Window::ProcessEvents()
 {
+  CheckErrors();
+  if (mGone)
+    return;
   XEvent e;
   while (XPending(mDisplay) > 0)
   {
@@ -215,6 +264,8 @@ IMouseMod X11Window::ModFromState(unsigned int state, bool left, bool right) con
 
 void X11Window::HandleEvent(const XEvent& e)
 {
+  if (e.type == DestroyNotify && (e.xdestroywindow.window == mWindow || e.xdestroywindow.window == mParent))
+    mGone = true;
   if (e.xany.window != mWindow || mGone)
     return;
   const float scale = mGraphics.GetDrawScale();
@@ -311,7 +362,6 @@ void X11Window::HandleEvent(const XEvent& e)
       if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal && !mPressedButtons)
         mGraphics.OnFocusChange(false);
       break;
-    case DestroyNotify: mGone = true; break;
     default: break;
   }
 }
@@ -382,7 +432,7 @@ void X11Window::FollowEditorSize()
   if (mOnResize)
     mOnResize(w, h);
   // The host may have answered with a size of its own, already followed.
-  if (w != mPixelW || h != mPixelH)
+  if (w != mPixelW || h != mPixelH || mGone)
     return;
   XResizeWindow(mDisplay, mWindow, unsigned(w), unsigned(h));
   if (mWindowSurface)
@@ -461,5 +511,70 @@ void X11Window::Frame()
     Blit(mExposed);
     mExposed = IRECT();
   }
+  // A few times a second is soon enough for a dialog that is still coming up.
+  if (++mFrames % 8 == 0)
+    AdoptDialog();
   XFlush(mDisplay);
+}
+
+void X11Window::AdoptDialog()
+{
+  auto* desktop = dynamic_cast<IDesktopPromptProvider*>(&mGraphics.GetPromptProvider());
+  const ChildProcess* child = desktop ? desktop->GetDialogProcess() : nullptr;
+  const int pid = child ? int(child->Pid()) : 0;
+  if (!pid || pid == mAdoptedPid)
+    return;
+  // Without a window manager that lists its clients there is nothing to stay above.
+  const Atom clients = XInternAtom(mDisplay, "_NET_CLIENT_LIST", True);
+  const Atom wmPid = XInternAtom(mDisplay, "_NET_WM_PID", True);
+  if (clients == None || wmPid == None)
+    return;
+  for (const unsigned long w : Property32(mDisplay, DefaultRootWindow(mDisplay), clients))
+  {
+    const std::vector<unsigned long> owner = Property32(mDisplay, w, wmPid);
+    if (owner.size() != 1 || owner[0] != static_cast<unsigned long>(pid))
+      continue;
+    mAdoptedPid = pid;
+    Window parent = 0;
+    if (!XGetTransientForHint(mDisplay, w, &parent))
+      if (const unsigned long host = DialogParent())
+        XSetTransientForHint(mDisplay, w, host);
+    return;
+  }
+}
+
+unsigned long X11Window::DialogParent()
+{
+  CheckErrors();
+  if (mGone)
+    return 0;
+  // None until some window manager has set it on a window: then there is none to look for.
+  const Atom wmState = XInternAtom(mDisplay, "WM_STATE", True);
+  unsigned long w = mWindow;
+  // Bounded: the tree is the host's and the server's, not ours.
+  for (int depth = 0; depth < 64; ++depth)
+  {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(mDisplay, w, &root, &parent, &kids, &n))
+      return 0;
+    if (kids)
+      XFree(kids);
+    if (!parent || parent == root)
+      return w;
+    w = parent;
+    if (wmState == None)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(mDisplay, w, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data);
+    if (data)
+      XFree(data);
+    if (status == Success && type != None)
+      return w;
+  }
+  return 0;
 }

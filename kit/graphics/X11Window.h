@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kit/graphics/IGraphicsStructs.h"
+#include "kit/graphics/X11ErrorTrap.h"
 
 class IGraphics;
 typedef struct _XDisplay Display;
@@ -21,7 +22,9 @@ public:
   using ResizeRequestFunc = std::function<bool(int width, int height)>;
 
   // Null when no display can be opened or parent is not a window. The graphics context needs an
-  // IGraphicsCairo backend (it is the back buffer) and must outlive the window.
+  // IGraphicsCairo backend (it is the back buffer) and must outlive the window. X errors of the
+  // window's connection never reach the host (see X11ErrorTrap); once the host's window is gone
+  // nothing more is drawn.
   static std::unique_ptr<X11Window> Open(IGraphics& g, unsigned long parent, ResizeRequestFunc onResize);
   // Whether a window could be made here at all (a display can be opened).
   static bool DisplayAvailable();
@@ -43,9 +46,20 @@ public:
   unsigned long WindowID() const { return mWindow; }
   int PixelWidth() const { return mPixelW; }
   int PixelHeight() const { return mPixelH; }
+  // The host destroyed its window (and ours with it), or the connection broke.
+  bool Gone() const { return mGone; }
+  // The window dialogs belong to: the host's top-level window (the first ancestor a window manager
+  // manages, or without one the last below the root); 0 when there is none.
+  unsigned long DialogParent();
 
 private:
-  X11Window(IGraphics& g, Display* d, unsigned long parent, ResizeRequestFunc onResize);
+  X11Window(IGraphics& g, Display* d, ResizeRequestFunc onResize);
+  // Checks the parent and makes the window in it; false leaves nothing for the host to see.
+  bool Create(unsigned long parent);
+  // An error that named our window or the host's: it is gone.
+  void CheckErrors();
+  // Makes an open dialog that did not take its parent (zenity's file dialogs) transient for it.
+  void AdoptDialog();
   void HandleEvent(const union _XEvent& e);
   void HandleKey(const union _XEvent& e, bool press);
   IMouseMod ModFromState(unsigned int state, bool left, bool right) const;
@@ -55,6 +69,11 @@ private:
 
   IGraphics& mGraphics;
   Display* mDisplay;
+  // Members go after the destructor has closed the connection: errors of the close are trapped too.
+  X11ErrorTrap mTrap;
+  // The dialogs' parent is asked for through this while the window lives.
+  std::shared_ptr<X11Window*> mSelf;
+  unsigned long mParent = 0;
   unsigned long mWindow = 0;
   unsigned long mBlankCursor = 0;
   unsigned long mCursors[3] = {0, 0, 0};
@@ -65,7 +84,9 @@ private:
   cairo_surface_t* mWindowSurface = nullptr;
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
-  bool mGone = false;  // the host destroyed our window with its own
+  bool mGone = false;
+  int mAdoptedPid = 0;
+  unsigned int mFrames = 0;
   bool mCursorHidden = false;
   int mCursorShape = -1;
   IRECT mExposed;

@@ -492,6 +492,119 @@ TEST_F(EmbeddedEditorVST3, ViewOutlivesTheInstancesOtherReferences)
   EXPECT_EQ(mFrame.loop.mTimer, nullptr);
 }
 
+// ---- a host's window that goes away, and handles that are no window --------------------------------
+
+// One round of a host that stops its idle calls while the editor draws from its own thread (automation
+// keeps it drawing), destroys its window, and only then closes the editor. Xlib's default error handler
+// would end the process at the first request on the vanished window.
+template <typename OpenFn, typename CloseFn>
+void DestroyWhileDrawing(const std::string& display, int round, const OpenFn& open, const std::function<void()>& automate,
+                         const CloseFn& close)
+{
+  EmbeddingHost host(display, 900, 500);
+  ASSERT_TRUE(host.IsOpen());
+  // The window handed to the editor: the host's frame for it, inside its top-level window.
+  Display* d = host.Dpy();
+  const Window frame = XCreateSimpleWindow(d, host.Top(), 0, 0, 900, 500, 0, 0, 0);
+  XMapWindow(d, frame);
+  XSync(d, False);
+  ASSERT_TRUE(open(reinterpret_cast<void*>(frame))) << round;
+  // Silent long enough for the editor's own thread to take over, then a varying moment of its drawing.
+  RunHostLoop(80 + (round % 5) * 7, automate, 4);
+  XDestroyWindow(d, frame);
+  XSync(d, False);
+  RunHostLoop(30, automate, 4);
+  close();
+}
+
+TEST_F(EmbeddedEditor, HostDestroyingItsWindowWhileTheEditorDrawsEndsNothing)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  const int preGain = FindParam(e, "PreGain");
+  float v = 0.f;
+  const auto automate = [&] {
+    v = v > 0.9f ? 0.1f : v + 0.05f;
+    e->setParameter(e, preGain, v);
+  };
+  for (int round = 0; round < 50; ++round)
+    DestroyWhileDrawing(
+      mServer.Name(), round, [e](void* parent) { return Dispatch(e, vst2::effEditOpen, 0, 0, parent) == 1; },
+      automate, [e] { Dispatch(e, vst2::effEditClose); });
+  // Still a working editor afterwards.
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  RunHostLoop(100, [e] { Dispatch(e, vst2::effEditIdle); });
+  EXPECT_GT(DistinctColours(mHost->Grab(EditorChild(), 0, 0, 832, 446)), 8u);
+  Dispatch(e, vst2::effEditClose);
+}
+
+// What a host may hand over as its window: none of these opens an editor, and nothing ends.
+std::vector<std::pair<std::string, Window>> NotWindows(EmbeddingHost& host)
+{
+  Display* d = host.Dpy();
+  const Window gone = XCreateSimpleWindow(d, host.Top(), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  const Pixmap pixmap = XCreatePixmap(d, host.Top(), 16, 16, unsigned(DefaultDepth(d, DefaultScreen(d))));
+  XSetWindowAttributes wa{};
+  const Window inputOnly = XCreateWindow(d, host.Top(), 0, 0, 10, 10, 0, 0, InputOnly, CopyFromParent, 0, &wa);
+  XSync(d, False);
+  return {{"destroyed window", gone},
+          {"pixmap", pixmap},
+          {"input-only window", inputOnly},
+          {"never made", 0x1FFFFF00},
+          {"beyond X ids", Window(0xDEADBEEF00ull)}};
+}
+
+TEST_F(EmbeddedEditor, VST2HandleThatIsNotAWindowFailsCleanly)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  for (const auto& [what, id] : NotWindows(*mHost))
+  {
+    EXPECT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(id)), 0) << what;
+    Dispatch(e, vst2::effEditIdle);
+    Dispatch(e, vst2::effEditClose);
+  }
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  Dispatch(e, vst2::effEditIdle);
+  Dispatch(e, vst2::effEditClose);
+}
+
+TEST_F(EmbeddedEditorVST3, HostDestroyingItsWindowWhileTheViewDrawsEndsNothing)
+{
+  const int preGain = FindParam3("PreGain");
+  double v = 0.0;
+  const auto automate = [&] {
+    v = v > 0.9 ? 0.1 : v + 0.05;
+    mController->setParamNormalized(vst3::ParamID(preGain), v);
+  };
+  for (int round = 0; round < 50; ++round)
+  {
+    vst3::IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&mFrame);
+    // The run loop is never turned: the view's own thread draws.
+    DestroyWhileDrawing(
+      mServer.Name(), round,
+      [view](void* parent) { return view->attached(parent, "X11EmbedWindowID") == vst3::kResultOk; }, automate,
+      [view] { view->removed(); });
+    view->release();
+  }
+}
+
+TEST_F(EmbeddedEditorVST3, HandleThatIsNotAWindowFailsCleanly)
+{
+  vst3::IPlugView* view = mController->createView("editor");
+  ASSERT_NE(view, nullptr);
+  view->setFrame(&mFrame);
+  for (const auto& [what, id] : NotWindows(*mHost))
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(id), "X11EmbedWindowID"), vst3::kResultFalse) << what;
+  EXPECT_EQ(mFrame.loop.mTimer, nullptr);
+  ASSERT_EQ(view->attached(mHost->ParentHandle(), "X11EmbedWindowID"), vst3::kResultOk);
+  view->removed();
+  view->release();
+}
+
 // Without idle calls or a run loop the editor serves itself on its own thread, while the host keeps
 // automating from its thread.
 TEST_F(EmbeddedEditor, ConcurrencyEditorAnswersWithoutHostTime)

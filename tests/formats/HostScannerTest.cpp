@@ -26,11 +26,12 @@ fs::path ArdourLibraryFolder()
   return {};
 }
 
-// Runs a scanner with its own cache folder; returns the cache file it wrote.
+// Runs a scanner with its own cache folder and without an X display, as hosts often scan; returns the
+// cache file it wrote.
 std::string Scan(const fs::path& libs, const char* scanner, const std::string& target, const fs::path& home)
 {
   const fs::path cache = home / "cache";
-  const std::string cmd = "env HOME='" + home.string() + "' XDG_CACHE_HOME='" + cache.string() +
+  const std::string cmd = "env -u DISPLAY HOME='" + home.string() + "' XDG_CACHE_HOME='" + cache.string() +
                           "' XDG_CONFIG_HOME='" + (home / "config").string() + "' LD_LIBRARY_PATH='" + libs.string() +
                           "' timeout 120 '" + (libs / scanner).string() + "' -f -q '" + target + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0)
@@ -85,7 +86,8 @@ TEST_F(HostScanners, VST2ScannerReadsTheRecord)
   EXPECT_EQ(Attribute(xml, kElement, "n_inputs"), "10");
   EXPECT_EQ(Attribute(xml, kElement, "n_outputs"), "10");
   EXPECT_EQ(Attribute(xml, kElement, "id"), std::to_string(0x56543635));
-  EXPECT_EQ(Attribute(xml, kElement, "has_editor"), "0");
+  // Recorded for good: the editor the plug-in has once a display is there.
+  EXPECT_EQ(Attribute(xml, kElement, "has_editor"), "1");
 }
 
 TEST_F(HostScanners, VST3ScannerReadsFactoryAndBuses)

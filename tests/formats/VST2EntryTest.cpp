@@ -149,8 +149,8 @@ TEST_F(VST2Entry, RecordAsTheHostFindsIt)
   EXPECT_EQ(e->uniqueID, vst2::FourCC('V', 'T', '6', '5'));
   EXPECT_EQ(e->version, 3100);
   EXPECT_EQ(e->initialDelay, 0);
-  EXPECT_EQ(e->flags, vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing | vst2::effFlagsProgramChunks |
-                        vst2::effFlagsCanMono);
+  EXPECT_EQ(e->flags, vst2::effFlagsHasEditor | vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing |
+                        vst2::effFlagsProgramChunks | vst2::effFlagsCanMono);
   EXPECT_NE(e->processReplacing, nullptr);
   EXPECT_NE(e->processDoubleReplacing, nullptr);
 }
@@ -317,23 +317,29 @@ TEST_F(VST2Entry, LatencyChangesGoThroughTheHostCallback)
   EXPECT_EQ(e->initialDelay, 0);
 }
 
-// The editor flag is worked out after construction: no instance claims an editor it cannot open,
-// whether the settings file turns the editor off or no window can be made (no X display).
-TEST_F(VST2Entry, NoEditorIsClaimedThatCannotOpen)
+// The editor flag follows the settings alone: a host that scans without an X display records the editor
+// it will find later. Opening one without a display fails cleanly.
+TEST_F(VST2Entry, EditorIsClaimedUnlessTheSettingsTurnItOff)
 {
   unsetenv("DISPLAY");
-  for (const char* settings : {"", "HasUI=0\n", "HasUI=1\n"})
+  const std::vector<std::pair<const char*, bool>> cases = {{"", true}, {"HasUI=0\n", false}, {"HasUI=1\n", true}};
+  for (const auto& [settings, claimed] : cases)
   {
     mHome.WriteSettings(settings);
     vst2::AEffect* e = Create();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->flags & vst2::effFlagsHasEditor, 0) << settings;
-    void* rect = reinterpret_cast<void*>(1);
-    EXPECT_EQ(Dispatch(e, vst2::effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
+    EXPECT_EQ((e->flags & vst2::effFlagsHasEditor) != 0, claimed) << settings;
+    vst2::ERect* rect = nullptr;
+    EXPECT_EQ(Dispatch(e, vst2::effEditGetRect, 0, 0, &rect), claimed ? 1 : 0) << settings;
+    EXPECT_EQ(rect != nullptr, claimed) << settings;
     EXPECT_EQ(Dispatch(e, vst2::effEditOpen), 0);
+    // A window id that would be fine with a display.
+    EXPECT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(0x200001)), 0) << settings;
+    Dispatch(e, vst2::effEditClose);
+    Dispatch(e, vst2::effEditIdle);
   }
 }
+
 // Texts from the host are read no further than their interface sizes; heap buffers without a
 // terminator show any read past their end under the address sanitizer.
 TEST_F(VST2Entry, HostTextsAreBoundedByTheirSizes)

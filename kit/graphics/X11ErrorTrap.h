@@ -1,0 +1,34 @@
+#pragma once
+// Keeps the errors of one of our own X display connections away from the process's error handlers:
+// Xlib's default ones end the process, and a host's belong to the host. Xlib's handlers are
+// process-wide, so one pair (errors, fatal I/O errors) is installed with the first trap: it takes what
+// happens on a trapped connection and hands everything else to the handler that was there before. With
+// the last trap it is taken out again, unless someone installed a handler over it meanwhile (theirs
+// stays, and ours keeps passing through). A trap lives from before the connection's first request until
+// after it is closed.
+typedef struct _XDisplay Display;
+
+class X11ErrorTrap
+{
+public:
+  explicit X11ErrorTrap(Display* d);
+  ~X11ErrorTrap();
+  X11ErrorTrap(const X11ErrorTrap&) = delete;
+  X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+
+  struct Errors
+  {
+    unsigned long count = 0;
+    unsigned long lastResource = 0;  // the resource the last error named
+  };
+  // The errors since the last call (call XSync first for the requests sent so far).
+  Errors Take();
+  // The connection broke (the server went away): nothing more can be sent on it.
+  bool ConnectionLost() const;
+
+  // Whether the process-wide handlers are ours at the moment (tests).
+  static bool Installed();
+
+private:
+  Display* mDisplay;
+};

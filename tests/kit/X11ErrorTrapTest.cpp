@@ -1,0 +1,167 @@
+// Our X connections' errors stay ours; the host's reach the host's handler, before and after, however
+// the editors and the host's own handlers come and go.
+
+#include "kit/graphics/X11ErrorTrap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "formats/X11TestHost.h"
+
+namespace
+{
+// What the host's handlers saw (handlers are plain functions: the counts are too).
+int gHostErrors = 0;
+int gLaterHostErrors = 0;
+XErrorHandler gBelowLater = nullptr;
+
+int HostHandler(Display*, XErrorEvent*)
+{
+  ++gHostErrors;
+  return 0;
+}
+// A handler a host installs while an editor is open, passing what it does not want on.
+int LaterHostHandler(Display* d, XErrorEvent* e)
+{
+  ++gLaterHostErrors;
+  return gBelowLater ? gBelowLater(d, e) : 0;
+}
+
+// One BadWindow error on the connection, reported before this returns.
+void RaiseError(Display* d)
+{
+  XWindowAttributes a;
+  XGetWindowAttributes(d, 0x1FFFFFF0, &a);
+  XSync(d, False);
+}
+
+// The handler now in force (swapped out and back).
+XErrorHandler Current()
+{
+  const XErrorHandler h = XSetErrorHandler(HostHandler);
+  XSetErrorHandler(h);
+  return h;
+}
+
+class X11ErrorTrapTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!mServer.Started())
+      GTEST_SKIP() << "no X server can be started here (Xvfb is missing)";
+    mHostDisplay = XOpenDisplay(mServer.Name().c_str());
+    ASSERT_NE(mHostDisplay, nullptr);
+    mOriginal = XSetErrorHandler(HostHandler);
+    gHostErrors = gLaterHostErrors = 0;
+  }
+  void TearDown() override
+  {
+    if (!mHostDisplay)
+      return;
+    EXPECT_FALSE(X11ErrorTrap::Installed());
+    XSetErrorHandler(mOriginal);
+    XCloseDisplay(mHostDisplay);
+  }
+  Display* OpenOurs() { return XOpenDisplay(mServer.Name().c_str()); }
+
+  XvfbServer mServer;
+  Display* mHostDisplay = nullptr;
+  XErrorHandler mOriginal = nullptr;
+};
+
+TEST_F(X11ErrorTrapTest, OurErrorsAreTakenAndTheHostsPassOn)
+{
+  Display* ours = OpenOurs();
+  ASSERT_NE(ours, nullptr);
+  {
+    X11ErrorTrap trap(ours);
+    RaiseError(ours);
+    RaiseError(ours);
+    EXPECT_EQ(gHostErrors, 0);
+    const X11ErrorTrap::Errors e = trap.Take();
+    EXPECT_EQ(e.count, 2u);
+    EXPECT_EQ(e.lastResource, 0x1FFFFFF0u);
+    EXPECT_EQ(trap.Take().count, 0u);
+    RaiseError(mHostDisplay);
+    EXPECT_EQ(gHostErrors, 1);
+    EXPECT_FALSE(trap.ConnectionLost());
+    XCloseDisplay(ours);
+  }
+  // Gone with the last trap: the host's handler is in force again, as it was.
+  EXPECT_EQ(Current(), &HostHandler);
+  RaiseError(mHostDisplay);
+  EXPECT_EQ(gHostErrors, 2);
+}
+
+TEST_F(X11ErrorTrapTest, SeveralEditorsCloseInAnyOrder)
+{
+  for (const bool firstGoesFirst : {true, false})
+  {
+    Display* a = OpenOurs();
+    Display* b = OpenOurs();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    auto trapA = std::make_unique<X11ErrorTrap>(a);
+    auto trapB = std::make_unique<X11ErrorTrap>(b);
+    std::unique_ptr<X11ErrorTrap>& first = firstGoesFirst ? trapA : trapB;
+    std::unique_ptr<X11ErrorTrap>& second = firstGoesFirst ? trapB : trapA;
+    Display* left = firstGoesFirst ? b : a;
+    XCloseDisplay(firstGoesFirst ? a : b);
+    first.reset();
+    EXPECT_TRUE(X11ErrorTrap::Installed());
+    RaiseError(left);
+    EXPECT_EQ(second->Take().count, 1u);
+    EXPECT_EQ(gHostErrors, 0);
+    XCloseDisplay(left);
+    second.reset();
+    EXPECT_FALSE(X11ErrorTrap::Installed());
+    EXPECT_EQ(Current(), &HostHandler);
+  }
+}
+
+// A host that installs its own handler while an editor is open keeps it when the editor closes; its
+// errors still reach it and, through it, the handler below.
+TEST_F(X11ErrorTrapTest, AHandlerInstalledOverOursStays)
+{
+  Display* ours = OpenOurs();
+  ASSERT_NE(ours, nullptr);
+  auto trap = std::make_unique<X11ErrorTrap>(ours);
+  gBelowLater = XSetErrorHandler(LaterHostHandler);
+  XCloseDisplay(ours);
+  trap.reset();
+  EXPECT_EQ(Current(), &LaterHostHandler);
+  RaiseError(mHostDisplay);
+  EXPECT_EQ(gLaterHostErrors, 1);
+  EXPECT_EQ(gHostErrors, 1);
+  // The host puts back what it found; the next editor's close then leaves the first handler.
+  XSetErrorHandler(gBelowLater);
+  ours = OpenOurs();
+  ASSERT_NE(ours, nullptr);
+  trap = std::make_unique<X11ErrorTrap>(ours);
+  RaiseError(ours);
+  EXPECT_EQ(gHostErrors, 1);
+  XCloseDisplay(ours);
+  trap.reset();
+  EXPECT_EQ(Current(), &HostHandler);
+}
+
+// A server that goes away ends no process: the connection is marked lost and its calls return.
+TEST_F(X11ErrorTrapTest, ALostConnectionEndsNothing)
+{
+  auto server = std::make_unique<XvfbServer>();
+  ASSERT_TRUE(server->Started());
+  Display* ours = XOpenDisplay(server->Name().c_str());
+  ASSERT_NE(ours, nullptr);
+  {
+    X11ErrorTrap trap(ours);
+    server.reset();
+    XSync(ours, False);
+    XFlush(ours);
+    EXPECT_TRUE(trap.ConnectionLost());
+    XCloseDisplay(ours);
+  }
+  EXPECT_EQ(Current(), &HostHandler);
+}
+} // namespace
