@@ -32,7 +32,7 @@ int IXMLPreset::GetParamIdxByName(const IPluginBase& plug, const char* name) {
   return -1;
 }
 
-bool IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path, const WDL_String& presetName,
+WriteResult IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path, const WDL_String& presetName,
                                bool filtered, bool withData, const char* data) const {
   std::vector<double> values = IXMLParameters::CurrentValues(plug);
   ParamDocumentHeader header = IXMLParameters::DocumentHeader(plug);
@@ -46,7 +46,7 @@ bool IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path, 
   const std::string dataText = data ? data : "";
   const std::string text =
       WriteParamDocument(header, UTF8ToACP(presetName.Get()), named, withData ? &dataText : nullptr);
-  if (text.empty()) return false;
+  if (text.empty()) return WriteResult(std::errc::invalid_argument);
   return WriteWholeFile(path.Str(), text);
 }
 
@@ -110,7 +110,7 @@ bool IXMLPreset::LoadDefaultPreset(IPlugAPIBase& plug, WDL_String folder, bool f
                         data);
 }
 
-bool IXMLPreset::SaveDefaultPreset(const IPluginBase& plug, WDL_String folder, bool filtered, bool withData,
+WriteResult IXMLPreset::SaveDefaultPreset(const IPluginBase& plug, WDL_String folder, bool filtered, bool withData,
                                    const char* data) const {
   return SavePresetXML(plug, WDL_String(DefaultPresetPath(folder).c_str()), WDL_String("Init"), filtered, withData,
                        data);
