@@ -27,12 +27,12 @@ WriteResult WriteAutomaticExport(const std::string& folder, std::time_t when, co
       *failedPath = path;
     return r;
   };
-  if (folder.empty())
-    return fail(folder, WriteResult(std::errc::no_such_file_or_directory));
-  const std::filesystem::path dir(folder);
   // One stamp for both names, so the two files of a take sort and pair up.
   const std::string logName = ExportFileName(s.pluginName, "Log", when);
   const std::string csvName = ExportFileName(s.pluginName, "LMData", when);
+  if (folder.empty())
+    return fail(logName + ".log", WriteResult(std::errc::no_such_file_or_directory));
+  const std::filesystem::path dir(folder);
   const auto taken = [](const WriteResult& r) { return r.Error() == std::errc::file_exists; };
   for (int n = 1; n <= kMaxSuffix; ++n)
   {

@@ -20,26 +20,35 @@ TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
   const auto out = dir.Path() / "out";
   std::filesystem::create_directory(out);
   const std::string reason = std::make_error_code(std::errc::file_too_large).message();
-  for (const char* option : {"--save-state", "--csv", "--log"})
+  const auto target = out / "saved";
+  const struct
   {
-    SCOPED_TRACE(option);
-    const auto target = out / "saved";
+    std::vector<std::string> args;
+    const char* what;
+  } cases[] = {
+    {{"--save-state", target.string()}, "state file"},
+    {{"--save-state", target.string(), "--format", "vst2"}, "state file"},
+    {{"--save-state", target.string(), "--format", "vst3"}, "state file"},
+    {{"--csv", target.string()}, "measurement table"},
+    {{"--log", target.string()}, "measurement summary"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> args = {"measure", wav.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
     const std::string old = "an older good file";
     small_disk::WriteAll(target, old);
     // Above the one line of the message, below every file written.
     const std::string result = small_disk::Run(400, [&] {
-      const ToolRun run = RunTool({"measure", wav.string(), option, target.string()});
+      const ToolRun run = RunTool(args);
       return std::to_string(run.exitCode) + "|" + run.err;
     });
-    EXPECT_EQ(result, "2|orvalen3: cannot write " +
-                        std::string(option == std::string("--save-state") ? "state file"
-                                    : option == std::string("--csv")      ? "measurement table"
-                                                                          : "measurement summary") +
-                        " \"" + target.string() + "\": " + reason + "\n");
+    EXPECT_EQ(result, "2|orvalen3: cannot write " + std::string(c.what) + " \"" + target.string() + "\": " + reason + "\n");
     EXPECT_EQ(small_disk::ReadAll(target), old);
     EXPECT_EQ(small_disk::Names(out), std::vector<std::string>{"saved"});
     // Without the limit the same run writes the file whole.
-    const ToolRun run = RunTool({"measure", wav.string(), option, target.string()});
+    const ToolRun run = RunTool(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(small_disk::ReadAll(target).size(), 400u);
   }
