@@ -142,8 +142,8 @@ bool SaveStateFile(VST2Instance& plug, const std::string& path, std::string& err
     error = "cannot save the state for \"" + path + "\"";
     return false;
   }
-  return WrittenOrSaid("state file", path, WriteWholeFile(path, std::string_view(static_cast<const char*>(data), size)),
-                       error);
+  const std::string_view bytes(static_cast<const char*>(data), size);
+  return WrittenOrSaid("state file", path, WriteWholeFile(path, bytes), error);
 }
 
 // A setting as a host sends a typed value: the table's text, or the number in full precision.

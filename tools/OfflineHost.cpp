@@ -222,11 +222,11 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
     return false;
   // The exports the editor's buttons write, through the same functions.
-  if (!options.csv.empty() &&
-      !WrittenOrSaid("measurement table", options.csv, plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())), error))
+  if (!options.csv.empty() && !WrittenOrSaid("measurement table", options.csv,
+                                              plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())), error))
     return false;
-  if (!options.log.empty() &&
-      !WrittenOrSaid("measurement summary", options.log, plug.ExportMeasurementLog(WDL_String(options.log.c_str())), error))
+  if (!options.log.empty() && !WrittenOrSaid("measurement summary", options.log,
+                                              plug.ExportMeasurementLog(WDL_String(options.log.c_str())), error))
     return false;
 
   // The figures as the host last heard them, as in the paths through a deliverable.
