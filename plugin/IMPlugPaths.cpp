@@ -4,12 +4,13 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "kit/IPluginBase.h"
 #include "kit/PlatformPaths.h"
+#include "presets/RegularFile.h"
 
 namespace
 {
@@ -71,13 +72,14 @@ int IMPlugPaths::ReadPluginIniInt(const char*, const char* key, int defaultValue
 {
   if (mDataPath.IsEmpty() || !key || !*key)
     return defaultValue;
-  std::string fileName = mDataPath.Str() + "/" + kSettingsFileName;
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file)
+  // A FIFO, a device or a huge file under that name reads as no settings file: the
+  // constructor must not wait on it.
+  const std::optional<std::string> content =
+    orvalen3::ReadRegularFile(mDataPath.Str() + "/" + kSettingsFileName, kMaxSettingsFileBytes);
+  if (!content)
     return defaultValue;
 
-  // Lines are matched as they stream past, so a line of any length costs no memory: a
-  // line matches when it starts with the key followed at once by "=".
+  // A line matches when it starts with the key followed at once by "=".
   const size_t keyLen = std::strlen(key);
   int result = defaultValue;
   size_t matched = 0;    // characters of key+"=" matched so far on this line
@@ -91,15 +93,13 @@ int IMPlugPaths::ReadPluginIniInt(const char*, const char* key, int defaultValue
     skipping = false;
     value.clear();
   };
+  std::string_view text = *content;
   // A UTF-8 byte-order mark is not part of the first line.
-  char bom[3] = {};
-  if (!(file.read(bom, 3) && std::memcmp(bom, "\xEF\xBB\xBF", 3) == 0))
+  if (text.starts_with("\xEF\xBB\xBF"))
+    text.remove_prefix(3);
+  for (const char ch : text)
   {
-    file.clear();
-    file.seekg(0);
-  }
-  for (int c = file.get(); c != std::char_traits<char>::eof(); c = file.get())
-  {
+    const int c = static_cast<unsigned char>(ch);
     if (c == '\n')
       endLine();
     else if (skipping)

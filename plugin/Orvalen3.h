@@ -18,6 +18,7 @@
 #include "kit/IPlug.h"
 #include "kit/WDL_Mutex.h"
 #include "kit/WDL_PtrList.h"
+#include "kit/WholeFileWrite.h"
 #include "engine/LogRecordList.h"
 #include "plugin/IExtPDCHandler.h"
 #include "plugin/IMPlugPaths.h"
@@ -222,6 +223,13 @@ public:
   // Clears the alert records' state (settings stay); channelPeaks also drops the channels' peak holds.
   void ResetAlerts(std::initializer_list<int> alerts, bool channelPeaks);
   void HandleColorSchemeAction(int action);
+  // Tells the user that path could not be saved and why: in the editor at once on its thread,
+  // otherwise at the next idle tick with the editor open. Passes a success by.
+  void ReportSaveFailure(const std::string& path, const WriteResult& result);
+  // The last save failure reported off the editor's thread, waiting for the editor.
+  std::mutex mSaveNoticeLock;
+  std::string mSaveNotice;
+  std::atomic<bool> mSaveNoticeDue{false};
   // The history graph's sub-command: scroll, timescale and level-axis changes on the parameters.
   // Returns what the graph control must be told: 1 its scroll run, 2 its timescale, else 0.
   int GraphCommand(int subCommand);
@@ -528,10 +536,10 @@ public:
   // The settings the exports follow, with the live alert counters. Takes mProcessLock briefly:
   // the alerts' modes and levels change under it.
   MeasurementExportSettings CurrentExportSettings();
-  // The live log as table or summary at path (overwritten: the save dialog asked). False when
-  // the file could not be written.
-  bool ExportMeasurementCSV(const WDL_String& path);
-  bool ExportMeasurementLog(const WDL_String& path);
+  // The live log as table or summary at path (replaced once the new file is whole: the save
+  // dialog asked). False, with the reason, when the file could not be written.
+  WriteResult ExportMeasurementCSV(const WDL_String& path);
+  WriteResult ExportMeasurementLog(const WDL_String& path);
   // The default name the save dialog offers for a kind word ("LMData", "Log").
   std::string ExportFileNameNow(const char* kind) const;
   // The take a transport start ended, waiting for the automatic export. Declared after the

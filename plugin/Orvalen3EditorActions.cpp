@@ -156,12 +156,14 @@ void Orvalen3::HandleEditorAction(int action)
         _LoadPresetXML(*this, path, name, false, false, false, false, nullptr);
       }
       else
-        SavePresetXML(*this, path, WDL_String(PresetNameFromPath(path.Get()).c_str()), false, false, nullptr);
+        ReportSaveFailure(path.Str(), SavePresetXML(*this, path, WDL_String(PresetNameFromPath(path.Get()).c_str()),
+                                                    false, false, nullptr));
     }
     break;
   case kActionSaveDefaultPreset:
     if (GetUI())
-      SaveDefaultPreset(*this, mFormatDataPath, false, false, nullptr);
+      ReportSaveFailure(DefaultPresetPath(mFormatDataPath),
+                        SaveDefaultPreset(*this, mFormatDataPath, false, false, nullptr));
     break;
   case kActionScanUserPresets:
     if (GetUI())
@@ -205,11 +207,11 @@ void Orvalen3::HandleEditorAction(int action)
   }
   case kActionExportCsv:
     if (const std::string path = ChosenPath(*this, kSelectorCsvExport); !path.empty())
-      ExportMeasurementCSV(WDL_String(path.c_str()));
+      ReportSaveFailure(path, ExportMeasurementCSV(WDL_String(path.c_str())));
     break;
   case kActionExportLog:
     if (const std::string path = ChosenPath(*this, kSelectorLogExport); !path.empty())
-      ExportMeasurementLog(WDL_String(path.c_str()));
+      ReportSaveFailure(path, ExportMeasurementLog(WDL_String(path.c_str())));
     break;
   case kActionResetAlertsIL:
     ResetAlerts({kAlertILMin, kAlertILMax, kAlertILDialMin, kAlertILDialMax}, false);
@@ -368,6 +370,21 @@ void Orvalen3::ApplyGuiScale(double scale, bool resize)
     mEditorResizePending = true;
 }
 
+void Orvalen3::ReportSaveFailure(const std::string& path, const WriteResult& result)
+{
+  if (result)
+    return;
+  const std::string text = "Could not save \"" + path + "\": " + result.Reason() + ".";
+  if (IGraphics* g = OnEditorThread() ? GetUI() : nullptr)
+  {
+    g->ShowNotice(text);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mSaveNoticeLock);
+  mSaveNotice = text;
+  mSaveNoticeDue = true;
+}
+
 void Orvalen3::ResetAlerts(std::initializer_list<int> alerts, bool channelPeaks)
 {
   // The audio thread evaluates the alerts and holds the peaks; clear between two blocks.
@@ -386,7 +403,7 @@ void Orvalen3::HandleColorSchemeAction(int action)
     int load, save, reset; // action numbers
     int loadSelector, saveSelector;
     bool (*loadFile)(Orvalen3&, const char*);
-    bool (*saveFile)(const Orvalen3&, const char*);
+    WriteResult (*saveFile)(const Orvalen3&, const char*);
     void (*setDefaults)(Orvalen3&);
     int leadingParam; // pushed before the run, -1: none
     int firstParam, lastParam;
@@ -407,7 +424,7 @@ void Orvalen3::HandleColorSchemeAction(int action)
     if (action == s.save)
     {
       if (const std::string path = ChosenPath(*this, s.saveSelector); !path.empty())
-        s.saveFile(*this, path.c_str());
+        ReportSaveFailure(path, s.saveFile(*this, path.c_str()));
       return;
     }
     if (action == s.load)

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/SampleRateRange.h"
+#include "kit/graphics/IGraphics.h"
 #include "plugin/Orvalen3.h"
 
 void Orvalen3::OnReset()
@@ -127,6 +128,12 @@ void Orvalen3::OnIdle()
     ResizeEditor();
   if (mAboutRequested.exchange(false))
     ShowAboutBox();
+  if (mSaveNoticeDue.exchange(false))
+  {
+    std::lock_guard<std::mutex> lock(mSaveNoticeLock);
+    if (IGraphics* g = GetUI())
+      g->ShowNotice(mSaveNotice);
+  }
   if (mUpdateCheckRequested.exchange(false))
     OpenUpdateCheckPage();
   if (mReadoutsDue.exchange(false))

@@ -90,7 +90,7 @@ std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::strin
   return colors;
 }
 
-bool SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors) {
+WriteResult SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors) {
   return WriteWholeFile(path, WriteColorScheme(kind, colors));
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/WholeFileWrite.h"
+
 namespace orvalen3 {
 
 enum class ColorSchemeKind { kReadout, kMeter };
@@ -38,8 +40,9 @@ std::string WriteColorScheme(ColorSchemeKind kind, std::span<const int> colors);
 // nothing, so a damaged file never leaves a scheme half loaded.
 std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::string_view content);
 
-// File wrappers: the path is UTF-8; only a regular file is read.
-bool SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors);
+// File wrappers: the path is UTF-8; only a regular file is read, and a file is replaced only
+// once the new one is whole.
+WriteResult SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors);
 std::optional<std::vector<int>> LoadColorSchemeFile(const std::string& path, ColorSchemeKind kind);
 
 }  // namespace orvalen3

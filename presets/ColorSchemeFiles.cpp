@@ -30,8 +30,8 @@ bool Load(Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadde
   return true;
 }
 
-bool Save(const Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadderParam) {
-  if (!path) return false;
+WriteResult Save(const Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadderParam) {
+  if (!path) return WriteResult(std::errc::no_such_file_or_directory);
   const std::vector<int> params = SchemeParams(kind, firstLadderParam);
   std::vector<int> colors;
   for (int idx : params) colors.push_back(Mirror(plug, idx).load());
@@ -52,13 +52,13 @@ bool LoadLoudnessMeterColors(Orvalen3& plug, const char* path) {
 bool LoadPeakMeterColors(Orvalen3& plug, const char* path) {
   return Load(plug, path, ColorSchemeKind::kMeter, kPeakMeterSchemeFirstParam);
 }
-bool SaveReadoutColors(const Orvalen3& plug, const char* path) {
+WriteResult SaveReadoutColors(const Orvalen3& plug, const char* path) {
   return Save(plug, path, ColorSchemeKind::kReadout, 0);
 }
-bool SaveLoudnessMeterColors(const Orvalen3& plug, const char* path) {
+WriteResult SaveLoudnessMeterColors(const Orvalen3& plug, const char* path) {
   return Save(plug, path, ColorSchemeKind::kMeter, kLoudnessMeterSchemeFirstParam);
 }
-bool SavePeakMeterColors(const Orvalen3& plug, const char* path) {
+WriteResult SavePeakMeterColors(const Orvalen3& plug, const char* path) {
   return Save(plug, path, ColorSchemeKind::kMeter, kPeakMeterSchemeFirstParam);
 }
 void SetDefaultReadoutColors(Orvalen3& plug) { SetDefaults(plug, ColorSchemeKind::kReadout, 0); }

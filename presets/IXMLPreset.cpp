@@ -32,8 +32,9 @@ int IXMLPreset::GetParamIdxByName(const IPluginBase& plug, const char* name) {
   return -1;
 }
 
-bool IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path, const WDL_String& presetName,
-                               bool filtered, bool withData, const char* data) const {
+WriteResult IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path,
+                                      const WDL_String& presetName, bool filtered, bool withData,
+                                      const char* data) const {
   std::vector<double> values = IXMLParameters::CurrentValues(plug);
   ParamDocumentHeader header = IXMLParameters::DocumentHeader(plug);
   if (!mPluginNameOverride.IsEmpty()) header.mName = mPluginNameOverride.Get();
@@ -46,7 +47,7 @@ bool IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path, 
   const std::string dataText = data ? data : "";
   const std::string text =
       WriteParamDocument(header, UTF8ToACP(presetName.Get()), named, withData ? &dataText : nullptr);
-  if (text.empty()) return false;
+  if (text.empty()) return WriteResult(std::errc::invalid_argument);
   return WriteWholeFile(path.Str(), text);
 }
 
@@ -110,8 +111,10 @@ bool IXMLPreset::LoadDefaultPreset(IPlugAPIBase& plug, WDL_String folder, bool f
                         data);
 }
 
-bool IXMLPreset::SaveDefaultPreset(const IPluginBase& plug, WDL_String folder, bool filtered, bool withData,
-                                   const char* data) const {
+WriteResult IXMLPreset::SaveDefaultPreset(const IPluginBase& plug, WDL_String folder, bool filtered,
+                                          bool withData, const char* data) const {
+  // Without a data folder the path would name the root folder.
+  if (folder.IsEmpty()) return WriteResult(std::errc::no_such_file_or_directory);
   return SavePresetXML(plug, WDL_String(DefaultPresetPath(folder).c_str()), WDL_String("Init"), filtered, withData,
                        data);
 }

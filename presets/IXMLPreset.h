@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/WDL_String.h"
+#include "kit/WholeFileWrite.h"
 #include "presets/NamedParamEntry.h"
 
 class IPlugAPIBase;
@@ -21,10 +22,10 @@ class IXMLPreset {
  public:
   virtual ~IXMLPreset() = default;
 
-  // The document of all current values into path ("wb", replacing a file). False when the
-  // file cannot be written whole.
-  bool SavePresetXML(const IPluginBase& plug, const WDL_String& path, const WDL_String& presetName, bool filtered,
-                     bool withData, const char* data) const;
+  // The document of all current values into path, replacing a file only once the new one is
+  // whole. False, with the reason, when it cannot be written whole.
+  WriteResult SavePresetXML(const IPluginBase& plug, const WDL_String& path, const WDL_String& presetName,
+                            bool filtered, bool withData, const char* data) const;
   // Reads path and, once the whole document checks out, applies it in one of three modes:
   // initialLoad sets the values and the current host slot (no OnParamChange); checkOnly only
   // checks; otherwise the values go through the host slot with OnParamChange for every
@@ -40,8 +41,8 @@ class IXMLPreset {
   // folder + "/default.vrs".
   static std::string DefaultPresetPath(const WDL_String& folder);
   bool LoadDefaultPreset(IPlugAPIBase& plug, WDL_String folder, bool filtered, bool readData, WDL_String* data);
-  bool SaveDefaultPreset(const IPluginBase& plug, WDL_String folder, bool filtered, bool withData,
-                         const char* data) const;
+  WriteResult SaveDefaultPreset(const IPluginBase& plug, WDL_String folder, bool filtered, bool withData,
+                                const char* data) const;
 
   bool IsOwnPluginName(const IPluginBase& plug, const char* name) const;
   static int GetParamIdxByName(const IPluginBase& plug, const char* name);

@@ -1,32 +1,12 @@
 #include "presets/MeasurementExportFiles.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include "presets/MeasurementCSVTable.h"
 #include "presets/MeasurementSummaryLog.h"
 
 namespace
 {
-struct FileCloser
-{
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Creates path only when nothing is there yet ("x": the check and the creation are one step).
-File CreateNew(const std::filesystem::path& path)
-{
-  return File(std::fopen(path.c_str(), "wbx"));
-}
-
-bool Close(File file)
-{
-  return std::fclose(file.release()) == 0;
-}
-
 constexpr int kMaxSuffix = 1000;
 } // namespace
 
@@ -39,45 +19,47 @@ std::string ExportFileName(const std::string& plugName, const char* kind, std::t
   return plugName + "-" + kind + "-" + stamp;
 }
 
-bool WriteAutomaticExport(const std::string& folder, std::time_t when, const LogRecordList::Reader& records,
-                          const MeasurementExportSettings& s)
+WriteResult WriteAutomaticExport(const std::string& folder, std::time_t when, const LogRecordList::Reader& records,
+                                 const MeasurementExportSettings& s, std::string* failedPath)
 {
-  if (folder.empty())
-    return false;
-  const std::filesystem::path dir(folder);
+  const auto fail = [failedPath](const std::string& path, WriteResult r) {
+    if (failedPath)
+      *failedPath = path;
+    return r;
+  };
   // One stamp for both names, so the two files of a take sort and pair up.
   const std::string logName = ExportFileName(s.pluginName, "Log", when);
   const std::string csvName = ExportFileName(s.pluginName, "LMData", when);
+  if (folder.empty())
+    return fail(logName + ".log", WriteResult(std::errc::no_such_file_or_directory));
+  const std::filesystem::path dir(folder);
+  const auto taken = [](const WriteResult& r) { return r.Error() == std::errc::file_exists; };
   for (int n = 1; n <= kMaxSuffix; ++n)
   {
     const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
-    const auto logPath = dir / (logName + suffix + ".log");
-    const auto csvPath = dir / (csvName + suffix + ".csv");
+    const std::string logPath = (dir / (logName + suffix + ".log")).string();
+    const std::string csvPath = (dir / (csvName + suffix + ".csv")).string();
     std::error_code ec;
     if (std::filesystem::exists(logPath, ec) || std::filesystem::exists(csvPath, ec))
       continue;
-    File log = CreateNew(logPath);
+    // Each file appears only whole and never over an existing one, which a name taken meanwhile
+    // sends on to the next suffix.
+    const WriteResult log = WriteWholeFile(
+      logPath, [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); }, EFileWriteMode::kCreateNew);
+    if (taken(log))
+      continue;
     if (!log)
+      return fail(logPath, log);
+    const WriteResult csv = WriteWholeFile(
+      csvPath, [&](std::FILE* f) { return WriteMeasurementCSVTable(f, records, s); }, EFileWriteMode::kCreateNew);
+    if (taken(csv))
     {
-      if (errno == EEXIST)
-        continue;
-      return false; // no folder, no permission: passed over
-    }
-    File csv = CreateNew(csvPath);
-    if (!csv)
-    {
-      const bool taken = errno == EEXIST;
-      log.reset();
       std::filesystem::remove(logPath, ec);
-      if (taken)
-        continue;
-      return false;
+      continue;
     }
-    bool ok = WriteMeasurementSummaryLog(log.get(), records, s);
-    ok = Close(std::move(log)) && ok;
-    ok = WriteMeasurementCSVTable(csv.get(), records, s) && ok;
-    ok = Close(std::move(csv)) && ok;
-    return ok;
+    if (!csv)
+      return fail(csvPath, csv);
+    return {};
   }
-  return false;
+  return fail((dir / (logName + ".log")).string(), WriteResult(std::errc::file_exists));
 }

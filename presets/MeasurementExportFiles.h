@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/LogRecordList.h"
+#include "kit/WholeFileWrite.h"
 #include "presets/MeasurementExportSettings.h"
 
 // "Orvalen3-LMData-20270105-093000" for the kind word "LMData".
@@ -12,7 +13,8 @@ std::string ExportFileName(const std::string& plugName, const char* kind, std::t
 
 // Writes "<name>.log" (kind "Log") and "<name>.csv" (kind "LMData") into folder, both with
 // the stamp of when. An existing file is never replaced: the pair takes the first free
-// suffix "-2", "-3", ... instead. The folder is not created. False when nothing could be
+// suffix "-2", "-3", ... instead. Each file appears only whole. The folder is not created.
+// False, with the reason and the file that failed (failedPath), when a file could not be
 // written in full.
-bool WriteAutomaticExport(const std::string& folder, std::time_t when, const LogRecordList::Reader& records,
-                          const MeasurementExportSettings& s);
+WriteResult WriteAutomaticExport(const std::string& folder, std::time_t when, const LogRecordList::Reader& records,
+                                 const MeasurementExportSettings& s, std::string* failedPath = nullptr);

@@ -1,33 +1,13 @@
 // The plug-in's measurement exports: by hand to a chosen path, and automatically into the
 // data folder for the take that a transport start ended.
 #include <ctime>
-#include <memory>
 #include <mutex>
 
+#include "kit/WholeFileWrite.h"
 #include "plugin/Orvalen3.h"
 #include "presets/MeasurementCSVTable.h"
 #include "presets/MeasurementExportFiles.h"
 #include "presets/MeasurementSummaryLog.h"
-
-namespace
-{
-struct FileCloser
-{
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-template <typename Write>
-bool WriteTo(const WDL_String& path, Write&& write)
-{
-  if (!path.GetLength())
-    return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.Get(), "wb"));
-  if (!file)
-    return false;
-  bool ok = write(file.get());
-  return std::fclose(file.release()) == 0 && ok;
-}
-} // namespace
 
 MeasurementExportSettings Orvalen3::CurrentExportSettings()
 {
@@ -64,22 +44,22 @@ MeasurementExportSettings Orvalen3::CurrentExportSettings()
   return s;
 }
 
-bool Orvalen3::ExportMeasurementCSV(const WDL_String& path)
+WriteResult Orvalen3::ExportMeasurementCSV(const WDL_String& path)
 {
   std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const MeasurementExportSettings s = CurrentExportSettings();
   // The view fixes the rows: records appended meanwhile wait for the next export, and a
   // reset meanwhile leaves them in place until the view is gone.
   const LogRecordList::Reader records = mLogRecords.Read();
-  return WriteTo(path, [&](std::FILE* f) { return WriteMeasurementCSVTable(f, records, s); });
+  return WriteWholeFile(path.Str(), [&](std::FILE* f) { return WriteMeasurementCSVTable(f, records, s); });
 }
 
-bool Orvalen3::ExportMeasurementLog(const WDL_String& path)
+WriteResult Orvalen3::ExportMeasurementLog(const WDL_String& path)
 {
   std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const MeasurementExportSettings s = CurrentExportSettings();
   const LogRecordList::Reader records = mLogRecords.Read();
-  return WriteTo(path, [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); });
+  return WriteWholeFile(path.Str(), [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); });
 }
 
 std::string Orvalen3::ExportFileNameNow(const char* kind) const
@@ -99,5 +79,7 @@ void Orvalen3::AutoExportMeasurement()
   MeasurementExportSettings s = CurrentExportSettings();
   for (size_t a = 0; a < s.alerts.size(); ++a)
     s.alerts[a].count = take->alertCounts[a];
-  WriteAutomaticExport(mDataPath.Get(), std::time(nullptr), take->records, s);
+  std::string failed;
+  const WriteResult written = WriteAutomaticExport(mDataPath.Get(), std::time(nullptr), take->records, s, &failed);
+  ReportSaveFailure(failed, written);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,14 +47,6 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBy
   data.resize(got);
   // A file that grew meanwhile is read only up to the size checked above.
   return data;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& data) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
 }
 
 std::vector<std::string> ListRegularFiles(const std::string& folder) {

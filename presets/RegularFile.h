@@ -12,9 +12,6 @@ namespace orvalen3 {
 // regular file, unreadable or larger than maxBytes.
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes);
 
-// Writes data to path, replacing an existing regular file. False when it cannot be written whole.
-bool WriteWholeFile(const std::string& path, const std::string& data);
-
 // Names of the regular files directly inside folder, sorted by name in the "C" collation.
 // A missing or unreadable folder gives an empty list.
 std::vector<std::string> ListRegularFiles(const std::string& folder);

@@ -14,7 +14,6 @@
 #include "kit/vst3/VST3HostObject.h"
 #include "kit/vst3/VST3Interface.h"
 #include "plugin/Orvalen3ParamTable.h"
-#include "presets/RegularFile.h"
 #include "kit/IPlugConstants.h"
 #include "tools/OfflineHost.h"
 #include "tools/SoundFileReader.h"
@@ -138,12 +137,13 @@ bool SaveStateFile(VST2Instance& plug, const std::string& path, std::string& err
 {
   void* data = nullptr;
   const intptr_t size = plug.Dispatch(vst2::effGetChunk, 0, 0, &data);
-  if (size <= 0 || !data || !orvalen3::WriteWholeFile(path, std::string(static_cast<const char*>(data), size)))
+  if (size <= 0 || !data)
   {
-    error = "cannot write state file \"" + path + "\"";
+    error = "cannot save the state for \"" + path + "\"";
     return false;
   }
-  return true;
+  const std::string_view bytes(static_cast<const char*>(data), size);
+  return WrittenOrSaid("state file", path, WriteWholeFile(path, bytes), error);
 }
 
 // A setting as a host sends a typed value: the table's text, or the number in full precision.
@@ -444,11 +444,13 @@ bool RunVST3(const MeasureOptions& options, const std::vector<ParamSetting>& set
   if (!options.saveState.empty())
   {
     ByteStream stream;
-    if (plug.mComponent->getState(&stream) != vst3::kResultOk || !orvalen3::WriteWholeFile(options.saveState, stream.mBytes))
+    if (plug.mComponent->getState(&stream) != vst3::kResultOk)
     {
-      error = "cannot write state file \"" + options.saveState + "\"";
+      error = "cannot save the state for \"" + options.saveState + "\"";
       return false;
     }
+    if (!WrittenOrSaid("state file", options.saveState, WriteWholeFile(options.saveState, stream.mBytes), error))
+      return false;
   }
   report = MeasureReport{};
   report.file = options.file;

@@ -50,13 +50,14 @@ bool RestoreStateFile(HeadlessHost& host, const std::string& path, std::string& 
 bool SaveStateFile(HeadlessHost& host, const std::string& path, std::string& error)
 {
   IByteChunk chunk;
-  if (!host.SaveState(chunk) ||
-      !orvalen3::WriteWholeFile(path, std::string(reinterpret_cast<const char*>(chunk.GetData()), chunk.Size())))
+  if (!host.SaveState(chunk))
   {
-    error = "cannot write state file \"" + path + "\"";
+    error = "cannot save the state for \"" + path + "\"";
     return false;
   }
-  return true;
+  return WrittenOrSaid(
+    "state file", path,
+    WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(chunk.GetData()), chunk.Size())), error);
 }
 
 bool ApplyPresetByName(Orvalen3& plug, const std::string& name, std::string& error)
@@ -87,6 +88,13 @@ std::optional<double> Level(double published)
   return published;
 }
 } // namespace
+
+bool WrittenOrSaid(const char* what, const std::string& path, const WriteResult& result, std::string& error)
+{
+  if (!result)
+    error = std::string("cannot write ") + what + " \"" + path + "\": " + result.Reason();
+  return bool(result);
+}
 
 std::optional<std::string> ReadStateFile(const std::string& path)
 {
@@ -215,16 +223,12 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   if (!options.saveState.empty() && !SaveStateFile(host, options.saveState, error))
     return false;
   // The exports the editor's buttons write, through the same functions.
-  if (!options.csv.empty() && !plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())))
-  {
-    error = "cannot write measurement table \"" + options.csv + "\"";
+  if (!options.csv.empty() && !WrittenOrSaid("measurement table", options.csv,
+                                              plug.ExportMeasurementCSV(WDL_String(options.csv.c_str())), error))
     return false;
-  }
-  if (!options.log.empty() && !plug.ExportMeasurementLog(WDL_String(options.log.c_str())))
-  {
-    error = "cannot write measurement summary \"" + options.log + "\"";
+  if (!options.log.empty() && !WrittenOrSaid("measurement summary", options.log,
+                                              plug.ExportMeasurementLog(WDL_String(options.log.c_str())), error))
     return false;
-  }
 
   // The figures as the host last heard them, as in the paths through a deliverable.
   report = MeasureReport{};

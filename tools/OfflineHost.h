@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/WholeFileWrite.h"
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureReport.h"
 #include "tools/ParamSettings.h"
@@ -23,6 +24,10 @@ bool CheckMeasurable(const std::string& path, const SoundFileReader& file, std::
 // No output option (--save-state, --csv, --log) may name the audio file; the exports may not
 // name the restored state either.
 bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error);
+
+// True when result says the file is written; otherwise false, with error saying which file
+// ("state file", path) could not be written and why.
+bool WrittenOrSaid(const char* what, const std::string& path, const WriteResult& result, std::string& error);
 
 // A state file's bytes, up to the largest state the plug-in takes; nothing when it cannot be read.
 std::optional<std::string> ReadStateFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "controls/IBInfoMenuVT.h"
 #include "controls/IBPresetMenuVT.h"
@@ -674,4 +675,48 @@ TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestore
       EXPECT_EQ(Param(idx), plug->GetParam(idx)->GetDefault()) << idx;
     }
   EXPECT_DOUBLE_EQ(plug->mGUIScale, 1.0);
+}
+
+TEST_F(EditorActionsTest, FailedSavesShowANoticeNamingTheFileAndTheReason)
+{
+  OpenEditor();
+  AddLiveRecords(3);
+  const std::string missing = (mRoot / "gone").string();
+  const std::string why = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  struct Case
+  {
+    int action;
+    int selector; // -1: the preset menu's path
+    const char* name;
+  };
+  for (const Case c : {Case{kActionExportCsv, 0, "t.csv"}, Case{kActionExportLog, 1, "t.log"},
+                       Case{kActionSaveReadoutColors, 3, "r.gcls"}, Case{kActionSaveLoudnessMeterColors, 5, "l.mcls"},
+                       Case{kActionSavePeakMeterColors, 7, "p.mcls"}, Case{kActionSavePreset, -1, "p.vrs"}})
+  {
+    const std::string path = missing + "/" + c.name;
+    if (c.selector >= 0)
+      Selector(c.selector).mFilePath.Set(path.c_str());
+    else
+      presetMenu->mFilePath.Set(path.c_str());
+    Act(c.action);
+    EXPECT_EQ(UI()->GetNotice(), "Could not save \"" + path + "\": " + why + ".") << c.name;
+  }
+  plug->mFormatDataPath.Set(missing.c_str());
+  Act(kActionSaveDefaultPreset);
+  EXPECT_EQ(UI()->GetNotice(), "Could not save \"" + missing + "/default.vrs\": " + why + ".");
+
+  // A save that works says nothing.
+  UI()->ShowNotice("");
+  Selector(0).mFilePath.Set((mRoot / "t.csv").string().c_str());
+  Act(kActionExportCsv);
+  EXPECT_EQ(UI()->GetNotice(), "");
+
+  // A failure on another thread (the automatic export) waits for the editor's idle tick.
+  std::thread([this] {
+    plug->ReportSaveFailure("/data/x.log", WriteResult(std::errc::no_space_on_device));
+  }).join();
+  EXPECT_EQ(UI()->GetNotice(), "");
+  host->Idle();
+  EXPECT_EQ(UI()->GetNotice(), "Could not save \"/data/x.log\": " +
+                                 std::make_error_code(std::errc::no_space_on_device).message() + ".");
 }

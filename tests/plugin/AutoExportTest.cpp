@@ -136,3 +136,19 @@ TEST_F(AutoExportTest, ManualExportsWriteTheLiveLog)
   EXPECT_FALSE(plug.ExportMeasurementCSV(WDL_String("")));
   EXPECT_EQ(plug.ExportFileNameNow("Log").substr(0, 13), "Orvalen3-Log-");
 }
+
+TEST_F(AutoExportTest, AFailedAutomaticExportIsToldToTheEditor)
+{
+  StartSyncedTake(0.5);
+  host.Transport().mTransportIsRunning = true;
+  Play(0.2); // this start hands the take over
+  plug.mDataPath.Set((dir / "missing").c_str());
+  plug.Orvalen3::AutoExportMeasurement();
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  ASSERT_TRUE(plug.mSaveNoticeDue);
+  const std::string notice = plug.mSaveNotice;
+  EXPECT_EQ(notice.rfind("Could not save \"" + (dir / "missing" / "Orvalen3-Log-").string(), 0), 0u) << notice;
+  EXPECT_NE(notice.find(".log\": " + std::make_error_code(std::errc::no_such_file_or_directory).message() + "."),
+            std::string::npos)
+    << notice;
+}

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,4 +77,46 @@ TEST_F(PluginIni, MissingOrUnreadableFileGivesTheDefault)
   EXPECT_EQ(host.PlugAs<Orvalen3>().ReadPluginIniInt("GUI", "HasUI", 7), 7);
   EXPECT_EQ(host.PlugAs<Orvalen3>().ReadPluginIniInt("GUI", "", 7), 7);
   EXPECT_EQ(host.PlugAs<Orvalen3>().ReadPluginIniInt("GUI", nullptr, 7), 7);
+}
+
+TEST_F(PluginIni, OnlyABoundedRegularFileIsRead)
+{
+  // Each would hang or stall the constructor if it were opened and read as a file; each reads as
+  // no settings file.
+  const std::filesystem::path ini = DataFolder() / "plugin.ini";
+  const std::string zeroFirst = "HasUI=0\n";
+  const struct
+  {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+    {"a FIFO", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }},
+    {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", ini); }},
+    {"a folder", [&] { std::filesystem::create_directory(ini); }},
+    {"one byte over the cap",
+     [&] {
+       WriteIni(zeroFirst);
+       std::filesystem::resize_file(ini, IMPlugPaths::kMaxSettingsFileBytes + 1);
+     }},
+    {"a 1 GB file",
+     [&] {
+       WriteIni(zeroFirst);
+       std::filesystem::resize_file(ini, 1ull << 30); // sparse: costs no disk
+     }},
+  };
+  for (const auto& c : cases)
+  {
+    std::filesystem::create_directories(DataFolder());
+    c.make();
+    HeadlessHost host;
+    auto& plug = host.PlugAs<Orvalen3>();
+    EXPECT_TRUE(plug.HasUI()) << c.what;
+    EXPECT_EQ(plug.ReadPluginIniInt("GUI", "HasUI", 7), 7) << c.what;
+    std::filesystem::remove(ini);
+  }
+  // At the cap the file is still read.
+  WriteIni(zeroFirst);
+  std::filesystem::resize_file(ini, IMPlugPaths::kMaxSettingsFileBytes);
+  HeadlessHost host;
+  EXPECT_FALSE(host.PlugAs<Orvalen3>().HasUI());
 }

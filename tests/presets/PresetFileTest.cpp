@@ -214,6 +214,8 @@ TEST_F(PresetFiles, PartialFilesAndFailures) {
   EXPECT_EQ(values[kPreGain], kPresetValueUnset);
 
   EXPECT_FALSE(pa.SavePresetXML(pa, Path(mRoot / "no" / "dir.vrs"), WDL_String("P"), false, false, nullptr));
+  // No data folder: nothing is written, least of all at the root.
+  EXPECT_FALSE(pa.SaveDefaultPreset(pa, WDL_String(""), false, false, nullptr));
 }
 
 TEST_F(PresetFiles, DefaultPresetAtConstruction) {

@@ -1,0 +1,42 @@
+#pragma once
+// Writing a file so that it replaces the old one only once the new one is whole: the content
+// goes into a temporary file in the target's folder, is flushed to the disk and then renamed
+// over the target. On any failure the temporary file is removed and the old file stays as it
+// was, so a full disk or a crash never leaves a cut-off file where a good one was.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// The outcome of a write: true when the file is in place whole; otherwise why not.
+class WriteResult
+{
+public:
+  WriteResult() = default;
+  explicit WriteResult(std::error_code error) : mError(error) {}
+  explicit WriteResult(std::errc error) : mError(std::make_error_code(error)) {}
+
+  explicit operator bool() const { return !mError; }
+  const std::error_code& Error() const { return mError; }
+  // For the user, one line: "No space left on device".
+  std::string Reason() const { return mError.message(); }
+
+private:
+  std::error_code mError;
+};
+
+enum class EFileWriteMode
+{
+  kReplace,   // an existing regular file is replaced
+  kCreateNew, // an existing file is never replaced: std::errc::file_exists
+};
+
+// Writes through write (false: it failed, errno says why), then puts the file at path. A path
+// that is a link is written through to the file it names; a path that names a directory, a
+// FIFO or a device is refused without opening it. The new file keeps the mode of the one it
+// replaces.
+WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                           EFileWriteMode mode = EFileWriteMode::kReplace);
+WriteResult WriteWholeFile(const std::string& path, std::string_view data,
+                           EFileWriteMode mode = EFileWriteMode::kReplace);

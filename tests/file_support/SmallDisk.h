@@ -1,0 +1,87 @@
+#pragma once
+// A full disk for one piece of work: it runs in a forked child whose files cannot grow past a
+// few bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so a write past the limit fails with EFBIG as a
+// write to a full disk fails with ENOSPC). Needs no mount and no root.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace small_disk
+{
+// Runs body in the child and hands back the text it returned; "child failed ..." when the child
+// did not end normally. Create no threads before: the child starts with the calling one alone.
+inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& body)
+{
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0)
+    return "child failed: no pipe";
+  const pid_t pid = ::fork();
+  if (pid < 0)
+    return "child failed: no fork";
+  if (pid == 0)
+  {
+    ::close(pipeFds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{limitBytes, limitBytes};
+    std::string text = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? body() : "no limit";
+    // A pipe is not a file: the limit does not hold for it.
+    for (size_t done = 0; done < text.size();)
+    {
+      const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
+      if (n <= 0)
+        break;
+      done += size_t(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;)
+  {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    text.append(buffer, size_t(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+  {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "child failed: status " + std::to_string(status) + " after \"" + text + "\"";
+  return text;
+}
+
+inline std::string ReadAll(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const std::filesystem::path& path, const std::string& content)
+{
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// The names in folder, to see that no temporary file was left behind.
+inline std::vector<std::string> Names(const std::filesystem::path& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+} // namespace small_disk

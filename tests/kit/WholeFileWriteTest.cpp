@@ -1,0 +1,130 @@
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "file_support/SmallDisk.h"
+#include "kit/WholeFileWrite.h"
+
+namespace fs = std::filesystem;
+using small_disk::Names;
+using small_disk::ReadAll;
+using small_disk::WriteAll;
+
+namespace
+{
+class WholeFileWrite : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string tmpl = (fs::temp_directory_path() / "wholefile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    mDir = tmpl;
+  }
+  void TearDown() override
+  {
+    std::error_code ec;
+    fs::remove_all(mDir, ec);
+  }
+  fs::path mDir;
+};
+} // namespace
+
+TEST_F(WholeFileWrite, ReplacesTheFileAndKeepsItsMode)
+{
+  const fs::path file = mDir / "state.bin";
+  WriteAll(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const std::string data(100000, 'x');
+  const WriteResult r = WriteWholeFile(file.string(), data);
+  ASSERT_TRUE(r) << r.Reason();
+  EXPECT_EQ(ReadAll(file), data);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(mDir), std::vector<std::string>{"state.bin"});
+}
+
+TEST_F(WholeFileWrite, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+  const fs::path file = mDir / "state.bin";
+  const std::string old = "a good old file";
+  WriteAll(file, old);
+  // Bigger than the limit, and bigger than stdio's buffer so that the failure comes mid-way.
+  const std::string reason = small_disk::Run(64, [&] {
+    const WriteResult r = WriteWholeFile(file.string(), std::string(20000, 'n'));
+    return r ? std::string("written") : r.Reason();
+  });
+  EXPECT_EQ(reason, std::make_error_code(std::errc::file_too_large).message());
+  EXPECT_EQ(ReadAll(file), old);
+  EXPECT_EQ(Names(mDir), std::vector<std::string>{"state.bin"});
+}
+
+TEST_F(WholeFileWrite, FailingWriterKeepsTheOldFile)
+{
+  const fs::path file = mDir / "table.csv";
+  WriteAll(file, "old");
+  const WriteResult r = WriteWholeFile(file.string(), [](std::FILE* f) {
+    std::fputs("half a table", f);
+    errno = ENOSPC;
+    return false;
+  });
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.Error(), std::errc::no_space_on_device);
+  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(Names(mDir), std::vector<std::string>{"table.csv"});
+}
+
+TEST_F(WholeFileWrite, RefusedTargetsStayAsTheyWere)
+{
+  fs::create_directory(mDir / "folder");
+  ASSERT_EQ(::mkfifo((mDir / "fifo").c_str(), 0600), 0);
+  WriteAll(mDir / "taken.log", "mine");
+  struct Case
+  {
+    const char* what;
+    fs::path path;
+    EFileWriteMode mode;
+    std::error_condition expected;
+  };
+  const Case cases[] = {
+    {"a folder", mDir / "folder", EFileWriteMode::kReplace, std::errc::is_a_directory},
+    {"a FIFO is not opened", mDir / "fifo", EFileWriteMode::kReplace, {}},
+    {"a missing folder", mDir / "missing" / "x.vrs", EFileWriteMode::kReplace, std::errc::no_such_file_or_directory},
+    {"an existing name, never replaced", mDir / "taken.log", EFileWriteMode::kCreateNew, std::errc::file_exists},
+    {"no name", "", EFileWriteMode::kReplace, std::errc::no_such_file_or_directory},
+  };
+  const auto before = Names(mDir);
+  for (const Case& c : cases)
+  {
+    const WriteResult r = WriteWholeFile(c.path.string(), "new", c.mode);
+    EXPECT_FALSE(r) << c.what;
+    if (c.expected)
+      EXPECT_EQ(r.Error(), c.expected) << c.what << ": " << r.Reason();
+    else
+      EXPECT_EQ(r.Reason(), "not a regular file") << c.what;
+  }
+  EXPECT_EQ(Names(mDir), before);
+  EXPECT_TRUE(fs::is_fifo(mDir / "fifo"));
+  EXPECT_EQ(ReadAll(mDir / "taken.log"), "mine");
+}
+
+TEST_F(WholeFileWrite, NewNameAndLinkedName)
+{
+  const WriteResult created = WriteWholeFile((mDir / "new.log").string(), "fresh", EFileWriteMode::kCreateNew);
+  ASSERT_TRUE(created) << created.Reason();
+  EXPECT_EQ(ReadAll(mDir / "new.log"), "fresh");
+
+  // A link stays a link: the file it names takes the content.
+  fs::create_directory(mDir / "real");
+  WriteAll(mDir / "real" / "scheme.gcls", "old");
+  fs::create_symlink(mDir / "real" / "scheme.gcls", mDir / "link.gcls");
+  const WriteResult r = WriteWholeFile((mDir / "link.gcls").string(), "new");
+  ASSERT_TRUE(r) << r.Reason();
+  EXPECT_TRUE(fs::is_symlink(mDir / "link.gcls"));
+  EXPECT_EQ(ReadAll(mDir / "real" / "scheme.gcls"), "new");
+  EXPECT_EQ(Names(mDir / "real"), std::vector<std::string>{"scheme.gcls"});
+}

@@ -1,0 +1,56 @@
+// The offline host's saves on a full disk: the old file stays, nothing half-written is left,
+// and the run ends with exit code 2 and one line naming the file and the reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "ToolRunner.h"
+#include "file_support/SmallDisk.h"
+
+TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
+{
+  TempDir dir;
+  setenv("ORVALEN3_DATA_HOME", (dir.Path() / "home").c_str(), 1);
+  const auto wav = dir.Path() / "tone.wav";
+  std::vector<float> tone(48000 * 2 * 3);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<float>(0.1 * std::sin(0.06 * double(i / 2)));
+  WriteWav(wav, 2, 48000, tone);
+  const auto out = dir.Path() / "out";
+  std::filesystem::create_directory(out);
+  const std::string reason = std::make_error_code(std::errc::file_too_large).message();
+  const auto target = out / "saved";
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* what;
+  } cases[] = {
+    {{"--save-state", target.string()}, "state file"},
+    {{"--save-state", target.string(), "--format", "vst2"}, "state file"},
+    {{"--save-state", target.string(), "--format", "vst3"}, "state file"},
+    {{"--csv", target.string()}, "measurement table"},
+    {{"--log", target.string()}, "measurement summary"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> args = {"measure", wav.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const std::string old = "an older good file";
+    small_disk::WriteAll(target, old);
+    // Above the one line of the message, below every file written.
+    const std::string result = small_disk::Run(400, [&] {
+      const ToolRun run = RunTool(args);
+      return std::to_string(run.exitCode) + "|" + run.err;
+    });
+    EXPECT_EQ(result, "2|orvalen3: cannot write " + std::string(c.what) + " \"" + target.string() + "\": " + reason + "\n");
+    EXPECT_EQ(small_disk::ReadAll(target), old);
+    EXPECT_EQ(small_disk::Names(out), std::vector<std::string>{"saved"});
+    // Without the limit the same run writes the file whole.
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(small_disk::ReadAll(target).size(), 400u);
+  }
+  unsetenv("ORVALEN3_DATA_HOME");
+}
