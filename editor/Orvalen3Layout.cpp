@@ -17,6 +17,7 @@
 #include "kit/graphics/IGraphicsCairo.h"
 #include "plugin/Orvalen3.h"
 #include "plugin/Orvalen3ParamTable.h"
+#include "plugin/UnitLabel.h"
 #include "plugin/WebPages.h"
 #include "resources/EmbeddedResources.h"
 
@@ -53,7 +54,7 @@ std::string UnitText(const Orvalen3& p, EUnitText kind)
   {
   case EUnitText::LoudnessWord: return Label(p.mUnitLabels, p.mUnitMode);
   case EUnitText::LoudnessUnit:
-    return std::string(Label(p.mUnitLabels, p.mUnitMode)) + (p.mRefOffset == 0.0 ? "FS" : "");
+    return LoudnessUnitLabel(Label(p.mUnitLabels, p.mUnitMode), p.mRefOffset);
   case EUnitText::RangeUnit: return Label(p.mUnitLabelsAlt, p.mUnitMode);
   case EUnitText::PeakUnit: return p.mTruePeakMode == 0 ? "dBFS" : "dBTP";
   case EUnitText::Time: return "hh:mm:ss.s";

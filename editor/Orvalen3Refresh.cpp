@@ -13,6 +13,7 @@
 #include "engine/ChannelWeights.h"
 #include "kit/graphics/IGraphics.h"
 #include "plugin/Orvalen3.h"
+#include "plugin/UnitLabel.h"
 
 namespace
 {
@@ -43,11 +44,10 @@ struct UnitTexts
 UnitTexts MakeUnitTexts(const Orvalen3& p)
 {
   const int unitMode = p.mUnitMode;
-  const char* fs = p.mRefOffset == 0.0 ? "FS" : "";
   UnitTexts u;
   u.word = Label(p.mUnitLabels, unitMode);
-  u.loudness = u.word + fs;
-  u.dialog = std::string("LK") + fs;
+  u.loudness = LoudnessUnitLabel(u.word, p.mRefOffset);
+  u.dialog = LoudnessUnitLabel("LK", p.mRefOffset);
   u.range = Label(p.mUnitLabelsAlt, unitMode);
   u.peak = std::string("dB") + (p.mTruePeakMode == 0 ? "FS" : p.mTruePeakLabel ? p.mTruePeakLabel : "");
   return u;

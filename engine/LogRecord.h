@@ -28,6 +28,9 @@ struct LogRecord
   double mTruePeakMax = 0.0;
   double mPeak = 0.0;
   double mTruePeak = 0.0;
+  // The timer column (hours to tenths) in tenths of a second.
+  int64_t TimerTenths() const { return ((static_cast<int64_t>(mHours) * 60 + mMinutes) * 60 + mSeconds) * 10 + mTenths; }
+
   int32_t mHours = 0;
   int32_t mMinutes = 0;
   int32_t mSeconds = 0;

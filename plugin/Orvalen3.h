@@ -514,6 +514,11 @@ public:
   double mChunkOut[kMaxChannels][kProcessChunk] = {};
   double mChunkMeter[kMaxChannels][kProcessChunk] = {};
   SampleClock mClock;
+  // Under mProcessLock: the timer time of the newest live record, in tenths (-1: none yet).
+  int64_t mNewestLiveTenths = -1;
+  // A live log kept through a reset or put in place by a restore goes on as one take: the
+  // elapsed clock continues from its newest record.
+  void ContinueClockFromLiveLog();
   SampleClock mHostClock;
   RefreshTick mReadoutTick, mGraphTick, mOutputTick, mLogTick;
   // Served by the idle tick: work asked for on the audio thread that must not run there.

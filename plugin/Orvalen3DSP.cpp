@@ -83,12 +83,16 @@ void Orvalen3::TakeReadyBuild()
 void Orvalen3::ResetMeasurement(bool keepLiveLog)
 {
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
-  if (!keepLiveLog && !mKeepLiveLogOnReset)
+  const bool keep = keepLiveLog || mKeepLiveLogOnReset;
+  if (!keep)
     ClearLiveLog();
   if (mEngine)
     mEngine->Reset();
   mIntervalEmpty = false;
-  mClock.Clear();
+  if (keep)
+    ContinueClockFromLiveLog();
+  else
+    mClock.Clear();
   mLimiter.ResetDetectors();
   ClearAlertStates(mAlerts);
   for (WeightingFilter& filter : mWeightingFilters)
@@ -110,6 +114,19 @@ void Orvalen3::ReportLatency(int latency)
   if (GetHost() == kHostUninit)
     return;
   SetLatency(latency);
+}
+
+void Orvalen3::ContinueClockFromLiveLog()
+{
+  if (mLogRecords.Empty() || mNewestLiveTenths < 0)
+  {
+    mClock.Clear();
+    return;
+  }
+  // The next record falls a full step after the newest one: the frames the log tick has
+  // counted since that record are already part of the time.
+  const auto newest = static_cast<long long>(std::llround(static_cast<double>(mNewestLiveTenths) * mClock.sampleRate / 10.0));
+  mClock.SetElapsed(newest + mLogTick.count);
 }
 
 bool Orvalen3::LogIsEmpty() const { return mLogRecords.Empty(); }

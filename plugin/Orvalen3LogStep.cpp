@@ -65,7 +65,9 @@ void Orvalen3::RunLogStep(int frameOffset)
   {
     LogRecord record;
     FillLogRecord(record, frameOffset);
-    mLogRecords.Append(record); // a record the list cannot take is dropped; measuring goes on
+    // A record the list cannot take is dropped; measuring goes on.
+    if (mLogRecords.Append(record))
+      mNewestLiveTenths = record.TimerTenths();
   }
   mLastIntervalPeak = feed.samplePeak;
   mLastIntervalTruePeak = feed.truePeak;

@@ -43,6 +43,20 @@ struct SampleClock
     }
   }
 
+  // Elapsed time of this many samples (wrapping after a day), so counting goes on from there.
+  void SetElapsed(long long samples)
+  {
+    Clear();
+    if (sampleRate <= 0.0 || samples <= 0)
+      return;
+    const long long perMinute = std::llround(60.0 * sampleRate);
+    const long long wholeMinutes = samples / perMinute;
+    samplesInMinute = samples - wholeMinutes * perMinute;
+    seconds = samplesInMinute / sampleRate;
+    minutes = static_cast<double>(wholeMinutes % 60);
+    hours = static_cast<double>((wholeMinutes / 60) % 24);
+  }
+
   void SetFromPosition(double samplePosition, double rate)
   {
     if (samplePosition < 0.0 || !(rate > 0.0))

@@ -109,7 +109,14 @@ uint64_t Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<c
   mLogsRestoring.store(true, std::memory_order_release);
   { std::lock_guard<WDL_Mutex> wait(mProcessLock); }
   const uint64_t dropped = RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
+  int64_t newest = -1;
+  {
+    auto live = mLogRecords.Read();
+    if (live.Count() > 0) newest = live[live.Count() - 1].TimerTenths();
+  }
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
+  mNewestLiveTenths = newest;
+  ContinueClockFromLiveLog();
   mRestoredLogsAwaitAudio = true;
   mLogsRestoring.store(false, std::memory_order_release);
   return dropped;

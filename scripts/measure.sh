@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# Only what this job runs: the offline host and the plug-ins its --format loads.
+ORVALEN3_TARGETS="orvalen3 Orvalen3-vst2 Orvalen3-vst3" bash scripts/build.sh build
 if [ ! -x build/bin/orvalen3 ]; then
   echo "the offline host is not built yet" >&2
   exit 2

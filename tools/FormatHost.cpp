@@ -452,11 +452,7 @@ bool RunVST3(const MeasureOptions& options, const std::vector<ParamSetting>& set
     if (!WrittenOrSaid("state file", options.saveState, WriteWholeFile(options.saveState, stream.mBytes), error))
       return false;
   }
-  report = MeasureReport{};
-  report.file = options.file;
-  report.sampleRate = file.SampleRate();
-  report.channels = channels;
-  report.seconds = total / file.SampleRate();
+  FillReportFromFile(options.file, file, total, report);
   FillReportFromOutputs([&plug](int idx) { return plug.Value(idx); }, plug.Display(kUnitMode), report);
   return true;
 }
@@ -531,11 +527,7 @@ bool RunFormatMeasurement(const MeasureOptions& options, const std::vector<Param
   if (!options.saveState.empty() && !SaveStateFile(plug, options.saveState, error))
     return false;
 
-  report = MeasureReport{};
-  report.file = options.file;
-  report.sampleRate = file.SampleRate();
-  report.channels = channels;
-  report.seconds = total / file.SampleRate();
+  FillReportFromFile(options.file, file, total, report);
   FillReportFromOutputs([&plug](int idx) { return plug.Value(idx); }, plug.Text(vst2::effGetParamDisplay, kUnitMode),
                         report);
   return true;

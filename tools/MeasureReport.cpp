@@ -64,7 +64,11 @@ std::string FormatReportJson(const MeasureReport& r)
     << "\"mlMaxAlert\": " << r.mlMaxAlert << ", "
     << "\"peakMaxAlert\": " << r.peakMaxAlert << ", "
     << "\"unit\": " << JsonString(r.unit) << ", "
-    << "\"referenceOffset\": " << Number(r.referenceOffset);
+    << "\"rangeUnit\": " << JsonString(r.rangeUnit) << ", "
+    << "\"referenceOffset\": " << Number(r.referenceOffset) << ", "
+    << "\"channelConfig\": " << JsonString(r.channelConfig) << ", "
+    << "\"channelRouting\": " << JsonString(r.channelRouting) << ", "
+    << "\"nonFiniteSamples\": " << r.nonFiniteSamples;
   if (r.logRecords)
     o << ", \"logRecords\": " << *r.logRecords;
   o << "}\n";
@@ -78,6 +82,8 @@ std::string FormatReportTable(const MeasureReport& r)
   std::snprintf(head, sizeof head, "%s: %d ch, %.0f Hz, %.1f s\n", r.file.c_str(), r.channels, r.sampleRate,
                 r.seconds);
   o << head;
+  o << "  Channels: \"" << r.channelConfig << "\", routing \"" << r.channelRouting << "\""
+    << (r.channelsChosen ? " (chosen for the file's channels)" : "") << "\n";
   const std::string rel = r.unit.empty() ? std::string() : " " + r.unit;
   auto row = [&](const char* name, const std::string& value, const std::string& unit) {
     char buf[160];
@@ -89,11 +95,12 @@ std::string FormatReportTable(const MeasureReport& r)
   row("Momentary", Text(r.momentary), rel);
   row("Short-term max", Text(r.shortTermMax), rel);
   row("Momentary max", Text(r.momentaryMax), rel);
-  row("Loudness range", Text(r.loudnessRange), " LU");
+  const std::string range = r.rangeUnit.empty() ? std::string() : " " + r.rangeUnit;
+  row("Loudness range", Text(r.loudnessRange), range);
   row("Range low", Text(r.rangeLow), rel);
   row("Range high", Text(r.rangeHigh), rel);
-  row("PLR", Text(r.plr), " LU");
-  row("PSR", Text(r.psr), " LU");
+  row("PLR", Text(r.plr), range);
+  row("PSR", Text(r.psr), range);
   row("Peak", Text(r.peak), " " + r.peakUnit);
   row("Peak max", Text(r.peakMax), " " + r.peakUnit);
   row("Dialogue", Text(r.dialogPercentage), " %");
@@ -104,4 +111,26 @@ std::string FormatReportTable(const MeasureReport& r)
   row("Peak Max alert", std::to_string(r.peakMaxAlert), "");
   row("Reference offset", Number(r.referenceOffset), " " + r.peakUnit);
   return o.str();
+}
+
+std::string FormatReportWarnings(const MeasureReport& r)
+{
+  std::string out;
+  if (!r.unmeasuredChannels.empty())
+  {
+    std::string list;
+    for (int c : r.unmeasuredChannels)
+      list += (list.empty() ? "" : ", ") + std::to_string(c);
+    out += "orvalen3: warning: \"" + r.file + "\" has " + std::to_string(r.channels) + " channels; Channel Config \"" +
+           r.channelConfig + "\" leaves channel" + (r.unmeasuredChannels.size() > 1 ? "s " : " ") + list +
+           " unmeasured\n";
+  }
+  if (r.nonFiniteSamples > 0)
+  {
+    char where[96];
+    std::snprintf(where, sizeof where, "%.6f s, channel %d", r.firstNonFiniteSeconds, r.firstNonFiniteChannel);
+    out += "orvalen3: warning: \"" + r.file + "\" has " + std::to_string(r.nonFiniteSamples) +
+           " samples that are not finite (NaN or infinite), measured as silence; the first at " + where + "\n";
+  }
+  return out;
 }

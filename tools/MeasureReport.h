@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the offline host read back from the output parameters at the end of a file.
 // An empty optional stands for "no data".
@@ -12,8 +13,16 @@ struct MeasureReport
   std::optional<double> dialogPercentage;
   std::optional<int> dialogPresence;
   int ilMaxAlert = 0, slMaxAlert = 0, mlMaxAlert = 0, peakMaxAlert = 0;
-  std::string unit;           // "LM Unit Mode" text of the loudness values
+  std::string unit;           // the loudness unit as the editor shows it ("LUFS", "LU", "dBFS", ...)
+  std::string rangeUnit;      // of LRA, PLR and PSR: the "LM Unit Mode" text
   std::string peakUnit;       // "dBFS"
+  std::string channelConfig;  // "Channel Config" and "Channel Routing" texts
+  std::string channelRouting;
+  bool channelsChosen = false;       // chosen for the file's channels, not set by the user
+  std::vector<int> unmeasuredChannels; // 1-based channels of the file the configuration leaves out
+  long long nonFiniteSamples = 0;    // NaN or infinite samples, measured as silence
+  double firstNonFiniteSeconds = 0;
+  int firstNonFiniteChannel = 0;     // 1-based
   double referenceOffset = 0; // loudness values are relative to it
   std::string file;
   double sampleRate = 0;
@@ -24,3 +33,5 @@ struct MeasureReport
 
 std::string FormatReportJson(const MeasureReport& report);
 std::string FormatReportTable(const MeasureReport& report);
+// One line per warning for stderr (unmeasured channels, samples that were not finite); empty when all is well.
+std::string FormatReportWarnings(const MeasureReport& report);

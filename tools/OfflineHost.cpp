@@ -1,6 +1,7 @@
 #include "tools/OfflineHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "kit/HeadlessHost.h"
 #include "kit/IParam.h"
 #include "plugin/Orvalen3.h"
+#include "plugin/Orvalen3ParamTable.h"
+#include "plugin/UnitLabel.h"
 #include "presets/RegularFile.h"
 #include "presets/StateForm.h"
 #include "presets/XmlInputLimits.h"
+#include "tools/FileChannelLayout.h"
 #include "tools/FormatHost.h"
 #include "tools/SoundFileReader.h"
 
@@ -157,8 +161,13 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   SoundFileReader file;
   if (!file.Open(options.file, error) || !CheckMeasurable(options.file, file, error))
     return false;
+  const bool channelsChosen = ChooseFileChannelLayout(options, file.Channels(), settings);
   if (!options.format.empty())
-    return RunFormatMeasurement(options, settings, file, report, error);
+  {
+    const bool ok = RunFormatMeasurement(options, settings, file, report, error);
+    report.channelsChosen = channelsChosen;
+    return ok;
+  }
 
   // Created for the file's rate, with the engine left for the reset below: it is built once,
   // for the settings as they stand then.
@@ -231,11 +240,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     return false;
 
   // The figures as the host last heard them, as in the paths through a deliverable.
-  report = MeasureReport{};
-  report.file = options.file;
-  report.sampleRate = file.SampleRate();
-  report.channels = channels;
-  report.seconds = total / file.SampleRate();
+  FillReportFromFile(options.file, file, total, report);
+  report.channelsChosen = channelsChosen;
   FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
   if (!options.csv.empty() || !options.log.empty())
     report.logRecords = plug.LiveLogSize();
@@ -268,13 +274,37 @@ long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, 
   return total;
 }
 
+void FillReportFromFile(const std::string& path, const SoundFileReader& file, long long frames, MeasureReport& report)
+{
+  report = MeasureReport{};
+  report.file = path;
+  report.sampleRate = file.SampleRate();
+  report.channels = file.Channels();
+  report.seconds = frames / file.SampleRate();
+  report.nonFiniteSamples = file.NonFiniteSamples();
+  if (file.NonFiniteSamples() > 0)
+  {
+    report.firstNonFiniteSeconds = file.FirstNonFiniteFrame() / file.SampleRate();
+    report.firstNonFiniteChannel = file.FirstNonFiniteChannel() + 1;
+  }
+}
+
 void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
                            MeasureReport& report)
 {
   const double ref = paramValue(kRefOffset);
   const bool dial = static_cast<int>(paramValue(kGate_mode)) == 3;
   report.referenceOffset = ref;
-  report.unit = unitText;
+  report.unit = LoudnessUnitLabel(unitText, ref);
+  report.rangeUnit = unitText;
+  const auto itemText = [&paramValue](int idx) {
+    const auto& items = kParamTable[idx].items;
+    const auto i = static_cast<size_t>(std::lround(paramValue(idx)));
+    return i < items.size() ? std::string(items[i]) : std::string();
+  };
+  report.channelConfig = itemText(kChannelConfig);
+  report.channelRouting = itemText(kChannelRouting);
+  report.unmeasuredChannels = UnmeasuredChannels(static_cast<int>(std::lround(paramValue(kChannelConfig))), report.channels);
   report.peakUnit = "dBFS";
   report.integrated = Loudness(paramValue(kOut_IL), ref);
   report.shortTerm = Loudness(paramValue(kOut_SL), ref);

@@ -37,7 +37,10 @@ std::optional<std::string> ReadStateFile(const std::string& path);
 long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, int blockSize,
                    const std::function<void(int)>& process, const std::function<void()>& idle);
 
+// Starts a report for the file played: its format, length and the samples that were not finite.
+void FillReportFromFile(const std::string& path, const SoundFileReader& file, long long frames, MeasureReport& report);
+
 // Reads the results from the output parameters, as a host sees them (each value in its parameter's
-// own unit), into report.
+// own unit), into report, after FillReportFromFile. unitText is the "LM Unit Mode" display text.
 void FillReportFromOutputs(const std::function<double(int)>& paramValue, const std::string& unitText,
                            MeasureReport& report);

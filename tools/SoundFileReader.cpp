@@ -46,7 +46,19 @@ long long SoundFileReader::Read(std::vector<std::vector<double>>& planar, long l
     for (int c = 0; c < mChannels; ++c)
     {
       const double x = mInterleaved[static_cast<size_t>(f) * mChannels + c];
-      planar[c][f] = std::isfinite(x) ? x : 0.0; // a broken float file must not poison the measurement
+      if (std::isfinite(x))
+      {
+        planar[c][f] = x;
+        continue;
+      }
+      // A broken float file must not poison the measurement.
+      planar[c][f] = 0.0;
+      if (mNonFinite++ == 0)
+      {
+        mFirstNonFiniteFrame = mFramesRead + f;
+        mFirstNonFiniteChannel = c;
+      }
     }
+  mFramesRead += got;
   return got;
 }

@@ -23,8 +23,14 @@ public:
   long long Frames() const { return mFrames; }
 
   // Reads up to maxFrames frames into planar[channel][0..n). Returns n; 0 at the end; -1 on a read error.
-  // planar must hold Channels() buffers of at least maxFrames samples.
+  // planar must hold Channels() buffers of at least maxFrames samples. Samples that are not
+  // finite (NaN, infinite) read as silence and are counted.
   long long Read(std::vector<std::vector<double>>& planar, long long maxFrames);
+
+  // Samples read so far that were not finite, and where the first one was (frame, 0-based channel).
+  long long NonFiniteSamples() const { return mNonFinite; }
+  long long FirstNonFiniteFrame() const { return mFirstNonFiniteFrame; }
+  int FirstNonFiniteChannel() const { return mFirstNonFiniteChannel; }
 
 private:
   struct Closer
@@ -36,4 +42,8 @@ private:
   int mChannels = 0;
   double mSampleRate = 0.0;
   long long mFrames = 0;
+  long long mFramesRead = 0;
+  long long mNonFinite = 0;
+  long long mFirstNonFiniteFrame = -1;
+  int mFirstNonFiniteChannel = -1;
 };

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
       std::fprintf(stderr, "orvalen3: %s\n", error.c_str());
       return 2;
     }
+    std::fputs(FormatReportWarnings(report).c_str(), stderr);
     const std::string text = options.json ? FormatReportJson(report) : FormatReportTable(report);
     std::fputs(text.c_str(), stdout);
     return 0;

@@ -241,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{1200, 446, {0, 0, 1200, 48}, {0, 428, 1200, 446}, 397},
                     SizeCase{1000, 500, {0, 0, 1000, 48}, {0, 482, 1000, 500}, 451},
                     // Below the base width right-anchored edges move left by the same rule.
-                    SizeCase{600, 446, {0, 0, 600, 48}, {0, 428, 600, 446}, 397}));
+                    SizeCase{600, 446, {0, 0, 600, 48}, {0, 428, 600, 446}, 397}),
+  [](const ::testing::TestParamInfo<SizeCase>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+  });
 
 TEST_F(EditorLayout, FixedRulesStretchTheMeterAndGraphViews)
 {

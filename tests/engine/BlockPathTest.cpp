@@ -1,4 +1,5 @@
 // The block feed must measure exactly what the per-sample feed measures.
+#include "TestNames.h"
 #include "engine/ChannelConfig.h"
 #include "engine/ChannelWeights.h"
 #include "engine/LoudnessEngine.h"
@@ -119,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{2, 1, WeightingFilter::kLeqA, 0, 0, 2, 48000.0},
                     PathCase{7, 15, WeightingFilter::kLeqM, 0, 1, 0, 96000.0},
                     PathCase{9, 0, WeightingFilter::kCustom, 3, 1, 0, 48000.0},
-                    PathCase{4, 2, WeightingFilter::kOff, 2, 1, 0, 192000.0}));
+                    PathCase{4, 2, WeightingFilter::kOff, 2, 1, 0, 192000.0}),
+  [](const ::testing::TestParamInfo<PathCase>& info) {
+    const PathCase& c = info.param;
+    return "Config" + std::to_string(c.config) + "_Routing" + std::to_string(c.routing) + "_" +
+           WeightingModeName(c.wfilter) + "_Gating" + std::to_string(c.gating) + "_Peak" + std::to_string(c.peakMode) +
+           "_Mode" + std::to_string(c.measurement) + "_" + std::to_string(static_cast<int>(c.fs));
+  });
 
 } // namespace

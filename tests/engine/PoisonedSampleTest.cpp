@@ -1,5 +1,6 @@
 // One sample the meter cannot take as it is (NaN, an infinity, a huge value) in clean audio:
 // once it has left the windows, the meter reads what a clean run reads.
+#include "TestNames.h"
 #include "engine/ChannelConfig.h"
 #include "engine/ChannelWeights.h"
 #include "engine/LoudnessEngine.h"
@@ -105,12 +106,21 @@ TEST_P(PoisonedSample, WindowsReadAsACleanRunOnceItHasLeft)
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+std::string GatingName(int gating)
+{
+  static const char* const kNames[] = {"Off", "G8", "G10", "Dial"};
+  return kNames[gating];
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Values, PoisonedSample,
   ::testing::Values(PoisonCase{kNaN, LoudnessEngine::kGatingG10}, PoisonCase{kInf, LoudnessEngine::kGatingG10},
                     PoisonCase{-kInf, LoudnessEngine::kGatingOff}, PoisonCase{1e10, LoudnessEngine::kGatingG10},
                     PoisonCase{-3e12, LoudnessEngine::kGatingG8},
                     PoisonCase{std::numeric_limits<double>::max(), LoudnessEngine::kGatingG10},
-                    PoisonCase{kNaN, LoudnessEngine::kGatingDial}, PoisonCase{1e10, LoudnessEngine::kGatingDial}));
+                    PoisonCase{kNaN, LoudnessEngine::kGatingDial}, PoisonCase{1e10, LoudnessEngine::kGatingDial}),
+  [](const ::testing::TestParamInfo<PoisonCase>& info) {
+    return SampleValueName(info.param.value) + "_" + GatingName(info.param.gating);
+  });
 
 } // namespace

@@ -1,5 +1,6 @@
 // Frequency weightings: the K-weighting coefficients, the other curves against their formulas,
 // and defined output at every accepted sample rate.
+#include "TestNames.h"
 #include "engine/Biquad.h"
 #include "engine/SampleRateRange.h"
 #include "engine/WeightingFilter.h"
@@ -113,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Curves, WeightingCurve,
                                            CurveCase{WeightingFilter::kLeqA, 44100.0, CurveA, 0.3},
                                            CurveCase{WeightingFilter::kLeqB, 48000.0, CurveB, 0.3},
                                            CurveCase{WeightingFilter::kLeqC, 48000.0, CurveC, 0.3},
-                                           CurveCase{WeightingFilter::kLeqM, 48000.0, CurveM, 0.5}));
+                                           CurveCase{WeightingFilter::kLeqM, 48000.0, CurveM, 0.5}),
+                         [](const ::testing::TestParamInfo<CurveCase>& info) {
+                           return WeightingModeName(info.param.mode) + "_" +
+                                  std::to_string(static_cast<int>(info.param.fs));
+                         });
 
 TEST(WeightingFilter, LeqA3IsLeqAThreeDecibelsUp)
 {

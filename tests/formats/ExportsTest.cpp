@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestNames.h"
 #include "formats/SharedModule.h"
 
 namespace
@@ -53,5 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(ExportCase{"Orvalen3-vst2.so", {"VSTPluginMain", "main"}},
                   ExportCase{"Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so",
                              {"GetPluginFactory", "ModuleEntry", "ModuleExit"}},
-                  ExportCase{"Orvalen3-aax.so", {}}));
+                  ExportCase{"Orvalen3-aax.so", {}}),
+  [](const testing::TestParamInfo<ExportCase>& info) { return TestNameOf(info.param.module); });
 } // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestNames.h"
 #include "formats/DataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST3TestHost.h"
@@ -597,7 +598,11 @@ INSTANTIATE_TEST_SUITE_P(Values, VST3PoisonedSample,
                          testing::Values(PoisonCase{vst3::kSample32, std::nan("")}, PoisonCase{vst3::kSample32, HUGE_VAL},
                                          PoisonCase{vst3::kSample32, 1e10}, PoisonCase{vst3::kSample64, std::nan("")},
                                          PoisonCase{vst3::kSample64, -HUGE_VAL}, PoisonCase{vst3::kSample64, 1e10},
-                                         PoisonCase{vst3::kSample64, 1e300}));
+                                         PoisonCase{vst3::kSample64, 1e300}),
+                         [](const testing::TestParamInfo<PoisonCase>& info) {
+                           return std::string(info.param.sampleSize == vst3::kSample32 ? "Float32_" : "Float64_") +
+                                  SampleValueName(info.param.value);
+                         });
 
 // A rate the engine cannot measure is refused; the rates around the limits are taken.
 TEST_F(VST3Entry, SetupProcessingRefusesRatesThatCannotBeMeasured)

@@ -1,3 +1,4 @@
+#include "TestNames.h"
 #include "plugin/HostTable.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                   NameCase{"com.uaudio.bruno", kHostUADLunaMac}, NameCase{"UA VST3 Host", kHostUADLunaWin},
                   NameCase{"DaVinci Resolve (Dream II)", kHostDaVinciResolve},
                   NameCase{"Blue Cat's VST Host", kHostBlueCat}, NameCase{"VSTHost", kHostVSTHost},
-                  NameCase{"Vst3PluginTestHost", kHostVST3TestHost}));
+                  NameCase{"Vst3PluginTestHost", kHostVST3TestHost}),
+  [](const testing::TestParamInfo<NameCase>& info) { return TestNameOf(info.param.name); });
 
 TEST(HostLookUpBounds, NullAndOverlongNames)
 {

@@ -1,6 +1,9 @@
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,7 +62,7 @@ TEST(OfflineHost, Tech3341Case1ReadsMinus23Integrated)
   EXPECT_EQ(JsonValue(run.out, "loudnessRange"), "0.0");
   EXPECT_EQ(JsonValue(run.out, "dialogPercentage"), "null"); // no Dial gating
   EXPECT_EQ(JsonValue(run.out, "ilMaxAlert"), "0");
-  EXPECT_EQ(JsonValue(run.out, "unit"), "\"dB\"");
+  EXPECT_EQ(JsonValue(run.out, "unit"), "\"dBFS\"");
   EXPECT_EQ(JsonValue(run.out, "referenceOffset"), "0.0");
   for (const char* key : {"plr", "psr", "peak", "shortTermMax", "momentaryMax", "rangeLow", "rangeHigh",
                           "dialogPresence", "slMaxAlert", "mlMaxAlert", "peakMaxAlert"})
@@ -101,7 +104,7 @@ TEST(OfflineHost, TableOutputNamesValuesAndUnit)
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Integrated"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Reference offset"), std::string::npos);
-  EXPECT_NE(run.out.find(" dB\n"), std::string::npos);
+  EXPECT_NE(run.out.find(" dBFS\n"), std::string::npos);
 }
 
 // A signal whose level and peaks change inside every block, so any block-size dependence shows.
@@ -266,4 +269,147 @@ TEST(OfflineHost, PeakAtTheEndOfTheFile)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(JsonValue(run.out, "peak"), "-20.0") << seconds << ": " << run.out;
   }
+}
+
+// The loudness unit as the editor shows it: "FS" follows the unit word while the reference offset
+// is 0; ranges keep the word.
+TEST(OfflineHost, UnitsFollowTheEditor)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 1.0, -20.0));
+  const struct
+  {
+    const char* mode;
+    const char* offset;
+    const char* unit;
+    const char* range;
+  } cases[] = {{"dB", "0", "dBFS", "dB"}, {"LU", "0", "LUFS", "LU"}, {"LK", "0", "LKFS", "LK"},
+               {"LU", "-23", "LU", "LU"}, {"dB", "-20", "dB", "dB"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.offset);
+    const std::vector<std::string> sets = {"--set", std::string("LM Unit Mode=") + c.mode, "--set",
+                                           std::string("Reference Offset=") + c.offset};
+    ToolRun run = RunTool(Args({{"measure", wav.string(), "--json"}, sets}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(JsonValue(run.out, "unit"), "\"" + std::string(c.unit) + "\"") << run.out;
+    EXPECT_EQ(JsonValue(run.out, "rangeUnit"), "\"" + std::string(c.range) + "\"") << run.out;
+    run = RunTool(Args({{"measure", wav.string()}, sets}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Integrated +-?[0-9.]+ " + std::string(c.unit) + "\n"))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("PLR +-?[0-9.]+ " + std::string(c.range) + "\n"))) << run.out;
+  }
+}
+
+// Without a "Channel Config" from the user, the file's channel count chooses configuration and
+// routing from the parameters' own texts; every path measures alike.
+TEST(OfflineHost, ChannelLayoutFollowsTheFile)
+{
+  TempDir dir;
+  const char* expected[][2] = {{"Left", "(1:1)"},        {"Stereo", "2.0 Stereo"},    {"2.1/3.0 Ch", "3.0 Cine"},
+                               {"3.1/4.0 Ch", "4.0 Music"}, {"4.1/5.0 Ch", "5.0 Cine"},   {"5.1/6.0 Ch", "5.1 ITU"},
+                               {"6.1/7.0 Ch", "6.1 Cine"},  {"7.1/8.0 Ch", "7.1 Dolby2"}, {"8.1/9.0 Ch", "8.1 Music"},
+                               {"9.1/10.0 Ch", "9.1 DTS2"}};
+  for (int channels = 1; channels <= 10; ++channels)
+  {
+    SCOPED_TRACE(std::to_string(channels) + " channels");
+    const auto wav = dir.Path() / ("ch" + std::to_string(channels) + ".wav");
+    WriteWav(wav, channels, 48000, Sine(channels, 48000, 0.5, -20.0));
+    const ToolRun run = RunTool({"measure", wav.string(), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(JsonValue(run.out, "channelConfig"), "\"" + std::string(expected[channels - 1][0]) + "\"");
+    EXPECT_EQ(JsonValue(run.out, "channelRouting"), "\"" + std::string(expected[channels - 1][1]) + "\"");
+    if (channels == 6)
+      for (const char* format : {"vst2", "vst3"})
+      {
+        const ToolRun other = RunTool({"measure", wav.string(), "--json", "--format", format});
+        ASSERT_EQ(other.exitCode, 0) << other.err;
+        EXPECT_EQ(other.out, run.out) << format;
+      }
+  }
+  const auto wav = dir.Path() / "ch6.wav";
+  ToolRun table = RunTool({"measure", wav.string()});
+  EXPECT_NE(table.out.find("Channels: \"5.1/6.0 Ch\", routing \"5.1 ITU\" (chosen for the file's channels)"),
+            std::string::npos)
+    << table.out;
+  // The user's configuration stays; the channels it leaves out are named on stderr.
+  ToolRun run = RunTool({"measure", wav.string(), "--json", "--set", "Channel Config=Stereo"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonValue(run.out, "channelConfig"), "\"Stereo\"");
+  EXPECT_EQ(run.err, "orvalen3: warning: \"" + wav.string() +
+                       "\" has 6 channels; Channel Config \"Stereo\" leaves channels 3, 4, 5, 6 unmeasured\n");
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1); // stdout stays one JSON line
+  // A user's routing is kept with the chosen configuration.
+  run = RunTool({"measure", wav.string(), "--json", "--set", "Channel Routing=5.1 Film"});
+  EXPECT_EQ(JsonValue(run.out, "channelConfig"), "\"5.1/6.0 Ch\"");
+  EXPECT_EQ(JsonValue(run.out, "channelRouting"), "\"5.1 Film\"");
+}
+
+// A 5.1 programme in WAV order through the README's main job: the same integrated loudness as
+// libebur128 (which weighs L R C Ls Rs and leaves the LFE out, as BS.1770 does).
+TEST(OfflineHost, FivePointOneMatchesLibebur128)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "five-one.wav";
+  const int sr = 48000, channels = 6;
+  const size_t frames = static_cast<size_t>(sr) * 12;
+  // Each channel its own tone and level, moving in loudness so the gates matter; a loud LFE.
+  const double hz[channels] = {1000.0, 700.0, 500.0, 60.0, 2000.0, 3000.0};
+  const double db[channels] = {-26.0, -28.0, -22.0, -8.0, -27.0, -30.0};
+  std::vector<float> data(frames * channels);
+  for (size_t f = 0; f < frames; ++f)
+  {
+    const double env = 0.3 + 0.7 * std::fabs(std::sin(2.0 * M_PI * 0.15 * f / sr));
+    for (int c = 0; c < channels; ++c)
+      data[f * channels + c] = static_cast<float>(env * std::pow(10.0, db[c] / 20.0) * std::sin(2.0 * M_PI * hz[c] * f / sr));
+  }
+  WriteWav(wav, channels, sr, data);
+  ebur128_state* st = ebur128_init(channels, sr, EBUR128_MODE_I);
+  ASSERT_NE(st, nullptr);
+  ebur128_add_frames_float(st, data.data(), frames);
+  double expected = 0.0;
+  ASSERT_EQ(ebur128_loudness_global(st, &expected), EBUR128_SUCCESS);
+  ebur128_destroy(&st);
+
+  const ToolRun run = RunTool({"measure", wav.string(), "--json", "--preset", "EBU R128 LUFS +18"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string il = JsonValue(run.out, "integrated");
+  ASSERT_NE(il, "null") << run.out;
+  EXPECT_NEAR(std::stod(il), expected, 0.1) << run.out;
+  EXPECT_EQ(JsonValue(run.out, "unit"), "\"LUFS\"");
+  std::printf("5.1 integrated: %s LUFS here, %.2f LUFS libebur128\n", il.c_str(), expected);
+}
+
+// Samples that are not finite read as silence; the run says how many and where the first was.
+TEST(OfflineHost, NonFiniteSamplesAreCountedAndPlaced)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "broken.wav";
+  std::vector<float> data = Sine(2, 48000, 1.0, -20.0);
+  const auto clean = dir.Path() / "clean.wav";
+  WriteWav(clean, 2, 48000, data);
+  for (size_t f = 24000; f < 24000 + 100; ++f)
+    data[f * 2 + 1] = std::numeric_limits<float>::quiet_NaN();
+  data[30000 * 2] = std::numeric_limits<float>::infinity();
+  data[30001 * 2 + 1] = -std::numeric_limits<float>::infinity();
+  WriteWav(wav, 2, 48000, data);
+  for (const char* format : {"", "vst2", "vst3"})
+  {
+    SCOPED_TRACE(format);
+    std::vector<std::string> args{"measure", wav.string(), "--json"};
+    if (*format)
+      args.insert(args.end(), {"--format", format});
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), "102") << run.out;
+    EXPECT_EQ(run.err, "orvalen3: warning: \"" + wav.string() +
+                         "\" has 102 samples that are not finite (NaN or infinite), measured as silence; the first "
+                         "at 0.500000 s, channel 2\n");
+    EXPECT_NE(JsonValue(run.out, "integrated"), "null");
+  }
+  const ToolRun run = RunTool({"measure", clean.string(), "--json"});
+  EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), "0");
+  EXPECT_EQ(run.err, "");
 }

@@ -63,7 +63,7 @@ TEST_F(PresetStateOptions, FactoryPresetSetsTheMeasurement)
   const ToolRun run = RunTool({"measure", mWav.string(), "--json", "--preset", "EBU R128 LUFS +18"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(JsonValue(run.out, "integrated"), "-23.0") << run.out;
-  EXPECT_EQ(JsonValue(run.out, "unit"), "\"LU\"") << run.out;
+  EXPECT_EQ(JsonValue(run.out, "unit"), "\"LUFS\"") << run.out;
 }
 
 TEST_F(PresetStateOptions, SavedStateRestoresSettings)
@@ -129,4 +129,30 @@ TEST_F(PresetStateOptions, ErrorsExitTwoWithOneLine)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+}
+
+// A measurement restored from a state goes on in the state's timeline: the table's times rise
+// from the first record to the last.
+TEST_F(PresetStateOptions, RestoredMeasurementGoesOnInOneTimeline)
+{
+  const auto wav = mDir.Path() / "t2.wav";
+  WriteWav(wav, 2, 48000, StereoSine(2.0, -23.0));
+  const auto state = mDir.Path() / "st.bin";
+  const auto csv = mDir.Path() / "r.csv";
+  ASSERT_EQ(RunTool({"measure", wav.string(), "--save-state", state.string()}).exitCode, 0);
+  const ToolRun run = RunTool({"measure", wav.string(), "--restore", state.string(), "--csv", csv.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::ifstream in(csv);
+  std::string line;
+  std::vector<int> tenths;
+  const std::regex time("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d)");
+  while (std::getline(in, line))
+  {
+    std::smatch m;
+    if (std::regex_search(line, m, time))
+      tenths.push_back(((std::stoi(m[1]) * 60 + std::stoi(m[2])) * 60 + std::stoi(m[3])) * 10 + std::stoi(m[4]));
+  }
+  ASSERT_EQ(tenths.size(), 41u);
+  for (size_t i = 0; i < tenths.size(); ++i)
+    EXPECT_EQ(tenths[i], static_cast<int>(i)) << "row " << i;
 }

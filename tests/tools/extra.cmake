@@ -7,3 +7,8 @@ if(TARGET test_tools)
     target_compile_definitions(test_tools PRIVATE ORVALEN3_TOOL="$<TARGET_FILE:orvalen3>")
   endif()
 endif()
+# The peer a multichannel measurement is checked against.
+if(TARGET test_tools)
+  pkg_check_modules(EBUR128_T REQUIRED IMPORTED_TARGET libebur128)
+  target_link_libraries(test_tools PRIVATE PkgConfig::EBUR128_T)
+endif()
