@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 # The suite also runs real hosts' plug-in scanners (Debian's ardour); ORVALEN3_WITH_HOSTS=0 skips them.
 ORVALEN3_WITH_HOSTS=${ORVALEN3_WITH_HOSTS:-1} bash scripts/install-deps.sh
 jobs=${ORVALEN3_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The suite builds the whole tree, whatever the main job asked for.
+unset ORVALEN3_TARGETS
 
 echo "== plain build"
 bash scripts/build.sh build
