@@ -65,6 +65,9 @@ void BM_GraphFrameFullLog(benchmark::State& state)
   graph->mHover = true;
   graph->mMouseX = 600;
   graph->mMouseY = 250;
+  // The graph lives as long as the editor: its summaries are built at the first drawing and then only
+  // take in new records (the first drawing is measured on its own below).
+  g.Draw();
   for (auto _ : state)
     g.Draw();
   state.SetLabel(std::string("scale ") + std::to_string(int(scale)) + ", window index " + std::to_string(timeIndex) +

@@ -21,13 +21,52 @@ struct Point
 
 long long TimeOf(const LogRecord& r) { return IGraphLogSummary::TimeOf(r); }
 
-void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness)
+void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t to, const IColor& c, float thickness,
+                  const Point* stub = nullptr)
 {
   g.PathClear();
-  g.PathMoveTo(p[0].x, p[0].y);
-  for (size_t i = 1; i < p.size(); ++i)
+  g.PathMoveTo(p[from].x, p[from].y);
+  for (size_t i = from + 1; i < to; ++i)
     g.PathLineTo(p[i].x, p[i].y);
+  if (stub)
+    g.PathLineTo(stub->x, stub->y);
   g.PathStroke(IPattern(c), thickness);
+}
+
+// Segments per stroke of a long line. The rasteriser slows down sharply with the number of edges in
+// one path (a pixel row where any edge starts, ends or crosses is sampled finely for all its edges),
+// and a zigzag curve across the graph puts hundreds of edges in every row.
+constexpr size_t kPieceSegments = 8;
+
+// Strokes a polyline as one path, or, when `inPieces` and the colour is opaque, as runs of a few
+// segments that look the same: each run ends with a stub a fraction of a pixel into the next segment,
+// so the join at its last point is drawn as in one path, and the next run starts at that point under
+// the stub. Only the edge pixels along the stub are drawn twice, which an opaque colour hides.
+void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness, bool inPieces)
+{
+  if (!inPieces || c.A < 255 || p.size() <= 2 * kPieceSegments)
+  {
+    StrokePoints(g, p, 0, p.size(), c, thickness);
+    return;
+  }
+  const float scale = g.GetDrawScale() > 0 ? g.GetDrawScale() : 1.f;
+  for (size_t a = 0; a + 1 < p.size();)
+  {
+    // A run ends before a segment with length; a zero-length one joins nothing.
+    size_t b = std::min(a + kPieceSegments, p.size() - 1);
+    while (b + 1 < p.size() && p[b + 1].x == p[b].x && p[b + 1].y == p[b].y)
+      ++b;
+    if (b + 1 >= p.size())
+    {
+      StrokePoints(g, p, a, p.size(), c, thickness);
+      return;
+    }
+    const float dx = p[b + 1].x - p[b].x, dy = p[b + 1].y - p[b].y;
+    const float t = std::min(1.f, 0.25f / scale / std::hypot(dx, dy));
+    const Point stub{p[b].x + t * dx, p[b].y + t * dy};
+    StrokePoints(g, p, a, b + 1, c, thickness, &stub);
+    a = b;
+  }
 }
 
 // Groups of three points become cubic segments (two control points, then the end point); a straight
@@ -40,6 +79,28 @@ void SmoothPath(IGraphics& g, const std::vector<Point>& p)
   for (; i + 2 < p.size(); i += 3)
     g.PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
   g.PathLineTo(p.back().x, p.back().y);
+}
+
+// The area between a smooth curve (see SmoothPath) and `bottom`. In pieces (for speed, as strokes
+// are) it is cut along vertical lines at curve points: the seam pixels there take a translucent colour
+// twice over part of their area, which for the light fills used here stays below one colour step or so.
+void FillUnder(IGraphics& g, const std::vector<Point>& p, float bottom, const IColor& c, bool inPieces)
+{
+  const size_t step = inPieces && c.A < 128 ? 3 * (kPieceSegments / 2) : p.size();
+  for (size_t a = 0; a + 1 < p.size();)
+  {
+    size_t b = a + step < p.size() - 1 ? a + step : p.size() - 1;
+    g.PathClear();
+    g.PathMoveTo(p[a].x, p[a].y);
+    for (size_t i = a + 1; i + 2 <= b; i += 3)
+      g.PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
+    if (b == p.size() - 1)
+      g.PathLineTo(p[b].x, p[b].y);
+    g.PathLineTo(p[b].x, bottom);
+    g.PathLineTo(p[a].x, bottom);
+    g.PathFill(IPattern(c));
+    a = b;
+  }
 }
 
 // One segment of a band: its left and right edges, top and bottom at each; drawn or not.
@@ -588,7 +649,7 @@ private:
         if (!CurvePoints(curve.field, true, p))
           return false;
         if (p.size() > 3)
-          Polyline(g, p, storedCurve, curve.storedThickness);
+          Polyline(g, p, storedCurve, curve.storedThickness, c.mStrokeInPieces);
       }
       if (!CurvePoints(curve.field, false, p))
         return false;
@@ -596,14 +657,11 @@ private:
         continue;
       if (curve.field == &LogRecord::mML)
       {
-        Polyline(g, p, IColor(255, 127, 127, 127), 1.5f);
+        Polyline(g, p, IColor(255, 127, 127, 127), 1.5f, c.mStrokeInPieces);
         continue;
       }
-      SmoothPath(g, p);
-      g.PathLineTo(p.back().x, gr.B);
-      g.PathLineTo(p.front().x, gr.B);
-      g.PathFill(IPattern(IColor(64, 81, 140, 193)));
-      Polyline(g, p, IColor(255, 81, 140, 193), 3.f);
+      FillUnder(g, p, gr.B, IColor(64, 81, 140, 193), c.mStrokeInPieces);
+      Polyline(g, p, IColor(255, 81, 140, 193), 3.f, c.mStrokeInPieces);
     }
     return true;
   }
@@ -845,7 +903,7 @@ private:
     for (int i = 0; i < E - 1; i += step)
       point(std::min(i + step, n - 1));
     if (p.size() >= 2)
-      Polyline(g, p, c.mStoredColor, 1.f);
+      Polyline(g, p, c.mStoredColor, 1.f, c.mStrokeInPieces);
 
     const float wl = std::clamp(xo(k0), ov.L, ov.R);
     const float wrx = c.mScroll != 0 ? ov.R : std::clamp(xo(std::min(e - 1, E - 1)), ov.L, ov.R);
