@@ -135,6 +135,13 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
     while (end < quads.size() && quads[end].drawn && quads[end].color == quads[first].color &&
            quads[end].xa == quads[end - 1].xb)
       ++end;
+    // Segments narrower than a device pixel between two colour changes end up with no width: where
+    // many fall on one column (a long window or log), skipping them spares most of the fills.
+    if (std::all_of(quads.begin() + long(first), quads.begin() + long(end), [](const BandQuad& q) { return q.xa == q.xb; }))
+    {
+      first = end;
+      continue;
+    }
     g.PathClear();
     g.PathMoveTo(quads[first].xa, quads[first].topA);
     for (size_t k = first; k < end; ++k)
