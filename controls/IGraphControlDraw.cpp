@@ -39,9 +39,12 @@ void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t
 constexpr size_t kPieceSegments = 8;
 
 // Strokes a polyline as one path, or, when `inPieces` and the colour is opaque, as runs of a few
-// segments that look the same: each run ends with a stub a fraction of a pixel into the next segment,
-// so the join at its last point is drawn as in one path, and the next run starts at that point under
-// the stub. Only the edge pixels along the stub are drawn twice, which an opaque colour hides.
+// segments that look the same. Each run ends with a stub two device pixels into the next segment, so
+// the join at its last point is drawn as in one path (the stub is long enough to give the join the
+// segment's direction), and the next run starts at that point under the stub. Only the edge pixels
+// along the stub are drawn twice, which an opaque colour hides. Runs end at the straightest join
+// near their length: where a sharp spike's join turns from mitred to bevelled, the least change of
+// direction could flip it.
 void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness, bool inPieces)
 {
   if (!inPieces || c.A < 255 || p.size() <= 2 * kPieceSegments)
@@ -50,19 +53,29 @@ void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float 
     return;
   }
   const float scale = g.GetDrawScale() > 0 ? g.GetDrawScale() : 1.f;
+  auto turn = [&](size_t b) { // cosine of the turn at point b; -2 where a segment there has no length
+    const float ax = p[b].x - p[b - 1].x, ay = p[b].y - p[b - 1].y;
+    const float bx = p[b + 1].x - p[b].x, by = p[b + 1].y - p[b].y;
+    const float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    return la > 0 && lb > 0 ? (ax * bx + ay * by) / (la * lb) : -2.f;
+  };
   for (size_t a = 0; a + 1 < p.size();)
   {
-    // A run ends before a segment with length; a zero-length one joins nothing.
-    size_t b = std::min(a + kPieceSegments, p.size() - 1);
-    while (b + 1 < p.size() && p[b + 1].x == p[b].x && p[b + 1].y == p[b].y)
-      ++b;
-    if (b + 1 >= p.size())
+    size_t b = 0;
+    float straightest = -2.f;
+    for (size_t k = a + kPieceSegments / 2; k <= a + kPieceSegments * 3 / 2 && k + 1 < p.size(); ++k)
+      if (const float cosine = turn(k); cosine > straightest)
+      {
+        straightest = cosine;
+        b = k;
+      }
+    if (b == 0 || p.size() - b <= kPieceSegments / 2)
     {
       StrokePoints(g, p, a, p.size(), c, thickness);
       return;
     }
     const float dx = p[b + 1].x - p[b].x, dy = p[b + 1].y - p[b].y;
-    const float t = std::min(1.f, 0.25f / scale / std::hypot(dx, dy));
+    const float t = std::min(1.f, 2.f / scale / std::hypot(dx, dy));
     const Point stub{p[b].x + t * dx, p[b].y + t * dy};
     StrokePoints(g, p, a, b + 1, c, thickness, &stub);
     a = b;

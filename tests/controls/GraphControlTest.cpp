@@ -876,28 +876,31 @@ TEST(GraphControl, PiecesDrawTheSamePictureAsWholePaths)
         g.SetAllControlsDirty();
         g.Draw();
         std::vector<IColor> px;
-        for (int y = 0; y < cairo->PixelHeight(); ++y)
-          for (int x = 0; x < cairo->PixelWidth(); ++x)
+        for (int y = int(kBounds.T * scale); y < int(kBounds.B * scale); ++y)
+          for (int x = int(kBounds.L * scale); x < int(kBounds.R * scale); ++x)
             px.push_back(cairo->GetPixel(x, y));
         return px;
       };
       const auto whole = picture(false), pieces = picture(true);
       ASSERT_EQ(whole.size(), pieces.size());
-      // Seams and stubs shift edge pixels by a few levels; a lost or moved segment would change many
-      // pixels by far more.
+      // Seams and stubs shift edge pixels by a few levels; a lost or moved segment, or a join drawn
+      // otherwise, would change pixels by far more.
       size_t faint = 0, clear = 0, drawn = 0;
+      int largest = 0;
       for (size_t k = 0; k < whole.size(); ++k)
       {
         const IColor &a = whole[k], &b = pieces[k];
         const int d = std::max({std::abs(a.A - b.A), std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
+        largest = std::max(largest, d);
         faint += d > 2;
         clear += d > 16;
         drawn += a.A != 0;
       }
       const std::string what = "scale " + std::to_string(scale) + ", window " + std::to_string(index);
       EXPECT_GT(drawn, whole.size() / 4) << what;
-      EXPECT_LE(faint, whole.size() / 100) << what;
-      EXPECT_LE(clear, whole.size() / 5000) << what;
+      EXPECT_LE(faint, whole.size() / 25) << what;
+      EXPECT_LE(clear, whole.size() / 500) << what;
+      EXPECT_LE(largest, 80) << what;
     }
   }
 }
