@@ -33,9 +33,9 @@ void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t
   g.PathStroke(IPattern(c), thickness);
 }
 
-// Segments per stroke of a long line. The rasteriser slows down sharply with the number of edges in
-// one path (a pixel row where any edge starts, ends or crosses is sampled finely for all its edges),
-// and a zigzag curve across the graph puts hundreds of edges in every row.
+// Segments per stroke of a long line. Cairo's cost grows faster than the number of edges in one path:
+// a zigzag curve of 300 points across the graph, stroked as one path, takes about three times as long
+// as in runs of eight.
 constexpr size_t kPieceSegments = 8;
 
 // Strokes a polyline as one path, or, when `inPieces` and the colour is opaque, as runs of a few
@@ -95,8 +95,8 @@ void SmoothPath(IGraphics& g, const std::vector<Point>& p)
 }
 
 // The area between a smooth curve (see SmoothPath) and `bottom`. In pieces (for speed, as strokes
-// are) it is cut along vertical lines at curve points: the seam pixels there take a translucent colour
-// twice over part of their area, which for the light fills used here stays below one colour step or so.
+// are) it is cut along vertical lines at curve points: the seam pixels there take a light translucent
+// colour twice over part of their area, a few colour steps at most; an opaque one would show seams.
 void FillUnder(IGraphics& g, const std::vector<Point>& p, float bottom, const IColor& c, bool inPieces)
 {
   const size_t step = inPieces && c.A < 128 ? 3 * (kPieceSegments / 2) : p.size();
