@@ -30,7 +30,9 @@ void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t
     g.PathLineTo(p[i].x, p[i].y);
   if (stub)
     g.PathLineTo(stub->x, stub->y);
-  g.PathStroke(IPattern(c), thickness);
+  IStrokeOptions o;
+  o.mAntiAlias = EAntiAlias::Fast;
+  g.PathStroke(IPattern(c), thickness, o);
 }
 
 // Segments per stroke of a long line. Cairo's cost grows faster than the number of edges in one path:
@@ -111,7 +113,9 @@ void FillUnder(IGraphics& g, const std::vector<Point>& p, float bottom, const IC
       g.PathLineTo(p[b].x, p[b].y);
     g.PathLineTo(p[b].x, bottom);
     g.PathLineTo(p[a].x, bottom);
-    g.PathFill(IPattern(c));
+    IFillOptions o;
+    o.mAntiAlias = EAntiAlias::Fast;
+    g.PathFill(IPattern(c), o);
     a = b;
   }
 }
