@@ -174,7 +174,9 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
         g.PathLineTo(quads[k].xa, quads[k].bottomA);
     }
     g.PathClose();
-    g.PathFill(IPattern(quads[first].color));
+    IFillOptions o;
+    o.mAntiAlias = EAntiAlias::Fast;
+    g.PathFill(IPattern(quads[first].color), o);
     first = end;
   }
 }
