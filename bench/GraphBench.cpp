@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "controls/IGraphControl.h"
 #include "graphics_support/RepresentativeLog.h"
@@ -29,46 +30,78 @@ FullLogs& Logs()
   return logs;
 }
 
+// A graph as the editor shows it, over the full logs, with every curve, band and marker shown.
+struct GraphView
+{
+  IGraphics g;
+  IGraphControl* graph;
+  GraphView(float scale, int timeIndex, bool follow) : g(nullptr, 832, 446, 60, scale)
+  {
+    FullLogs& logs = Logs();
+    g.SetBackend(std::make_unique<IGraphicsCairo>());
+    g.SetResources(EmbeddedResources());
+    g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+    graph = static_cast<IGraphControl*>(g.AttachControl(std::make_unique<IGraphControl>(IRECT(332, 84, 792, 418), 228)));
+    const IColor label(255, 190, 193, 196);
+    graph->SetStyle(12, label, label.WithAlpha(128), label.WithAlpha(64), label.WithAlpha(32), WDL_String("LUFS"));
+    graph->SetScale(-17, -83, -23, -23, 12, 8, 0);
+    graph->SetLevelColors(IColor(255, 255, 0, 0), -23, IColor(255, 255, 255, 0), -29, IColor(255, 0, 255, 0), -35,
+                          IColor(255, 0, 0, 255), -47, IColor(255, 0, 0, 128), IColor(160, 255, 255, 255),
+                          IColor(255, 127, 127, 127), IColor(255, 127, 127, 127), IColor(255, 127, 64, 32),
+                          IColor(128, 128, 255, 64), IColor(128, 255, 128, 64), IColor(255, 0, 255, 0),
+                          IColor(192, 255, 128, 255), IColor(255, 0, 255, 0), IColor(255, 64, 128, 255),
+                          IColor(255, 255, 64, 64));
+    graph->mRecords = &logs.live;
+    graph->mStoredRecords = &logs.stored;
+    graph->mShowIL = graph->mShowSL = graph->mShowML = graph->mShowLRA = graph->mShowPLR = 1;
+    graph->mShowAlertLM = graph->mShowAlertPeak = graph->mShowAlertRange = graph->mShowTarget = 1;
+    graph->mShowDialogPresence = graph->mShowStore = 1;
+    graph->mDistributionMode = 2;
+    graph->UpdateRects();
+    graph->SetTimeScale(timeIndex);
+    if (!follow)
+    {
+      graph->SetScroll(0);
+      graph->mViewEnd = LogRecordList::kMaxLogRecords / 2;
+    }
+    graph->mHover = true;
+    graph->mMouseX = 600;
+    graph->mMouseY = 250;
+  }
+};
+
+std::string Label(const benchmark::State& state)
+{
+  return std::string("scale ") + std::to_string(state.range(0)) + ", window index " + std::to_string(state.range(1)) +
+         (state.range(2) ? ", following" : ", frozen");
+}
+
 // args: editor scale, "Graph Timescale" index, following (1) or frozen half-way (0)
 void BM_GraphFrameFullLog(benchmark::State& state)
 {
-  const float scale = float(state.range(0));
-  const int timeIndex = int(state.range(1));
-  FullLogs& logs = Logs();
-  IGraphics g(nullptr, 832, 446, 60, scale);
-  g.SetBackend(std::make_unique<IGraphicsCairo>());
-  g.SetResources(EmbeddedResources());
-  g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
-  auto* graph = static_cast<IGraphControl*>(g.AttachControl(std::make_unique<IGraphControl>(IRECT(332, 84, 792, 418), 228)));
-  const IColor label(255, 190, 193, 196);
-  graph->SetStyle(12, label, label.WithAlpha(128), label.WithAlpha(64), label.WithAlpha(32), WDL_String("LUFS"));
-  graph->SetScale(-17, -83, -23, -23, 12, 8, 0);
-  graph->SetLevelColors(IColor(255, 255, 0, 0), -23, IColor(255, 255, 255, 0), -29, IColor(255, 0, 255, 0), -35,
-                        IColor(255, 0, 0, 255), -47, IColor(255, 0, 0, 128), IColor(160, 255, 255, 255),
-                        IColor(255, 127, 127, 127), IColor(255, 127, 127, 127), IColor(255, 127, 64, 32),
-                        IColor(128, 128, 255, 64), IColor(128, 255, 128, 64), IColor(255, 0, 255, 0),
-                        IColor(192, 255, 128, 255), IColor(255, 0, 255, 0), IColor(255, 64, 128, 255),
-                        IColor(255, 255, 64, 64));
-  graph->mRecords = &logs.live;
-  graph->mStoredRecords = &logs.stored;
-  graph->mShowIL = graph->mShowSL = graph->mShowML = graph->mShowLRA = graph->mShowPLR = 1;
-  graph->mShowAlertLM = graph->mShowAlertPeak = graph->mShowAlertRange = graph->mShowTarget = 1;
-  graph->mShowDialogPresence = graph->mShowStore = 1;
-  graph->mDistributionMode = 2;
-  graph->UpdateRects();
-  graph->SetTimeScale(timeIndex);
-  if (state.range(2) == 0)
-  {
-    graph->SetScroll(0);
-    graph->mViewEnd = LogRecordList::kMaxLogRecords / 2;
-  }
-  graph->mHover = true;
-  graph->mMouseX = 600;
-  graph->mMouseY = 250;
+  GraphView view(float(state.range(0)), int(state.range(1)), state.range(2) != 0);
+  // The graph lives as long as the editor: its summaries of the logs are built at the first drawing
+  // and then only take in new records (the first drawing is measured below).
+  view.g.Draw();
   for (auto _ : state)
-    g.Draw();
-  state.SetLabel(std::string("scale ") + std::to_string(int(scale)) + ", window index " + std::to_string(timeIndex) +
-                 (state.range(2) ? ", following" : ", frozen"));
+    view.g.Draw();
+  state.SetLabel(Label(state));
+}
+
+// The first drawing of a newly opened graph, which also summarises both full logs.
+void BM_GraphFirstFrameFullLog(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    auto view = std::make_unique<GraphView>(float(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    state.ResumeTiming();
+    view->g.Draw();
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(Label(state));
 }
 } // namespace
 
@@ -78,3 +111,4 @@ BENCHMARK(BM_GraphFrameFullLog)
   ->Args({1, 11, 0})
   ->Args({2, 17, 0})
   ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFirstFrameFullLog)->Args({2, 11, 1})->Unit(benchmark::kMillisecond);

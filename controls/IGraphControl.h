@@ -135,6 +135,9 @@ public:
   // Walks over the whole window or log go through the summaries of the lists; false reads every record
   // instead (the same picture at many times the cost, kept as the reference).
   bool mUseLogSummary = true;
+  // Long lines are stroked in short runs that draw the same picture faster; false strokes each line
+  // as one path (the reference).
+  bool mStrokeInPieces = true;
 
 private:
   class Frame;

@@ -21,13 +21,67 @@ struct Point
 
 long long TimeOf(const LogRecord& r) { return IGraphLogSummary::TimeOf(r); }
 
-void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness)
+void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t to, const IColor& c, float thickness,
+                  const Point* stub = nullptr)
 {
   g.PathClear();
-  g.PathMoveTo(p[0].x, p[0].y);
-  for (size_t i = 1; i < p.size(); ++i)
+  g.PathMoveTo(p[from].x, p[from].y);
+  for (size_t i = from + 1; i < to; ++i)
     g.PathLineTo(p[i].x, p[i].y);
-  g.PathStroke(IPattern(c), thickness);
+  if (stub)
+    g.PathLineTo(stub->x, stub->y);
+  IStrokeOptions o;
+  o.mAntiAlias = EAntiAlias::Fast;
+  g.PathStroke(IPattern(c), thickness, o);
+}
+
+// Segments per stroke of a long line. Cairo's cost grows faster than the number of edges in one path:
+// a zigzag curve of 300 points across the graph, stroked as one path, takes about three times as long
+// as in runs of eight.
+constexpr size_t kPieceSegments = 8;
+
+// Strokes a polyline as one path, or, when `inPieces` and the colour is opaque, as runs of a few
+// segments that look the same. Each run ends with a stub two device pixels into the next segment, so
+// the join at its last point is drawn as in one path (the stub is long enough to give the join the
+// segment's direction), and the next run starts at that point under the stub. Only the edge pixels
+// along the stub are drawn twice, which an opaque colour hides. Runs end at the straightest join
+// near their length: where a sharp spike's join turns from mitred to bevelled, the least change of
+// direction could flip it.
+void Polyline(IGraphics& g, const std::vector<Point>& p, const IColor& c, float thickness, bool inPieces)
+{
+  if (!inPieces || c.A < 255 || p.size() <= 2 * kPieceSegments)
+  {
+    StrokePoints(g, p, 0, p.size(), c, thickness);
+    return;
+  }
+  const float scale = g.GetDrawScale() > 0 ? g.GetDrawScale() : 1.f;
+  auto turn = [&](size_t b) { // cosine of the turn at point b; -2 where a segment there has no length
+    const float ax = p[b].x - p[b - 1].x, ay = p[b].y - p[b - 1].y;
+    const float bx = p[b + 1].x - p[b].x, by = p[b + 1].y - p[b].y;
+    const float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    return la > 0 && lb > 0 ? (ax * bx + ay * by) / (la * lb) : -2.f;
+  };
+  for (size_t a = 0; a + 1 < p.size();)
+  {
+    size_t b = 0;
+    float straightest = -2.f;
+    for (size_t k = a + kPieceSegments / 2; k <= a + kPieceSegments * 3 / 2 && k + 1 < p.size(); ++k)
+      if (const float cosine = turn(k); cosine > straightest)
+      {
+        straightest = cosine;
+        b = k;
+      }
+    if (b == 0 || p.size() - b <= kPieceSegments / 2)
+    {
+      StrokePoints(g, p, a, p.size(), c, thickness);
+      return;
+    }
+    const float dx = p[b + 1].x - p[b].x, dy = p[b + 1].y - p[b].y;
+    const float t = std::min(1.f, 2.f / scale / std::hypot(dx, dy));
+    const Point stub{p[b].x + t * dx, p[b].y + t * dy};
+    StrokePoints(g, p, a, b + 1, c, thickness, &stub);
+    a = b;
+  }
 }
 
 // Groups of three points become cubic segments (two control points, then the end point); a straight
@@ -40,6 +94,30 @@ void SmoothPath(IGraphics& g, const std::vector<Point>& p)
   for (; i + 2 < p.size(); i += 3)
     g.PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
   g.PathLineTo(p.back().x, p.back().y);
+}
+
+// The area between a smooth curve (see SmoothPath) and `bottom`. In pieces (for speed, as strokes
+// are) it is cut along vertical lines at curve points: the seam pixels there take a light translucent
+// colour twice over part of their area, a few colour steps at most; an opaque one would show seams.
+void FillUnder(IGraphics& g, const std::vector<Point>& p, float bottom, const IColor& c, bool inPieces)
+{
+  const size_t step = inPieces && c.A < 128 ? 3 * (kPieceSegments / 2) : p.size();
+  for (size_t a = 0; a + 1 < p.size();)
+  {
+    size_t b = a + step < p.size() - 1 ? a + step : p.size() - 1;
+    g.PathClear();
+    g.PathMoveTo(p[a].x, p[a].y);
+    for (size_t i = a + 1; i + 2 <= b; i += 3)
+      g.PathCubicBezierTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
+    if (b == p.size() - 1)
+      g.PathLineTo(p[b].x, p[b].y);
+    g.PathLineTo(p[b].x, bottom);
+    g.PathLineTo(p[a].x, bottom);
+    IFillOptions o;
+    o.mAntiAlias = EAntiAlias::Fast;
+    g.PathFill(IPattern(c), o);
+    a = b;
+  }
 }
 
 // One segment of a band: its left and right edges, top and bottom at each; drawn or not.
@@ -74,6 +152,13 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
     while (end < quads.size() && quads[end].drawn && quads[end].color == quads[first].color &&
            quads[end].xa == quads[end - 1].xb)
       ++end;
+    // Segments narrower than a device pixel between two colour changes end up with no width: where
+    // many fall on one column (a long window or log), skipping them spares most of the fills.
+    if (std::all_of(quads.begin() + long(first), quads.begin() + long(end), [](const BandQuad& q) { return q.xa == q.xb; }))
+    {
+      first = end;
+      continue;
+    }
     g.PathClear();
     g.PathMoveTo(quads[first].xa, quads[first].topA);
     for (size_t k = first; k < end; ++k)
@@ -89,7 +174,9 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
         g.PathLineTo(quads[k].xa, quads[k].bottomA);
     }
     g.PathClose();
-    g.PathFill(IPattern(quads[first].color));
+    IFillOptions o;
+    o.mAntiAlias = EAntiAlias::Fast;
+    g.PathFill(IPattern(quads[first].color), o);
     first = end;
   }
 }
@@ -588,7 +675,7 @@ private:
         if (!CurvePoints(curve.field, true, p))
           return false;
         if (p.size() > 3)
-          Polyline(g, p, storedCurve, curve.storedThickness);
+          Polyline(g, p, storedCurve, curve.storedThickness, c.mStrokeInPieces);
       }
       if (!CurvePoints(curve.field, false, p))
         return false;
@@ -596,14 +683,11 @@ private:
         continue;
       if (curve.field == &LogRecord::mML)
       {
-        Polyline(g, p, IColor(255, 127, 127, 127), 1.5f);
+        Polyline(g, p, IColor(255, 127, 127, 127), 1.5f, c.mStrokeInPieces);
         continue;
       }
-      SmoothPath(g, p);
-      g.PathLineTo(p.back().x, gr.B);
-      g.PathLineTo(p.front().x, gr.B);
-      g.PathFill(IPattern(IColor(64, 81, 140, 193)));
-      Polyline(g, p, IColor(255, 81, 140, 193), 3.f);
+      FillUnder(g, p, gr.B, IColor(64, 81, 140, 193), c.mStrokeInPieces);
+      Polyline(g, p, IColor(255, 81, 140, 193), 3.f, c.mStrokeInPieces);
     }
     return true;
   }
@@ -845,7 +929,7 @@ private:
     for (int i = 0; i < E - 1; i += step)
       point(std::min(i + step, n - 1));
     if (p.size() >= 2)
-      Polyline(g, p, c.mStoredColor, 1.f);
+      Polyline(g, p, c.mStoredColor, 1.f, c.mStrokeInPieces);
 
     const float wl = std::clamp(xo(k0), ov.L, ov.R);
     const float wrx = c.mScroll != 0 ? ov.R : std::clamp(xo(std::min(e - 1, E - 1)), ov.L, ov.R);

@@ -47,6 +47,23 @@ double EmPerSize(FT_Face face)
   const double height = ascender - descender;
   return face->units_per_EM > 0 && height > 0 ? face->units_per_EM / height : 1.0;
 }
+
+// Sets a path's anti-aliasing for one fill or stroke and puts the context's own back after it.
+class AntiAliasFor
+{
+public:
+  AntiAliasFor(cairo_t* ctx, EAntiAlias mode) : mCtx(ctx), mOld(cairo_get_antialias(ctx))
+  {
+    cairo_set_antialias(ctx, mode == EAntiAlias::Fast ? CAIRO_ANTIALIAS_FAST : mOld);
+  }
+  ~AntiAliasFor() { cairo_set_antialias(mCtx, mOld); }
+  AntiAliasFor(const AntiAliasFor&) = delete;
+  AntiAliasFor& operator=(const AntiAliasFor&) = delete;
+
+private:
+  cairo_t* mCtx;
+  cairo_antialias_t mOld;
+};
 } // namespace
 
 struct IGraphicsCairo::Font
@@ -263,6 +280,7 @@ void IGraphicsCairo::PathFill(const IPattern& p, const IFillOptions& o, const IB
   if (!mCtx) return;
   cairo_set_fill_rule(mCtx, o.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   SetColor(p.mColor, b);
+  const AntiAliasFor use(mCtx, o.mAntiAlias);
   if (o.mPreserve) cairo_fill_preserve(mCtx);
   else cairo_fill(mCtx);
 }
@@ -272,6 +290,7 @@ void IGraphicsCairo::PathStroke(const IPattern& p, float thickness, const IStrok
   if (!mCtx) return;
   SetColor(p.mColor, b);
   cairo_set_line_width(mCtx, thickness);
+  const AntiAliasFor use(mCtx, o.mAntiAlias);
   if (o.mPreserve) cairo_stroke_preserve(mCtx);
   else cairo_stroke(mCtx);
 }

@@ -12,6 +12,8 @@ enum class EDirection { Vertical = 0, Horizontal = 1 };
 enum class EFileAction { Open = 0, Save = 1 };
 enum class EUIResizerMode { Scale = 0, Size = 1 };
 enum class EFillRule { Winding, EvenOdd };
+// Edge smoothing of a path: Fast trades a little edge accuracy for speed on long, busy paths.
+enum class EAntiAlias { Default, Fast };
 enum class EMsgBoxType { OK, OKCancel, YesNo, YesNoCancel };
 enum class EMsgBoxResult { Cancel, OK, Yes, No };
 
@@ -96,11 +98,13 @@ struct IFillOptions
 {
   EFillRule mFillRule = EFillRule::Winding;
   bool mPreserve = false;
+  EAntiAlias mAntiAlias = EAntiAlias::Default;
 };
 
 struct IStrokeOptions
 {
   bool mPreserve = false;
+  EAntiAlias mAntiAlias = EAntiAlias::Default;
 };
 
 struct IText

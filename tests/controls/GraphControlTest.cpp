@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "graphics_support/GraphicsTestSupport.h"
 #include "graphics_support/RepresentativeLog.h"
 #include "kit/graphics/IGraphicsCairo.h"
+#include "resources/EmbeddedResources.h"
 
 namespace
 {
@@ -87,6 +89,32 @@ struct DrawnPath
   float thickness = 0;
 };
 
+// A long line is drawn in pieces: a stroke ends with a short stub into the segment that the next piece
+// starts with (at the point before the stub); an area below a curve is cut along vertical lines (the
+// next piece starts at the curve point where the last one went down to the bottom). Joins `next` to
+// the last path when it continues it, so that tests see each line as one path.
+bool ContinuePieces(std::vector<DrawnPath>& out, const DrawnPath& next)
+{
+  if (out.empty() || next.points.size() < 2)
+    return false;
+  DrawnPath& last = out.back();
+  const size_t n = last.points.size();
+  const size_t tail = next.op == "PathStroke" ? 1 : 2; // the stub, or the two bottom corners
+  if (last.op != next.op || last.color != next.color || last.thickness != next.thickness || n < tail + 2 ||
+      last.points[n - 1 - tail] != next.points[0])
+    return false;
+  if (next.op == "PathFill" && (last.points[n - 2].first != next.points[0].first ||
+                                next.points[next.points.size() - 1].second != last.points[n - 1].second))
+    return false;
+  const auto firstBottom = last.points[n - 1];
+  last.points.resize(n - tail);
+  last.points.insert(last.points.end(), next.points.begin() + 1, next.points.end());
+  if (next.op == "PathFill")
+    last.points.back() = firstBottom;
+  last.beziers += next.beziers;
+  return true;
+}
+
 std::vector<DrawnPath> Paths(const std::vector<IDrawCall>& calls)
 {
   std::vector<DrawnPath> out;
@@ -105,7 +133,8 @@ std::vector<DrawnPath> Paths(const std::vector<IDrawCall>& calls)
       cur.op = c.op;
       cur.color = c.color;
       cur.thickness = c.thickness;
-      out.push_back(cur);
+      if (!ContinuePieces(out, cur))
+        out.push_back(cur);
       cur = DrawnPath();
     }
   }
@@ -787,4 +816,93 @@ TEST(GraphConcurrency, DrawsWhileTheLogGrowsAndIsCleared)
   stop = true;
   audio.join();
   SUCCEED();
+}
+
+// Lines and areas drawn in pieces make the same picture as drawn whole: the recorded pieces join up to
+// the same paths, and in the pictures of two hours of a representative log, over short and long
+// windows, at editor scales 1 and 2, only pixels where pieces meet differ, and only faintly.
+TEST(GraphControl, PiecesDrawTheSamePictureAsWholePaths)
+{
+  LogRecordList live, stored;
+  RepresentativeLog::Fill(live, 72000);
+  RepresentativeLog::Fill(stored, 60000, -3);
+  auto setUp = [&](IGraphControl& graph) {
+    graph.mRecords = &live;
+    graph.mStoredRecords = &stored;
+    const IColor label(255, 190, 193, 196);
+    graph.SetStyle(12, label, label.WithAlpha(128), label.WithAlpha(64), label.WithAlpha(32), WDL_String("LUFS"));
+    graph.SetScale(-17, -83, -23, -23, 12, 8, 0);
+    ShowEverything(graph);
+  };
+  {
+    RecordingUI ui;
+    auto* graph = ui.Attach<IGraphControl>(kBounds, kAction);
+    setUp(*graph);
+    for (int index : {0, 8, 11, 14})
+    {
+      graph->SetTimeScale(index);
+      graph->mStrokeInPieces = false;
+      const auto whole = Paths(ui.DrawOnly(*graph));
+      graph->mStrokeInPieces = true;
+      const auto& calls = ui.DrawOnly(*graph);
+      const auto joined = Paths(calls);
+      EXPECT_GT(calls.size(), 100u); // there were pieces to join
+      ASSERT_EQ(whole.size(), joined.size()) << "window " << index;
+      for (size_t k = 0; k < whole.size(); ++k)
+      {
+        const std::string what = "window " + std::to_string(index) + ", path " + std::to_string(k);
+        EXPECT_EQ(whole[k].op, joined[k].op) << what;
+        EXPECT_EQ(whole[k].color, joined[k].color) << what;
+        EXPECT_EQ(whole[k].beziers, joined[k].beziers) << what;
+        EXPECT_TRUE(whole[k].points == joined[k].points) << what;
+      }
+    }
+  }
+  for (float scale : {1.f, 2.f})
+  {
+    IGraphics g(nullptr, 832, 446, 60, scale);
+    auto backend = std::make_unique<IGraphicsCairo>();
+    IGraphicsCairo* cairo = backend.get();
+    g.SetBackend(std::move(backend));
+    g.SetResources(EmbeddedResources());
+    g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+    auto* graph = static_cast<IGraphControl*>(g.AttachControl(std::make_unique<IGraphControl>(kBounds, kAction)));
+    setUp(*graph);
+    for (int index : {0, 8, 11, 14})
+    {
+      graph->SetTimeScale(index);
+      auto picture = [&](bool pieces) {
+        graph->mStrokeInPieces = pieces;
+        g.SetAllControlsDirty();
+        g.Draw();
+        std::vector<IColor> px;
+        for (int y = int(kBounds.T * scale); y < int(kBounds.B * scale); ++y)
+          for (int x = int(kBounds.L * scale); x < int(kBounds.R * scale); ++x)
+            px.push_back(cairo->GetPixel(x, y));
+        return px;
+      };
+      const auto whole = picture(false), pieces = picture(true);
+      ASSERT_EQ(whole.size(), pieces.size());
+      // Seams and stubs shift edge pixels by a few levels; a lost or moved segment, or a join drawn
+      // otherwise, would change many pixels by far more. The curves' fast anti-aliasing covers an edge
+      // pixel in coarse steps, so a single edge pixel under a stub can move by up to about half a step
+      // of the line's contrast.
+      size_t faint = 0, clear = 0, drawn = 0;
+      int largest = 0;
+      for (size_t k = 0; k < whole.size(); ++k)
+      {
+        const IColor &a = whole[k], &b = pieces[k];
+        const int d = std::max({std::abs(a.A - b.A), std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
+        largest = std::max(largest, d);
+        faint += d > 2;
+        clear += d > 16;
+        drawn += a.A != 0;
+      }
+      const std::string what = "scale " + std::to_string(scale) + ", window " + std::to_string(index);
+      EXPECT_GT(drawn, whole.size() / 4) << what;
+      EXPECT_LE(faint, whole.size() / 25) << what;
+      EXPECT_LE(clear, whole.size() / 500) << what;
+      EXPECT_LE(largest, 150) << what;
+    }
+  }
 }
