@@ -391,8 +391,8 @@ protected:
 
 // After the corner's drag, and tooltips coming and going over the panels, the window shows what a
 // fresh open at that size shows: no seams where areas were repainted. No audio runs, so no readout
-// changes between the two.
-TEST_F(EmbeddedEditorPictures, CornerResizeLooksLikeAFreshOpenAtThatSize)
+// changes between the two. Half a minute of real-time input, so run on its own with the label slow.
+TEST_F(EmbeddedEditorPictures, DISABLED_CornerResizeLooksLikeAFreshOpenAtThatSize)
 {
   struct Case
   {
