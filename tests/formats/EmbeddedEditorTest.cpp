@@ -441,8 +441,9 @@ TEST_F(EmbeddedEditorPictures, DISABLED_CornerResizeLooksLikeAFreshOpenAtThatSiz
   }
 }
 
-// Esc closes the editor's own menu and text entry, whether the key reaches its window or the host takes
-// it and hands it on (effEditKeyDown). Keys the editor does not use stay with the host.
+// Esc closes the editor's own menu and text entry, whether the key reaches its window, the host sends
+// it on to that window, or the host hands it on through effEditKeyDown. Keys the editor does not use
+// stay with the host.
 TEST_F(EmbeddedEditorPictures, EscapeClosesMenusAndEntriesByWindowAndByHost)
 {
   vst2::AEffect* e = MakeVST2();
@@ -464,13 +465,32 @@ TEST_F(EmbeddedEditorPictures, EscapeClosesMenusAndEntriesByWindowAndByHost)
     mHost->Key(XK_Escape, false);
     RunHostLoop(150, idle);
   };
+  // Hosts that keep the focus in their own window (XEmbed sockets) send keys on to the editor's window.
+  const auto escSentOn = [&] {
+    Display* d = mHost->Dpy();
+    XSetInputFocus(d, mHost->Top(), RevertToParent, CurrentTime);
+    XEvent ev{};
+    ev.xkey.display = d;
+    ev.xkey.window = EditorChild();
+    ev.xkey.root = DefaultRootWindow(d);
+    ev.xkey.same_screen = True;
+    ev.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
+    for (const int type : {KeyPress, KeyRelease})
+    {
+      ev.xkey.type = type;
+      XSendEvent(d, EditorChild(), False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+    }
+    XFlush(d);
+    RunHostLoop(150, idle);
+  };
   const auto escByHost = [&] {
     EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, 0, kVstKeyEscape), 1);
     Dispatch(e, vst2::effEditKeyUp, 0, kVstKeyEscape);
     RunHostLoop(150, idle);
   };
   for (const auto& open : {std::function<void()>(opensMenu), std::function<void()>(opensEntry)})
-    for (const auto& esc : {std::function<void()>(escByWindow), std::function<void()>(escByHost)})
+    for (const auto& esc :
+         {std::function<void()>(escByWindow), std::function<void()>(escSentOn), std::function<void()>(escByHost)})
     {
       open();
       mHost->MoveTo(2500, 1550);
