@@ -299,6 +299,10 @@ void Orvalen3::LayoutEditor(IGraphics* g)
   RefreshEditor();
   UpdateGraphSettings();
   mLayoutDone = true;
+  // The readouts and meters show the current readings from the first tick, as they do after any editor
+  // action, not only once audio runs.
+  mReadoutsDue = true;
+  mGraphDue = true;
 }
 
 void Orvalen3::CreateReadouts(IGraphics* g)

@@ -108,6 +108,12 @@ void EditorWindow::HostFocus(bool focus)
   mWindow->SetFocus(focus);
 }
 
+bool EditorWindow::HostKey(const IKeyPress& key, bool press)
+{
+  IEditorDelegate::EditorScope scope(mDelegate);
+  return mWindow->KeyFromHost(key, press);
+}
+
 void EditorWindow::OwnLoop()
 {
   std::unique_lock<std::mutex> lock(mLoopMutex);

@@ -39,6 +39,8 @@ public:
   void HostResized(int width, int height);
   void ConstrainSize(int& width, int& height);
   void HostFocus(bool focus);
+  // A key the host hands on from its own window; true when the editor used it (the host keeps the rest).
+  bool HostKey(const IKeyPress& key, bool press);
 
   int ConnectionFD() const { return mWindow->ConnectionFD(); }
   unsigned long WindowID() const { return mWindow->WindowID(); }

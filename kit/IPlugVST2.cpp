@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/HostKeyPress.h"
 #include "kit/WDL_String.h"
 
 using namespace vst2;
@@ -266,6 +267,15 @@ intptr_t IPlugVST2::Dispatch(int32_t opcode, int32_t index, intptr_t value, void
     case effEditClose:
       mEditor.reset();
       return 0;
+    // A key the host's window took: index is its character, value its virtual key, opt the modifiers.
+    case effEditKeyDown:
+    case effEditKeyUp:
+      return mEditor && mEditor->HostKey(HostKeyPress(char32_t(std::clamp(index, 0, 0x10FFFF)),
+                                                      int(std::clamp<intptr_t>(value, 0, 0xFFFF)),
+                                                      std::isfinite(opt) ? int(std::clamp(opt, 0.f, 65535.f)) : 0),
+                                         opcode == effEditKeyDown)
+               ? 1
+               : 0;
     case effEditIdle:
       if (mEditor)
         mEditor->HostTick();

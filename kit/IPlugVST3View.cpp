@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kit/HostKeyPress.h"
 #include "kit/IPlug.h"
 #include "kit/IPlugVST3.h"
 
@@ -115,6 +116,18 @@ vst3::tresult IPlugVST3View::checkSizeConstraint(vst3::ViewRect* rect)
   rect->right = rect->left + w;
   rect->bottom = rect->top + h;
   return vst3::kResultTrue;
+}
+
+vst3::tresult IPlugVST3View::onKeyDown(vst3::char16 key, vst3::int16 keyCode, vst3::int16 modifiers)
+{
+  return mEditor && mEditor->HostKey(HostKeyPress(key, keyCode, modifiers), true) ? vst3::kResultTrue
+                                                                                  : vst3::kResultFalse;
+}
+
+vst3::tresult IPlugVST3View::onKeyUp(vst3::char16 key, vst3::int16 keyCode, vst3::int16 modifiers)
+{
+  return mEditor && mEditor->HostKey(HostKeyPress(key, keyCode, modifiers), false) ? vst3::kResultTrue
+                                                                                   : vst3::kResultFalse;
 }
 
 vst3::tresult IPlugVST3View::onFocus(vst3::TBool state)

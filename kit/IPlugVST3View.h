@@ -25,8 +25,10 @@ public:
   vst3::tresult attached(void* parent, vst3::FIDString type) override;
   vst3::tresult removed() override;
   vst3::tresult onWheel(float) override { return vst3::kResultFalse; }
-  vst3::tresult onKeyDown(vst3::char16, vst3::int16, vst3::int16) override { return vst3::kResultFalse; }
-  vst3::tresult onKeyUp(vst3::char16, vst3::int16, vst3::int16) override { return vst3::kResultFalse; }
+  // Keys the host's window took: an open menu or text entry of the editor takes every key, the rest stay
+  // with the host unless the editor uses them.
+  vst3::tresult onKeyDown(vst3::char16 key, vst3::int16 keyCode, vst3::int16 modifiers) override;
+  vst3::tresult onKeyUp(vst3::char16 key, vst3::int16 keyCode, vst3::int16 modifiers) override;
   vst3::tresult getSize(vst3::ViewRect* size) override;
   vst3::tresult onSize(vst3::ViewRect* newSize) override;
   vst3::tresult onFocus(vst3::TBool state) override;

@@ -186,7 +186,13 @@ void Orvalen3::HandleEditorAction(int action)
     break;
   case kActionScaleFromWindow:
     if (const IGraphics* g = GetUI())
+    {
       ApplyGuiScale(g->GetDrawScale(), false);
+      // "GUI Scale" holds the scale in steps: the window takes the step held, so that it opens again at
+      // the size it has now.
+      if (float(mGUIScale.load()) != g->GetDrawScale())
+        mEditorResizePending = true;
+    }
     break;
   case kActionResetGuiScale:
     if (GetUI())

@@ -253,9 +253,12 @@ void IGraphics::Draw(const IRECT& area)
     mBackend->BeginFrame(mWidth, mHeight, mDrawScale);
   else
     mBackend->BeginFrameArea(mWidth, mHeight, mDrawScale, area);
+  // The backend widens the area to whole device pixels; a control reaching that far, or a pixel
+  // beyond it with an anti-aliased edge, is painted too.
+  const IRECT reach = area.GetPadded(2.f / mDrawScale);
   for (auto& c : mControls)
   {
-    if (!c->IsHidden() && (whole || c->GetRECT().Intersects(area)))
+    if (!c->IsHidden() && (whole || c->GetRECT().Intersects(reach)))
       c->Draw(*this);
     c->ClearDirty();
   }

@@ -94,7 +94,8 @@ public:
   bool IsDirty(IRECT& area) const;
   // Paints every visible control in order and clears the dirty flags.
   void Draw();
-  // Paints only area (base units): the visible controls that reach into it, clipped to it.
+  // Paints only area (base units, widened to whole device pixels): the visible controls that reach into
+  // it, clipped to it.
   void Draw(const IRECT& area);
 
   // --- mouse, fed by the window or by tests (base coordinates)

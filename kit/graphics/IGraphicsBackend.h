@@ -15,8 +15,8 @@ public:
   virtual ~IGraphicsBackend() = default;
 
   virtual void BeginFrame(int width, int height, float scale) = 0;
-  // A frame that repaints only area (base units): what lies outside keeps its pixels. Backends that
-  // cannot clip repaint everything.
+  // A frame that repaints only area (base units), widened to whole device pixels: what lies outside
+  // keeps its pixels. Backends that cannot clip repaint everything.
   virtual void BeginFrameArea(int width, int height, float scale, const IRECT&) { BeginFrame(width, height, scale); }
   virtual void EndFrame() = 0;
   virtual bool HasPathSupport() const = 0;

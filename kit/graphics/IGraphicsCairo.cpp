@@ -114,12 +114,15 @@ void IGraphicsCairo::BeginFrameArea(int width, int height, float scale, const IR
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   }
   mCtx = cairo_create(mSurface);
-  cairo_scale(mCtx, scale, scale);
   if (!area.Empty())
   {
-    cairo_rectangle(mCtx, area.L, area.T, area.W(), area.H());
+    // The clip takes whole device pixels: an edge inside a pixel would clear part of it and paint only
+    // part of it back, a half-transparent seam that shows as a dark line in an opaque window.
+    const double l = std::floor(area.L * scale), t = std::floor(area.T * scale);
+    cairo_rectangle(mCtx, l, t, std::ceil(area.R * scale) - l, std::ceil(area.B * scale) - t);
     cairo_clip(mCtx);
   }
+  cairo_scale(mCtx, scale, scale);
   // Every frame repaints all controls (of its area), so start from a clear surface: translucent fills
   // must not pile up.
   cairo_set_operator(mCtx, CAIRO_OPERATOR_CLEAR);

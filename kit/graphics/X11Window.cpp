@@ -381,10 +381,14 @@ void X11Window::HandleKey(const XEvent& e, bool press)
   // Control combinations type nothing; their key still counts.
   if (const char32_t cp = KeySymCodePoint(sym); cp && !k.C)
     k.utf8 = utf8::Encode(cp);
-  if (press)
-    mGraphics.OnKeyDown(k);
-  else
-    mGraphics.OnKeyUp(k);
+  KeyFromHost(k, press);
+}
+
+bool X11Window::KeyFromHost(const IKeyPress& key, bool press)
+{
+  if (mGone)
+    return false;
+  return press ? mGraphics.OnKeyDown(key) : mGraphics.OnKeyUp(key);
 }
 
 void X11Window::SetFocus(bool focus)

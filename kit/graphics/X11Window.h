@@ -41,6 +41,8 @@ public:
   // Clamps a size (pixels) to what the editor can take at its current scale.
   void ConstrainSize(int& width, int& height) const;
   void SetFocus(bool focus);
+  // A key the host took from its own window and handed on; true when the editor used it.
+  bool KeyFromHost(const IKeyPress& key, bool press);
 
   int ConnectionFD() const;
   unsigned long WindowID() const { return mWindow; }

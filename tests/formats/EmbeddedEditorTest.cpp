@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -323,6 +324,210 @@ TEST_F(EmbeddedEditor, EditorOnAHostsOwnGuiThreadFollowsItsSettings)
   EXPECT_LT(light, 2000);
 }
 
+// ---- pictures after a corner resize, and keys ---------------------------------------------------
+
+// Pixels of two grabs that differ by more than a few levels in a channel. Bitmaps resampled at a
+// fractional scale may round a level apart between a whole frame and a repaint; a seam is far darker.
+constexpr int kMenuX = 24, kMenuY = 28; // the plug-in menu button
+// The host interfaces' virtual keys.
+constexpr intptr_t kVstKeyReturn = 4, kVstKeyEscape = 6;
+
+int CountUnlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 3)
+      {
+        ++n;
+        break;
+      }
+  return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+class EmbeddedEditorPictures : public EmbeddedEditor
+{
+protected:
+  void SetUp() override
+  {
+    EmbeddedEditor::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // Room for the editor at twice its size.
+    mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 2400, 1400);
+    ASSERT_TRUE(mHost->IsOpen());
+  }
+  // The whole editor window as it is now.
+  std::vector<uint32_t> GrabEditor(int& w, int& h)
+  {
+    int x = 0, y = 0;
+    w = h = 0;
+    if (!mHost->Geometry(EditorChild(), x, y, w, h))
+      return {};
+    return mHost->Grab(EditorChild(), 0, 0, w, h);
+  }
+  // Drags the editor's corner (pixels) to a new one, the scale with Ctrl held, the size without.
+  void DragCorner(int w, int h, int toW, int toH, bool scale, const std::function<void()>& tick)
+  {
+    if (scale)
+      mHost->Modifier(XK_Control_L, true);
+    Drag(w - 4, h - 4, toW, toH, tick);
+    if (scale)
+      mHost->Modifier(XK_Control_L, false);
+  }
+  // Rests the mouse where tooltips show over the readouts, the meters and the header, then leaves the
+  // window: every tooltip drawn and taken away again is a repaint of an area across those panels.
+  void TourTooltips(float scale, const std::function<void()>& tick)
+  {
+    for (const auto& [x, y] : {std::pair{100, 130}, {250, 250}, {470, 300}, {386, 30}})
+    {
+      mHost->MoveTo(int(x * scale), int(y * scale));
+      RunHostLoop(700, tick);
+    }
+    mHost->MoveTo(2500, 1550);
+    RunHostLoop(300, tick);
+  }
+};
+
+// After the corner's drag, and tooltips coming and going over the panels, the window shows what a
+// fresh open at that size shows: no seams where areas were repainted. No audio runs, so no readout
+// changes between the two. Half a minute of real-time input, so run on its own with the label slow.
+TEST_F(EmbeddedEditorPictures, DISABLED_CornerResizeLooksLikeAFreshOpenAtThatSize)
+{
+  struct Case
+  {
+    bool startAtScale2;
+    bool byScale; // Ctrl held: the drag changes the scale, else the size
+    int w, h;     // the corner's target, pixels
+  };
+  const Case cases[] = {{false, true, 990, 531}, {false, true, 937, 501}, {false, false, 990, 531},
+                        {true, true, 1874, 1002}, {true, false, 1980, 1062}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << (c.startAtScale2 ? "from scale 2" : "from scale 1") << (c.byScale ? ", scale " : ", size ")
+                                    << c.w << "x" << c.h);
+    vst2::AEffect* e = MakeVST2();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+    const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
+    RunHostLoop(150, idle);
+    if (c.startAtScale2)
+      DragCorner(832, 446, 1664, 892, true, idle);
+    int w0 = 0, h0 = 0;
+    GrabEditor(w0, h0);
+    DragCorner(w0, h0, c.w, c.h, c.byScale, idle);
+    int w = 0, h = 0;
+    GrabEditor(w, h);
+    // The editor takes the corner's place within a step of "GUI Scale" (a hundredth).
+    EXPECT_NEAR(w, c.w, c.w / 100 + 2);
+    EXPECT_NEAR(h, c.h, c.h / 100 + 2);
+    // The base layout is 832 wide: a scale drag keeps it, a size drag keeps the scale.
+    TourTooltips(float(c.byScale ? w : w0) / 832.f, idle);
+    const auto resized = GrabEditor(w, h);
+    Dispatch(e, vst2::effEditClose);
+
+    ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+    RunHostLoop(300, idle);
+    int fw = 0, fh = 0;
+    const auto fresh = GrabEditor(fw, fh);
+    EXPECT_EQ(fw, w);
+    EXPECT_EQ(fh, h);
+    const std::string name = std::string("resized-") + (c.byScale ? "scale-" : "size-") + std::to_string(w) + "x" +
+                             std::to_string(h);
+    SaveShot(name, resized, w, h);
+    SaveShot(name + "-fresh", fresh, fw, fh);
+    EXPECT_EQ(CountUnlike(resized, fresh), 0);
+    Dispatch(e, vst2::effEditClose);
+  }
+}
+
+// Esc closes the editor's own menu and text entry, whether the key reaches its window, the host sends
+// it on to that window, or the host hands it on through effEditKeyDown. Keys the editor does not use
+// stay with the host.
+TEST_F(EmbeddedEditorPictures, EscapeClosesMenusAndEntriesByWindowAndByHost)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
+  RunHostLoop(150, idle);
+  int w = 0, h = 0;
+  const auto closed = GrabEditor(w, h);
+  const auto opensMenu = [&] { Click(kMenuX, kMenuY, idle); };
+  const auto opensEntry = [&] {
+    Click(kPreGainX, kPreGainY, idle);
+    mHost->Button(true);
+    mHost->Button(false);
+    RunHostLoop(150, idle);
+  };
+  const auto escByWindow = [&] {
+    mHost->Key(XK_Escape, true);
+    mHost->Key(XK_Escape, false);
+    RunHostLoop(150, idle);
+  };
+  // Hosts that keep the focus in their own window (XEmbed sockets) send keys on to the editor's window.
+  const auto escSentOn = [&] {
+    Display* d = mHost->Dpy();
+    XSetInputFocus(d, mHost->Top(), RevertToParent, CurrentTime);
+    XEvent ev{};
+    ev.xkey.display = d;
+    ev.xkey.window = EditorChild();
+    ev.xkey.root = DefaultRootWindow(d);
+    ev.xkey.same_screen = True;
+    ev.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
+    for (const int type : {KeyPress, KeyRelease})
+    {
+      ev.xkey.type = type;
+      XSendEvent(d, EditorChild(), False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+    }
+    XFlush(d);
+    RunHostLoop(150, idle);
+  };
+  const auto escByHost = [&] {
+    EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, 0, kVstKeyEscape), 1);
+    Dispatch(e, vst2::effEditKeyUp, 0, kVstKeyEscape);
+    RunHostLoop(150, idle);
+  };
+  for (const auto& open : {std::function<void()>(opensMenu), std::function<void()>(opensEntry)})
+    for (const auto& esc :
+         {std::function<void()>(escByWindow), std::function<void()>(escSentOn), std::function<void()>(escByHost)})
+    {
+      open();
+      mHost->MoveTo(2500, 1550);
+      RunHostLoop(150, idle);
+      EXPECT_GT(CountUnlike(GrabEditor(w, h), closed), 200) << "nothing opened";
+      esc();
+      EXPECT_EQ(CountUnlike(GrabEditor(w, h), closed), 0) << "still open after Esc";
+    }
+  // With nothing open the host keeps its keys.
+  EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, 0, kVstKeyEscape), 0);
+  EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, 'q', 0), 0);
+}
+
+// A value typed through the host's keys lands in the parameter.
+TEST_F(EmbeddedEditorPictures, TextEntryTakesTheHostsKeys)
+{
+  vst2::AEffect* e = MakeVST2();
+  ASSERT_NE(e, nullptr);
+  const int preGain = FindParam(e, "PreGain");
+  ASSERT_GE(preGain, 0);
+  ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
+  const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
+  RunHostLoop(150, idle);
+  Click(kPreGainX, kPreGainY, idle);
+  mHost->Button(true);
+  mHost->Button(false);
+  RunHostLoop(150, idle);
+  // The whole text is selected: typing replaces it.
+  for (const char c : std::string("-6.5"))
+    EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, c, 0), 1) << c;
+  EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, 0, kVstKeyReturn), 1);
+  RunHostLoop(150, idle);
+  char text[64] = {};
+  Dispatch(e, vst2::effGetParamDisplay, preGain, 0, text);
+  EXPECT_STREQ(text, "-6.5");
+}
+
 // ---- VST3 -----------------------------------------------------------------------------------------
 
 // The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
@@ -602,6 +807,29 @@ TEST_F(EmbeddedEditorVST3, HandleThatIsNotAWindowFailsCleanly)
   EXPECT_EQ(mFrame.loop.mTimer, nullptr);
   ASSERT_EQ(view->attached(mHost->ParentHandle(), "X11EmbedWindowID"), vst3::kResultOk);
   view->removed();
+  view->release();
+}
+
+// The VST3 host's keys (onKeyDown): Esc closes the editor's menu; with nothing open the host keeps it.
+TEST_F(EmbeddedEditorVST3, EscapeFromTheHostClosesTheMenu)
+{
+  vst3::IPlugView* view = mController->createView("editor");
+  ASSERT_NE(view, nullptr);
+  view->setFrame(&mFrame);
+  ASSERT_EQ(view->attached(mHost->ParentHandle(), "X11EmbedWindowID"), vst3::kResultOk);
+  const auto turn = [this] { mFrame.Turn(); };
+  RunHostLoop(150, turn);
+  const auto closed = mHost->Grab(EditorChild(), 0, 0, 832, 446);
+  Click(kMenuX, kMenuY, turn);
+  mHost->MoveTo(2500, 1550);
+  RunHostLoop(150, turn);
+  EXPECT_GT(CountUnlike(mHost->Grab(EditorChild(), 0, 0, 832, 446), closed), 200) << "no menu opened";
+  EXPECT_EQ(view->onKeyDown(0, vst3::int16(kVstKeyEscape), 0), vst3::kResultTrue);
+  view->onKeyUp(0, vst3::int16(kVstKeyEscape), 0);
+  RunHostLoop(150, turn);
+  EXPECT_EQ(CountUnlike(mHost->Grab(EditorChild(), 0, 0, 832, 446), closed), 0) << "still open after Esc";
+  EXPECT_EQ(view->onKeyDown(0, vst3::int16(kVstKeyEscape), 0), vst3::kResultFalse);
+  EXPECT_EQ(view->removed(), vst3::kResultOk);
   view->release();
 }
 

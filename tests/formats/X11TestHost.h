@@ -33,7 +33,7 @@ public:
     if (pipe(fds) != 0)
       return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());

@@ -16,3 +16,11 @@ if(TARGET test_formats)
     set_tests_properties(ArdourSession.${format} PROPERTIES LABELS slow TIMEOUT 600)
   endforeach()
 endif()
+
+# Corner drags at several scales with tooltips shown over the panels: half a minute of real-time input.
+if(TARGET test_formats)
+  add_test(NAME EmbeddedEditorPictures.CornerResize
+           COMMAND test_formats --gtest_also_run_disabled_tests
+                   --gtest_filter=EmbeddedEditorPictures.DISABLED_CornerResizeLooksLikeAFreshOpenAtThatSize)
+  set_tests_properties(EmbeddedEditorPictures.CornerResize PROPERTIES LABELS slow TIMEOUT 300)
+endif()

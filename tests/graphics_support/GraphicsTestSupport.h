@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the graphics and control tests: a delegate that records what controls report,
 // a prompt provider with scripted answers, and a graphics context on the recording backend.
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "kit/IEditorDelegate.h"
 #include "kit/IParam.h"
 #include "kit/graphics/IGraphics.h"
+#include "kit/graphics/IGraphicsCairo.h"
 #include "kit/graphics/IGraphicsRecorder.h"
 #include "kit/graphics/IPopupMenu.h"
 
@@ -195,3 +197,26 @@ struct RecordingUI
   IGraphicsRecorder* recorder = nullptr;
   ScriptedPrompts* prompts = nullptr;
 };
+
+// How many pixels of a Cairo back buffer differ from before (row by row, as Pixels returns them) by more
+// than tolerance levels in a channel. Cairo may round an anti-aliased curve under a clip a level apart.
+inline std::vector<IColor> Pixels(const IGraphicsCairo& cairo)
+{
+  std::vector<IColor> out;
+  for (int y = 0; y < cairo.PixelHeight(); ++y)
+    for (int x = 0; x < cairo.PixelWidth(); ++x)
+      out.push_back(cairo.GetPixel(x, y));
+  return out;
+}
+inline int CountChanged(const IGraphicsCairo& cairo, const std::vector<IColor>& before, int tolerance = 2)
+{
+  const std::vector<IColor> now = Pixels(cairo);
+  int n = int(now.size() > before.size() ? now.size() - before.size() : before.size() - now.size());
+  for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+  {
+    const IColor &a = now[i], &b = before[i];
+    n += std::abs(a.A - b.A) > tolerance || std::abs(a.R - b.R) > tolerance || std::abs(a.G - b.G) > tolerance ||
+         std::abs(a.B - b.B) > tolerance;
+  }
+  return n;
+}

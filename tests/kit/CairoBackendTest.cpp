@@ -9,6 +9,7 @@
 
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/IGraphicsCairo.h"
+#include "graphics_support/GraphicsTestSupport.h"
 #include "resources/EmbeddedResources.h"
 
 namespace
@@ -217,4 +218,33 @@ TEST(CairoBackend, DrawsIntoASurfaceOwnedByAWindow)
   }
   EXPECT_EQ(cairo_surface_status(windowSurface), CAIRO_STATUS_SUCCESS); // still the window's
   cairo_surface_destroy(windowSurface);
+}
+
+// A window repaints only the dirty areas. At a fractional scale their edges fall inside device pixels;
+// the repaint must still leave every pixel as a whole frame paints it (no half-cleared seams).
+TEST(CairoBackend, RepaintedAreasMatchAWholeFrameAtEveryScale)
+{
+  class Panel : public IControl
+  {
+  public:
+    Panel(const IRECT& r, const IColor& c) : IControl(r), mColor(c) {}
+    void Draw(IGraphics& g) override { g.FillRoundRect(mColor, mRECT, 3.f); }
+    IColor mColor;
+  };
+  for (const float scale : {990.f / 832.f, 937.f / 832.f, 1.5f, 2.f, 1.f})
+  {
+    CairoUI ui(120, 80, scale);
+    ui.g.AttachControl(std::make_unique<Panel>(ui.g.GetBounds(), IColor(255, 30, 30, 34)));
+    ui.g.AttachControl(std::make_unique<Panel>(IRECT(7, 9, 61, 47), IColor(255, 90, 92, 96)));
+    ui.g.AttachControl(std::make_unique<Panel>(IRECT(60, 20, 113, 71), IColor(255, 200, 60, 40)));
+    ui.g.Draw();
+    const std::vector<IColor> whole = Pixels(*ui.cairo);
+    // Areas as a window asks for them: a control's rectangle padded by a pixel, a tooltip's, a union.
+    for (const IRECT& area : {IRECT(6, 8, 62, 48), IRECT(33.4f, 17.7f, 97.2f, 39.1f), IRECT(0.5f, 0.5f, 119.5f, 79.5f)})
+    {
+      ui.g.Draw(area);
+      EXPECT_EQ(CountChanged(*ui.cairo, whole), 0)
+        << "scale " << scale << ", area " << area.L << "," << area.T << "," << area.R << "," << area.B;
+    }
+  }
 }
