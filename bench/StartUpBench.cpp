@@ -4,10 +4,6 @@
 // CPU time, with and without settings on the command line.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
 
@@ -42,26 +39,11 @@ const std::string& ShortFile()
   return path;
 }
 
-// Runs a program to its end with its output discarded: the CPU time it took (user and system,
-// in ms), or a negative value when it failed.
+// The CPU time a whole run took (user and system, in ms), or a negative value when it failed.
 double Run(std::vector<std::string> args)
 {
-  std::vector<char*> argv;
-  for (auto& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1.0;
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+  const double seconds = RunChild(std::move(args));
+  return seconds < 0.0 ? -1.0 : seconds * 1e3;
 }
 
 std::vector<std::string> Plain() { return {ORVALEN3_TOOL, "measure", ShortFile()}; }
