@@ -83,16 +83,21 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
   audio.join();
   EXPECT_EQ(restored, 2);
 
-  // The timer serves what is still due without any host idle call.
+  // The timer serves what is still due without any host idle call; on a busy machine the audio
+  // may have ended before its first tick, so it is given the same time for the outputs.
+  const auto publishedIL = [&host] {
+    int n = 0;
+    for (const HostEvent& e : host.Events())
+      n += e.kind == HostEvent::kParamChange && e.paramIdx == kOut_IL;
+    return n;
+  };
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while ((plug.mAutoExportDue || FilesWith(".log") == 0) && std::chrono::steady_clock::now() < end)
+  while ((plug.mAutoExportDue || FilesWith(".log") == 0 || publishedIL() == 0) &&
+         std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(plug.mAutoExportDue);
   EXPECT_GT(FilesWith(".log"), 0u);
-  int published = 0;
-  for (const HostEvent& e : host.Events())
-    published += e.kind == HostEvent::kParamChange && e.paramIdx == kOut_IL;
-  EXPECT_GT(published, 0);
+  EXPECT_GT(publishedIL(), 0);
   EXPECT_EQ(plug.mLogRecords.DroppedRecords(), 0u);
 }
 
