@@ -75,6 +75,7 @@ void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value,
     // Not the editor's thread (an audio-thread change, or no editor): the idle tick shows
     // the parameter's value then.
     mControlValuePending[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+    mAnyControlValuePending.store(true, std::memory_order_release);
     return;
   }
   if (mGraphics)
@@ -83,6 +84,10 @@ void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value,
 
 void IEditorDelegate::ShowPendingControlValues()
 {
+  // Lowered before the scan: a value sent meanwhile raises it again for the next tick.
+  if (!mAnyControlValuePending.load(std::memory_order_relaxed) ||
+      !mAnyControlValuePending.exchange(false, std::memory_order_acq_rel))
+    return;
   for (int i = 0; i < NParams(); ++i)
     if (mControlValuePending[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel) && mGraphics &&
         std::this_thread::get_id() == mUIThread.load())

@@ -103,4 +103,6 @@ private:
   std::atomic<std::thread::id> mUIThread{};
   std::recursive_mutex mEditorMutex;
   std::unique_ptr<std::atomic<bool>[]> mControlValuePending;
+  // Raised after any of the flags above, so a tick with nothing pending skips the scan.
+  std::atomic<bool> mAnyControlValuePending{false};
 };

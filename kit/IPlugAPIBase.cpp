@@ -125,6 +125,7 @@ void IPlugAPIBase::SetParameterFromHost(int paramIdx, double normalizedValue, in
     return;
   param->SetNormalized(normalizedValue);
   mParamChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+  mAnyParamChangedByHost.store(true, std::memory_order_release);
   OnParamChange(paramIdx, kHost, sampleOffset);
 }
 
@@ -134,9 +135,12 @@ void IPlugAPIBase::OnIdleTick()
   RunBackgroundIdle();
   // Editor work in turn with the window's own thread.
   EditorScope scope(*this);
-  for (int i = 0; i < NParams(); ++i)
-    if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
-      SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
+  // Lowered before the scan: a change made meanwhile raises it again for the next tick.
+  if (mAnyParamChangedByHost.load(std::memory_order_relaxed) &&
+      mAnyParamChangedByHost.exchange(false, std::memory_order_acq_rel))
+    for (int i = 0; i < NParams(); ++i)
+      if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
+        SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
   ShowPendingControlValues();
   OnIdle();
 }

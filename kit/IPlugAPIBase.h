@@ -71,6 +71,8 @@ private:
   IHostCallbacks* mHostCallbacks;
   void* mFormatHostData;
   std::unique_ptr<std::atomic<bool>[]> mParamChangedByHost;
+  // Raised after any of the flags above, so a tick with no host change skips the scan.
+  std::atomic<bool> mAnyParamChangedByHost{false};
 
   std::mutex mTimerMutex; // guards the two states below
   std::condition_variable mTimerWake;
