@@ -81,10 +81,14 @@ void Orvalen3::OnBackgroundIdle()
 
 void Orvalen3::ReportPendingLatency(bool fromHostIdle)
 {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
   if (fromHostIdle)
-    mLastHostIdle = now.count();
-  else if (now - std::chrono::steady_clock::duration(mLastHostIdle.load()) < kHostIdleGrace)
+    mLastHostIdle = std::chrono::steady_clock::now().time_since_epoch().count();
+  // Most ticks have nothing to tell: no clock read, no lock.
+  if (mPDCLatency == GetLatency())
+    return;
+  if (!fromHostIdle && std::chrono::steady_clock::now().time_since_epoch() -
+                           std::chrono::steady_clock::duration(mLastHostIdle.load()) <
+                         kHostIdleGrace)
     return;
   const int host = GetHost();
   if (host == kHostUninit || host == kHostProtools)
