@@ -2,7 +2,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/MeasuredSample.h"
 
 void SoundFileReader::Closer::operator()(sf_private_tag* file) const
 {
@@ -34,31 +37,81 @@ bool SoundFileReader::Open(const std::string& path, std::string& error)
   return true;
 }
 
-long long SoundFileReader::Read(std::vector<std::vector<double>>& planar, long long maxFrames)
+bool SoundFileReader::Refill()
 {
-  if (!mFile || maxFrames <= 0)
-    return 0;
-  mInterleaved.resize(static_cast<size_t>(maxFrames) * mChannels);
-  const sf_count_t got = sf_readf_double(mFile.get(), mInterleaved.data(), maxFrames);
+  // About 256 KB of samples, and at least one frame.
+  constexpr long long kChunkSamples = 32768;
+  const long long frames = std::max(1LL, kChunkSamples / mChannels);
+  mInterleaved.resize(static_cast<size_t>(frames * mChannels));
+  const sf_count_t got = sf_readf_double(mFile.get(), mInterleaved.data(), frames);
+  mChunkPos = 0;
+  mChunkFrames = 0;
   if (got < 0 || sf_error(mFile.get()) != SF_ERR_NO_ERROR)
-    return -1;
-  for (sf_count_t f = 0; f < got; ++f)
+    return false;
+  mChunkFrames = got;
+  mAtEnd = got == 0;
+  return true;
+}
+
+void SoundFileReader::Deinterleave(const double* src, long long frames, std::vector<std::vector<double>>& planar,
+                                   long long to)
+{
+  const long long samples = frames * mChannels;
+  // The usual case, no sample to replace, is checked for the whole span without a branch per sample.
+  if (AllMeasured(src, static_cast<int32_t>(samples)))
+  {
+    if (mChannels == 1)
+      std::copy(src, src + frames, planar[0].data() + to);
+    else
+      for (int c = 0; c < mChannels; ++c)
+      {
+        double* out = planar[static_cast<size_t>(c)].data() + to;
+        for (long long f = 0; f < frames; ++f)
+          out[f] = src[f * mChannels + c];
+      }
+    mFramesRead += frames;
+    return;
+  }
+  for (long long f = 0; f < frames; ++f)
     for (int c = 0; c < mChannels; ++c)
     {
-      const double x = mInterleaved[static_cast<size_t>(f) * mChannels + c];
+      const double x = src[f * mChannels + c];
       if (std::isfinite(x))
       {
-        planar[c][f] = x;
+        planar[static_cast<size_t>(c)][static_cast<size_t>(to + f)] = x;
         continue;
       }
       // A broken float file must not poison the measurement.
-      planar[c][f] = 0.0;
+      planar[static_cast<size_t>(c)][static_cast<size_t>(to + f)] = 0.0;
       if (mNonFinite++ == 0)
       {
         mFirstNonFiniteFrame = mFramesRead + f;
         mFirstNonFiniteChannel = c;
       }
     }
-  mFramesRead += got;
-  return got;
+  mFramesRead += frames;
+}
+
+long long SoundFileReader::Read(std::vector<std::vector<double>>& planar, long long maxFrames)
+{
+  if (!mFile || maxFrames <= 0)
+    return 0;
+  // A block spans chunks where it must, so blocks are full up to the file's end as before.
+  long long done = 0;
+  while (done < maxFrames)
+  {
+    if (mChunkPos == mChunkFrames)
+    {
+      if (mAtEnd)
+        break;
+      if (!Refill())
+        return -1;
+      continue;
+    }
+    const long long n = std::min(maxFrames - done, mChunkFrames - mChunkPos);
+    Deinterleave(mInterleaved.data() + mChunkPos * mChannels, n, planar, done);
+    mChunkPos += n;
+    done += n;
+  }
+  return done;
 }

@@ -6,7 +6,9 @@
 
 struct sf_private_tag;
 
-// Reads an audio file through libsndfile, one block of planar doubles at a time.
+// Reads an audio file through libsndfile, one block of planar doubles at a time. The file is
+// read in larger chunks than the blocks handed out: a block read per call costs a system call
+// per block.
 class SoundFileReader
 {
 public:
@@ -38,7 +40,14 @@ private:
     void operator()(sf_private_tag* file) const;
   };
   std::unique_ptr<sf_private_tag, Closer> mFile;
-  std::vector<double> mInterleaved;
+  // Fills the chunk; false on a read error. An empty chunk is the end of the file.
+  bool Refill();
+  void Deinterleave(const double* src, long long frames, std::vector<std::vector<double>>& planar, long long to);
+
+  std::vector<double> mInterleaved; // the chunk, interleaved
+  long long mChunkFrames = 0;       // frames in the chunk
+  long long mChunkPos = 0;          // frames of it handed out
+  bool mAtEnd = false;
   int mChannels = 0;
   double mSampleRate = 0.0;
   long long mFrames = 0;
