@@ -185,6 +185,10 @@ int HeadlessHost::ReportedLatency() const
 
 void HeadlessHost::Record(const HostEvent& event)
 {
+  // A notice that is neither kept nor read back costs no lock: output parameters send them by
+  // the million in a long offline run.
+  if (event.kind != HostEvent::kLatency && !mKeepEvents.load(std::memory_order_relaxed))
+    return;
   std::lock_guard<std::mutex> lock(mEventsMutex);
   if (mKeepEvents)
     mEvents.push_back(event);

@@ -1,6 +1,7 @@
 #pragma once
 // A host without a window or a plug-in format: the offline host and the tests drive an
 // instance through it as a DAW would, and read back what the instance told the host.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -122,6 +123,7 @@ private:
   ITimeInfo mTimeInfo;
   mutable std::mutex mEventsMutex;
   std::vector<HostEvent> mEvents;
-  bool mKeepEvents = true;
+  // Written under the mutex; read without it where nothing would be kept.
+  std::atomic<bool> mKeepEvents{true};
   int mReportedLatency = -1;
 };

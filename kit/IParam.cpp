@@ -25,16 +25,26 @@ int PrecisionOfStep(double step)
   return 10;
 }
 
-// Rounds to a multiple of step. For steps like 0.1 dividing by the integral inverse
-// gives the nearest double (-46 / 10 is -4.6, while -46 * 0.1 is not).
-double RoundToStep(double value, double step)
+// The integral inverse of a step like 0.1 (10), or 0 when the step has none.
+double StepDivisor(double step)
 {
   if (!(step > 0.0))
-    return value;
+    return 0.0;
   const double inverse = 1.0 / step;
   const double inverseRounded = std::round(inverse);
   if (inverseRounded >= 1.0 && std::fabs(inverse - inverseRounded) < 1e-9 * inverseRounded)
-    return std::round(value * inverseRounded) / inverseRounded;
+    return inverseRounded;
+  return 0.0;
+}
+
+// Rounds to a multiple of step. For steps like 0.1 dividing by the integral inverse
+// gives the nearest double (-46 / 10 is -4.6, while -46 * 0.1 is not).
+double RoundToStep(double value, double step, double divisor)
+{
+  if (!(step > 0.0))
+    return value;
+  if (divisor > 0.0)
+    return std::round(value * divisor) / divisor;
   return std::round(value / step) * step;
 }
 } // namespace
@@ -60,6 +70,7 @@ void IParam::Init(EParamType type, const char* name, double defaultVal, double m
     mStep = 1.0;
     mFlags |= kFlagStepped;
   }
+  mStepDivisor = StepDivisor(mStep);
   mDisplayPrecision = type == kTypeDouble ? PrecisionOfStep(mStep) : 0;
   mDisplayTexts.clear();
   mDefault = 0.0;
@@ -149,17 +160,19 @@ double IParam::Constrain(double value) const
 {
   if (std::isnan(value))
     return mDefault;
-  const double stepped = RoundToStep(std::clamp(value, mMin, mMax), mStep);
+  const double stepped = RoundToStep(std::clamp(value, mMin, mMax), mStep, mStepDivisor);
   return std::clamp(stepped, mMin, mMax);
 }
 
-double IParam::ToNormalized(double nonNormalizedValue) const
+double IParam::NormalizedOf(double value) const
 {
   const double range = mMax - mMin;
   if (!(range > 0.0))
     return 0.0;
-  return std::clamp((Constrain(nonNormalizedValue) - mMin) / range, 0.0, 1.0);
+  return std::clamp((value - mMin) / range, 0.0, 1.0);
 }
+
+double IParam::ToNormalized(double nonNormalizedValue) const { return NormalizedOf(Constrain(nonNormalizedValue)); }
 
 double IParam::FromNormalized(double normalizedValue) const
 {
@@ -180,7 +193,10 @@ void IParam::SetNormalized(double normalizedValue)
 {
   if (std::isnan(normalizedValue))
     return;
-  Set(FromNormalized(normalizedValue));
+  // FromNormalized constrains already, and constraining is idempotent.
+  const double value = FromNormalized(normalizedValue);
+  mPrevValue.store(Value(), std::memory_order_relaxed);
+  mValue.store(value, std::memory_order_relaxed);
 }
 
 void IParam::GetDisplay(WDL_String& display, bool withDisplayText) const

@@ -78,7 +78,8 @@ public:
   double Value() const { return mValue.load(std::memory_order_relaxed); }
   int Int() const { return static_cast<int>(Value()); }
   bool Bool() const { return Value() >= 0.5; }
-  double GetNormalized() const { return ToNormalized(Value()); }
+  // The value is held constrained: it is not constrained again.
+  double GetNormalized() const { return NormalizedOf(Value()); }
   double GetPrevious() const { return mPrevValue.load(std::memory_order_relaxed); }
   double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
 
@@ -103,6 +104,8 @@ public:
   int GetDisplayPrecision() const { return mDisplayPrecision; }
 
 private:
+  // value already constrained.
+  double NormalizedOf(double value) const;
   void Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
             const char* label, int flags, const char* group, EParamUnit unit);
 
@@ -115,6 +118,7 @@ private:
   double mMin = 0.0;
   double mMax = 1.0;
   double mStep = 1.0;
+  double mStepDivisor = 1.0; // for rounding to the step; worked out once, as values are set by the million
   double mDefault = 0.0;
   int mDisplayPrecision = 0;
   std::atomic<double> mValue{0.0};
