@@ -13,6 +13,18 @@ const ChannelConfig& ConfigEntry(int idx)
 {
   return kChannelConfigs[static_cast<size_t>(std::clamp(idx, 0, static_cast<int>(kChannelConfigs.size()) - 1))];
 }
+
+// The input scaled into both the slot's output and what the meter reads. The buffers never
+// overlap, and four at a time the steps pair into vector instructions.
+void ScaleInto(const sample* __restrict in, int len, double gain, double* __restrict o, double* __restrict v)
+{
+  int f = 0;
+  for (; f + 4 <= len; f += 4)
+    for (int k = 0; k < 4; ++k)
+      o[f + k] = v[f + k] = in[f + k] * gain;
+  for (; f < len; ++f)
+    o[f] = v[f] = in[f] * gain;
+}
 } // namespace
 
 void Orvalen3::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
@@ -153,8 +165,7 @@ void Orvalen3::ProcessSamples(sample** inputs, sample** outputs, int offset, int
       }
       double* v = mChunkMeter[i];
       if (in)
-        for (int f = 0; f < len; ++f)
-          o[f] = v[f] = in[start + f] * s.gain;
+        ScaleInto(in + start, len, s.gain, o, v);
       else
       {
         std::fill(o, o + len, 0.0);
