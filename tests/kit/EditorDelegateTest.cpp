@@ -1,6 +1,8 @@
 // The editor window's life and how parameter values reach its controls.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "kit/IEditorDelegate.h"
@@ -60,5 +62,45 @@ TEST(EditorDelegate, ValuesFromOtherThreadsWaitForTheEditorThread)
   d.ShowPendingControlValues();
   EXPECT_DOUBLE_EQ(d.ShownGain(), 0.0);
   d.SendParameterValueFromDelegate(0, 1.0, true); // the editor's own thread goes straight through
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 1.0);
+}
+
+namespace
+{
+// A control that, while the tick shows its value, has another thread send a value for the
+// parameter before it (one the tick has passed already).
+struct Resending : IControl
+{
+  explicit Resending(IEditorDelegate& d) : IControl(IRECT(0, 10, 10, 20), 1), mD(d) {}
+  void Draw(IGraphics&) override {}
+  void SetValueFromDelegate(double normalizedValue, int valIdx) override
+  {
+    IControl::SetValueFromDelegate(normalizedValue, valIdx);
+    if (mResend.exchange(false))
+      std::thread([this] {
+        mD.GetParam(0)->Set(10.0);
+        mD.SendParameterValueFromDelegate(0, 10.0, false);
+      }).join();
+  }
+  IEditorDelegate& mD;
+  std::atomic<bool> mResend{false};
+};
+} // namespace
+
+TEST(EditorDelegate, AValueSentWhileTheTickShowsOthersWaitsForTheNextTick)
+{
+  Delegate d;
+  ASSERT_NE(d.OpenWindow(), nullptr);
+  auto* resending = static_cast<Resending*>(d.GetUI()->AttachControl(std::make_unique<Resending>(d)));
+  d.ShowPendingControlValues(); // nothing pending
+  std::thread([&d] {
+    d.GetParam(1)->Set(0.25);
+    d.SendParameterValueFromDelegate(1, 0.25, false);
+  }).join();
+  resending->mResend = true;
+  d.ShowPendingControlValues();
+  EXPECT_DOUBLE_EQ(resending->GetValue(), 0.25);
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.5); // sent after the tick passed it
+  d.ShowPendingControlValues();
   EXPECT_DOUBLE_EQ(d.ShownGain(), 1.0);
 }

@@ -1,4 +1,7 @@
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +40,8 @@ public:
   void SendParameterValueFromDelegate(int idx, double value, bool normalized) override
   {
     sentToControls.emplace_back(idx, value, normalized);
+    if (whileSent)
+      std::exchange(whileSent, nullptr)();
   }
   void OnIdle() override { ++idles; }
   void OnReset() override { resets.emplace_back(GetSampleRate(), GetBlockSize()); }
@@ -53,6 +58,7 @@ public:
   }
 
   std::vector<std::pair<int, EParamSource>> changes;
+  std::function<void()> whileSent; // runs once, inside the next value sent to the controls
   std::vector<std::tuple<int, double, bool>> sentToControls;
   std::vector<std::pair<double, int>> resets;
   std::vector<int> blocks;
@@ -142,6 +148,26 @@ TEST(HeadlessHost, HostChangesReachOnParamChangeAndTheControlsAtIdle)
   EXPECT_EQ(plug.idles, 2);
   // The host never hears back its own change.
   EXPECT_TRUE(host.Events().empty());
+}
+
+// The tick looks at the host's changes only when one is flagged: a change the host makes while the
+// tick hands others to the controls (here to one the scan has passed) must wait for the next tick.
+TEST(HeadlessHost, AHostChangeDuringTheTickReachesTheControlsAtTheNext)
+{
+  HeadlessHost host(TestFactory());
+  auto& plug = host.PlugAs<TestPlug>();
+  host.Idle(); // nothing flagged
+  EXPECT_TRUE(plug.sentToControls.empty());
+  host.SetParam(1, 2.0);
+  plug.whileSent = [&host] { std::thread([&host] { host.SetParam(0, 3.0); }).join(); };
+  host.Idle();
+  ASSERT_EQ(plug.sentToControls.size(), 1u);
+  EXPECT_EQ(plug.sentToControls[0], std::make_tuple(1, 2.0, false));
+  host.Idle();
+  ASSERT_EQ(plug.sentToControls.size(), 2u);
+  EXPECT_EQ(plug.sentToControls[1], std::make_tuple(0, 3.0, false));
+  host.Idle();
+  EXPECT_EQ(plug.sentToControls.size(), 2u);
 }
 
 TEST(HeadlessHost, ResetAndProcessWithTransport)

@@ -107,6 +107,32 @@ TEST(IParamSet, KeepsPreviousValueAndIgnoresNaN)
   EXPECT_EQ(p.GetDefault(true), 0.1);
 }
 
+// A set value is held constrained and not constrained again when set or read back normalised:
+// that holds only while constraining a constrained value changes no bit.
+TEST(IParamConstrain, ConstrainedValuesStayPutToTheBit)
+{
+  struct Shape
+  {
+    double min, max, step;
+  };
+  const Shape shapes[] = {{-144.0, 144.0, 0.1}, {-60.0, 60.0, 0.01}, {0.0, 100.0, 0.5}, {-10.0, 10.04, 0.1},
+                          {-1.0, 2.0, 1.0 / 3.0}, {0.0, 1.0, 0.0},    {-3.3, 7.7, 0.7}, {0.0, 24.0, 1.0}};
+  for (const Shape& shape : shapes)
+  {
+    IParam p;
+    p.InitDouble("x", shape.min, shape.min, shape.max, shape.step);
+    for (int i = -2; i <= 1002; ++i)
+    {
+      const double n = i / 1000.0 + (i % 7) * 1.3e-5;
+      p.SetNormalized(n);
+      const double v = p.Value();
+      EXPECT_EQ(p.Constrain(v), v) << shape.step << " " << n;
+      EXPECT_EQ(p.Value(), p.FromNormalized(n));
+      EXPECT_EQ(p.GetNormalized(), p.ToNormalized(v)) << shape.step << " " << n;
+    }
+  }
+}
+
 TEST(IParamInit, DefaultIsConstrainedAndMetadataKept)
 {
   IParam p;

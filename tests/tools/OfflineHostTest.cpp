@@ -413,3 +413,56 @@ TEST(OfflineHost, NonFiniteSamplesAreCountedAndPlaced)
   EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), "0");
   EXPECT_EQ(run.err, "");
 }
+
+// The file is read in large pieces and handed out in blocks: samples that are not finite around
+// the seams of those pieces (and at the file's end) are counted once each, the first is placed
+// right, and the figures are those of the same file with silence in their place, whatever the block.
+TEST(OfflineHost, NonFiniteSamplesAcrossTheReadersPieces)
+{
+  TempDir dir;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const int channels : {1, 2})
+  {
+    SCOPED_TRACE(channels);
+    const int frames = 70001;
+    std::vector<float> data = Sine(channels, 8000, frames / 8000.0, -20.0, 300.0);
+    data.resize(static_cast<size_t>(frames) * channels, 0.25f);
+    std::vector<float> silenced = data;
+    // Frames either side of every multiple of 16384 the file spans, the last sample, and one
+    // channel or the other.
+    std::vector<size_t> broken;
+    for (const size_t seam : {16384u, 32768u, 49152u, 65536u})
+      for (const size_t frame : {seam - 1, seam, seam + 1})
+        broken.push_back(frame * channels + (frame % channels));
+    broken.push_back(data.size() - 1);
+    for (size_t i = 0; i < broken.size(); ++i)
+    {
+      data[broken[i]] = i % 3 == 0 ? nan : (i % 3 == 1 ? inf : -inf);
+      silenced[broken[i]] = 0.0f;
+    }
+    const auto wav = dir.Path() / "broken.wav";
+    const auto clean = dir.Path() / "silenced.wav";
+    WriteWav(wav, channels, 8000, data);
+    WriteWav(clean, channels, 8000, silenced);
+    const std::string count = std::to_string(broken.size());
+    char first[64];
+    std::snprintf(first, sizeof first, "the first at %.6f s, channel %zu", (broken[0] / channels) / 8000.0,
+                  broken[0] % channels + 1);
+    const auto figures = [](std::string json) {
+      return std::regex_replace(json, std::regex("\"nonFiniteSamples\": [0-9]+"), "");
+    };
+    for (const char* block : {"7", "512", "1000", "40000"})
+    {
+      SCOPED_TRACE(block);
+      const ToolRun run = RunTool(Args({{"measure", wav.string(), "--json", "--block", block}, kBs1770}));
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), count) << run.out;
+      EXPECT_NE(run.err.find(first), std::string::npos) << run.err;
+      const ToolRun reference = RunTool(Args({{"measure", clean.string(), "--json", "--block", block}, kBs1770}));
+      ASSERT_EQ(reference.exitCode, 0) << reference.err;
+      EXPECT_EQ(JsonValue(reference.out, "nonFiniteSamples"), "0");
+      EXPECT_EQ(figures(run.out), figures(reference.out));
+    }
+  }
+}
