@@ -402,6 +402,15 @@ public:
   void ReportLatency(int latency);
   void PublishOutputParams();
   void SetOutputParam(int paramIdx, double value);
+  // Each output parameter's last published value (its bits) and normalised form: most values
+  // repeat from one publication to the next. Only the thread that publishes touches them.
+  struct PublishedOutput
+  {
+    uint64_t bits = 0;
+    double normalized = 0.0;
+    bool valid = false;
+  };
+  std::array<PublishedOutput, kOut_PeakTP_Max_Alert - kOut_IL + 1> mPublishedOutputs{};
 
   // Parameter changes (Orvalen3ParamChange.cpp).
   // Changes made while one lives (a restore, a preset, several settings) rebuild the engine

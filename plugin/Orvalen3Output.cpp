@@ -1,5 +1,7 @@
 // Output parameters: the measurement published to the host for automation.
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -75,9 +77,20 @@ void Orvalen3::SetOutputParam(int paramIdx, double value)
   const int host = GetHost();
   const bool gesture = host == kHostCakewalk || host == kHostLogicPro ||
                        host == kHostGarageband || host == kHostBitwigStudio;
+  double normalized = 0.0;
+  if (paramIdx >= kOut_IL && paramIdx - kOut_IL < static_cast<int>(mPublishedOutputs.size()))
+  {
+    PublishedOutput& last = mPublishedOutputs[static_cast<size_t>(paramIdx - kOut_IL)];
+    const auto bits = std::bit_cast<uint64_t>(value);
+    if (!last.valid || last.bits != bits)
+      last = {bits, param->ToNormalized(value), true};
+    normalized = last.normalized;
+  }
+  else
+    normalized = param->ToNormalized(value);
   if (gesture)
     BeginInformHostOfParamChange(paramIdx);
-  SetParameterValue(paramIdx, param->ToNormalized(value), false);
+  SetParameterValue(paramIdx, normalized, false);
   if (gesture)
     EndInformHostOfParamChange(paramIdx);
 }
