@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/MeasuredSample.h"
+#include "tools/BufferedFileSource.h"
 
 void SoundFileReader::Closer::operator()(sf_private_tag* file) const
 {
@@ -17,8 +18,23 @@ SoundFileReader::~SoundFileReader() = default;
 
 bool SoundFileReader::Open(const std::string& path, std::string& error)
 {
+  mFile.reset();
+  mSource.reset();
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = nullptr;
+  if (auto source = BufferedFileSource::Open(path))
+  {
+    file = sf_open_virtual(&BufferedFileSource::Callbacks(), SFM_READ, &info, source.get());
+    if (file)
+      mSource = std::move(source);
+  }
+  // Anything the buffered way does not open (not a regular file, a format known only by its
+  // name's ending) opens as it always did, with libsndfile's own reason when it cannot.
+  if (!file)
+  {
+    info = SF_INFO{};
+    file = sf_open(path.c_str(), SFM_READ, &info);
+  }
   if (!file)
   {
     error = "cannot read \"" + path + "\": " + sf_strerror(nullptr);
@@ -46,7 +62,7 @@ bool SoundFileReader::Refill()
   const sf_count_t got = sf_readf_double(mFile.get(), mInterleaved.data(), frames);
   mChunkPos = 0;
   mChunkFrames = 0;
-  if (got < 0 || sf_error(mFile.get()) != SF_ERR_NO_ERROR)
+  if (got < 0 || sf_error(mFile.get()) != SF_ERR_NO_ERROR || (mSource && mSource->Failed()))
     return false;
   mChunkFrames = got;
   mAtEnd = got == 0;

@@ -5,10 +5,10 @@
 #include <vector>
 
 struct sf_private_tag;
+class BufferedFileSource;
 
-// Reads an audio file through libsndfile, one block of planar doubles at a time. The file is
-// read in larger chunks than the blocks handed out: a block read per call costs a system call
-// per block.
+// Reads an audio file through libsndfile, one block of planar doubles at a time. Samples are
+// decoded in larger chunks than the blocks handed out, and a regular file is read in large pieces.
 class SoundFileReader
 {
 public:
@@ -39,6 +39,7 @@ private:
   {
     void operator()(sf_private_tag* file) const;
   };
+  std::unique_ptr<BufferedFileSource> mSource; // outlives mFile, which reads through it
   std::unique_ptr<sf_private_tag, Closer> mFile;
   // Fills the chunk; false on a read error. An empty chunk is the end of the file.
   bool Refill();
