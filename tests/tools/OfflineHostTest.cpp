@@ -1,8 +1,10 @@
 #include <ebur128.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <filesystem>
 #include <fstream>
@@ -465,4 +467,79 @@ TEST(OfflineHost, NonFiniteSamplesAcrossTheReadersPieces)
       EXPECT_EQ(figures(run.out), figures(reference.out));
     }
   }
+}
+
+namespace
+{
+// Writes the samples in a format of libsndfile's choosing and returns what libsndfile itself
+// decodes from that file, reading it by name.
+std::vector<float> WriteAndDecode(const std::filesystem::path& path, int format, int channels, int rate,
+                                  const std::vector<float>& data)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!out)
+    return {};
+  sf_writef_float(out, data.data(), static_cast<sf_count_t>(data.size() / channels));
+  sf_close(out);
+  SF_INFO readInfo{};
+  SNDFILE* in = sf_open(path.c_str(), SFM_READ, &readInfo);
+  if (!in)
+    return {};
+  std::vector<float> decoded(static_cast<size_t>(readInfo.frames) * channels);
+  sf_readf_float(in, decoded.data(), readInfo.frames);
+  sf_close(in);
+  return decoded;
+}
+} // namespace
+
+// The tool reads files in large pieces of its own: formats whose decoders seek about as they open
+// and read, and a WAV whose audio starts far behind a large chunk, give the figures of the samples
+// libsndfile decodes from them.
+TEST(OfflineHost, FormatsThatSeekReadAsLibsndfileDecodesThem)
+{
+  TempDir dir;
+  const int rate = 8000;
+  std::vector<float> data = Sine(2, rate, 12.0, -18.0, 250.0);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] *= static_cast<float>(0.5 + 0.5 * std::sin(i * 1e-4));
+  const std::pair<const char*, int> formats[] = {{"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                                 {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                                                 {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
+  for (const auto& [name, format] : formats)
+  {
+    SCOPED_TRACE(name);
+    const auto file = dir.Path() / name;
+    const std::vector<float> decoded = WriteAndDecode(file, format, 2, rate, data);
+    ASSERT_FALSE(decoded.empty());
+    const auto reference = dir.Path() / "decoded.wav";
+    WriteWav(reference, 2, rate, decoded);
+    const ToolRun run = RunTool(Args({{"measure", file.string(), "--json"}, kBs1770}));
+    const ToolRun expected = RunTool(Args({{"measure", reference.string(), "--json"}, kBs1770}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, expected.out);
+  }
+  // A 300 KB chunk between the header and the format: libsndfile skips it with a seek.
+  const auto plain = dir.Path() / "plain.wav";
+  WriteWav(plain, 2, rate, data);
+  std::ifstream in(plain, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const uint32_t junkSize = 300 * 1024;
+  std::string junk = "JUNK" + std::string(4, '\0') + std::string(junkSize, 'x');
+  std::memcpy(junk.data() + 4, &junkSize, 4);
+  bytes.insert(12, junk);
+  uint32_t riffSize = 0;
+  std::memcpy(&riffSize, bytes.data() + 4, 4);
+  riffSize += static_cast<uint32_t>(junk.size());
+  std::memcpy(bytes.data() + 4, &riffSize, 4);
+  const auto padded = dir.Path() / "padded.wav";
+  std::ofstream(padded, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const ToolRun run = RunTool(Args({{"measure", padded.string(), "--json"}, kBs1770}));
+  const ToolRun expected = RunTool(Args({{"measure", plain.string(), "--json"}, kBs1770}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, expected.out);
+  EXPECT_NE(JsonValue(run.out, "integrated"), "null");
 }
