@@ -28,7 +28,14 @@ std::unique_ptr<BufferedFileSource> BufferedFileSource::Open(const std::string& 
   return std::make_unique<BufferedFileSource>(fd, st.st_size);
 }
 
-BufferedFileSource::BufferedFileSource(int fd, sf_count_t size) : mFd(fd), mSize(size), mBuffer(kBufferBytes) {}
+BufferedFileSource::BufferedFileSource(int fd, sf_count_t size)
+  : mFd(fd)
+  , mSize(size)
+  // No larger than the file: a short file costs no more than before.
+  , mCapacity(static_cast<size_t>(std::clamp<sf_count_t>(size, 1, kBufferBytes)))
+{
+  mBuffer = std::make_unique_for_overwrite<char[]>(mCapacity);
+}
 
 BufferedFileSource::~BufferedFileSource() { ::close(mFd); }
 
@@ -62,7 +69,7 @@ sf_count_t BufferedFileSource::Read(void* ptr, sf_count_t count)
       mPos = 0;
       ssize_t got = 0;
       do
-        got = ::pread(mFd, mBuffer.data(), mBuffer.size(), mBufferStart);
+        got = ::pread(mFd, mBuffer.get(), mCapacity, mBufferStart);
       while (got < 0 && errno == EINTR);
       if (got < 0)
         mFailed = true;
@@ -71,7 +78,7 @@ sf_count_t BufferedFileSource::Read(void* ptr, sf_count_t count)
       mBufferLen = static_cast<size_t>(got);
     }
     const size_t n = std::min(static_cast<size_t>(count - done), mBufferLen - mPos);
-    std::memcpy(out + done, mBuffer.data() + mPos, n);
+    std::memcpy(out + done, mBuffer.get() + mPos, n);
     mPos += n;
     done += static_cast<sf_count_t>(n);
   }

@@ -31,7 +31,8 @@ private:
 
   int mFd;
   sf_count_t mSize;
-  std::vector<char> mBuffer;
+  std::unique_ptr<char[]> mBuffer; // written before it is read
+  size_t mCapacity;
   sf_count_t mBufferStart = 0; // the file offset of mBuffer[0]
   size_t mBufferLen = 0;       // bytes of mBuffer that hold the file
   size_t mPos = 0;             // the next byte to hand out

@@ -55,9 +55,10 @@ bool SoundFileReader::Open(const std::string& path, std::string& error)
 
 bool SoundFileReader::Refill()
 {
-  // About 256 KB of samples, and at least one frame.
+  // About 256 KB of samples, and at least one frame; no more than the file says it holds, so a
+  // short file clears no more than it reads (a wrong count only costs more refills).
   constexpr long long kChunkSamples = 32768;
-  const long long frames = std::max(1LL, kChunkSamples / mChannels);
+  const long long frames = std::clamp(mFrames, 1LL, std::max(1LL, kChunkSamples / mChannels));
   mInterleaved.resize(static_cast<size_t>(frames * mChannels));
   const sf_count_t got = sf_readf_double(mFile.get(), mInterleaved.data(), frames);
   mChunkPos = 0;
