@@ -401,15 +401,18 @@ public:
   int DSPLatencyRule() const;
   void ReportLatency(int latency);
   void PublishOutputParams();
-  void SetOutputParam(int paramIdx, double value);
+  // With remember, through mPublishedOutputs (its lock held).
+  void SetOutputParam(int paramIdx, double value, bool remember = false);
   // Each output parameter's last published value (its bits) and normalised form: most values
-  // repeat from one publication to the next. Only the thread that publishes touches them.
+  // repeat from one publication to the next. Two threads may publish at once while a host
+  // switches where it takes changes; the one that finds the lock taken works them out afresh.
   struct PublishedOutput
   {
     uint64_t bits = 0;
     double normalized = 0.0;
     bool valid = false;
   };
+  std::mutex mPublishedOutputsLock;
   std::array<PublishedOutput, kOut_PeakTP_Max_Alert - kOut_IL + 1> mPublishedOutputs{};
 
   // Parameter changes (Orvalen3ParamChange.cpp).

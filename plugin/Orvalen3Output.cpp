@@ -65,11 +65,12 @@ void Orvalen3::PublishOutputParams()
     put(kOut_ML_Max_Alert, AlertActive(kAlertMLMax));
     put(kOut_PeakTP_Max_Alert, AlertActive(truePeak ? kAlertTPMax : kAlertPeakMax));
   }
+  std::unique_lock<std::mutex> remember(mPublishedOutputsLock, std::try_to_lock);
   for (size_t i = 0; i < n; ++i)
-    SetOutputParam(values[i].first, values[i].second);
+    SetOutputParam(values[i].first, values[i].second, remember.owns_lock());
 }
 
-void Orvalen3::SetOutputParam(int paramIdx, double value)
+void Orvalen3::SetOutputParam(int paramIdx, double value, bool remember)
 {
   const IParam* param = GetParam(paramIdx);
   if (!param)
@@ -78,7 +79,7 @@ void Orvalen3::SetOutputParam(int paramIdx, double value)
   const bool gesture = host == kHostCakewalk || host == kHostLogicPro ||
                        host == kHostGarageband || host == kHostBitwigStudio;
   double normalized = 0.0;
-  if (paramIdx >= kOut_IL && paramIdx - kOut_IL < static_cast<int>(mPublishedOutputs.size()))
+  if (remember && paramIdx >= kOut_IL && paramIdx - kOut_IL < static_cast<int>(mPublishedOutputs.size()))
   {
     PublishedOutput& last = mPublishedOutputs[static_cast<size_t>(paramIdx - kOut_IL)];
     const auto bits = std::bit_cast<uint64_t>(value);
