@@ -278,19 +278,15 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     }
     PeakBallistics::ProcessRuns(meters, meterInput, n, len);
 
-    // The window peak's bin of every sample first: these depend on the inputs only. The bin
-    // comes from the amplitude itself; only the block's last level is needed as a level.
-    for (int32_t s = 0; s < len; ++s) {
-      double a = 0.0;
-      for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
-      mBlockSamplePeak[s] = a;
-      double t = a;
-      if (peakMode != 0) {
-        t = mIdleTruePeak;
-        for (int k = 0; k < n; ++k) t = Larger(mBlockTruePeak[k][s], t);
-      }
-      mBlockLevel[s] = t;
-      mBlockLevelBin[s] = mPeakTracker.BinOfAmplitude(t);
+    // The sample peak and the window peak's magnitude of every sample: these depend on the
+    // inputs only. Slot by slot, so each sample still takes its slots in order.
+    std::fill(mBlockSamplePeak, mBlockSamplePeak + len, 0.0);
+    for (int k = 0; k < n; ++k)
+      for (int32_t s = 0; s < len; ++s) mBlockSamplePeak[s] = Larger(std::fabs(src[k][s]), mBlockSamplePeak[s]);
+    if (peakMode != 0) {
+      std::fill(mBlockLevel, mBlockLevel + len, mIdleTruePeak);
+      for (int k = 0; k < n; ++k)
+        for (int32_t s = 0; s < len; ++s) mBlockLevel[s] = Larger(mBlockTruePeak[k][s], mBlockLevel[s]);
     }
 
     if (!measuring) {
@@ -344,9 +340,10 @@ void LoudnessEngine::AcceptChunkPeaks(int32_t from, int32_t to, bool endsChunk, 
   if (count <= 0) return;
   if (peakMode != 0)
     for (int k = 0; k < mEnabledCount; ++k) mTruePeak[mEnabled[k]].AcceptRun(mBlockTruePeak[k] + from, count);
-  mPeakTracker.AddBins(mBlockLevelBin + from, count);
+  const double* levels = peakMode != 0 ? mBlockLevel : mBlockSamplePeak;
+  mPeakTracker.AddMagnitudes(levels + from, count);
   // Read back only by a window that has never been fed; kept as the per-sample path leaves it.
-  if (endsChunk) mPeakTracker.currentLevel = AmplitudeDb(mBlockLevel[to - 1]);
+  if (endsChunk) mPeakTracker.currentLevel = AmplitudeDb(levels[to - 1]);
   mCurrentSample = mBlockSamplePeak[to - 1];
   // Sample peaks are never NaN.
   const double a = BlockMax(mBlockSamplePeak + from, count, 0.0);

@@ -152,9 +152,8 @@ private:
   // Scratch of the block path: each chunk writes what it reads first, so none is cleared.
   double mMeasured[kMaxChannels][kChunk]; // inputs with values the meter cannot take in
   double mBlockSamplePeak[kChunk];
-  double mBlockLevel[kChunk];
+  double mBlockLevel[kChunk]; // with true peak only; the sample peak stands for it otherwise
   double mBlockPower[kChunk];
-  int32_t mBlockLevelBin[kChunk];
   double mBlockTruePeak[kMaxChannels][kChunk];
   double mBlockWeighted[kMaxChannels][kChunk];
 };
