@@ -39,6 +39,9 @@ public:
             int32_t measurementMode);
   void Reset();
   bool IsReady() const { return mReady; }
+  // Whether the block path may use the processor's 512-bit lanes where it has them (the
+  // default after Init); the results are the same either way.
+  void UseWideLanes(bool wide);
 
   // Every feed measures a NaN or infinite sample as silence and bounds huge ones
   // (engine/MeasuredSample.h).
@@ -134,12 +137,35 @@ private:
   void OnHop(int32_t peakMode, bool leqM);
   // The block path's peak state through samples [from, to) of the chunk just computed.
   void AcceptChunkPeaks(int32_t from, int32_t to, bool endsChunk, int32_t peakMode);
+  // What a chunk's slots read and feed, slot k for the k-th enabled slot.
+  struct ChunkSlots
+  {
+    const double* src[kMaxChannels];
+    WeightingFilter* filters[kMaxChannels];
+    double weights[kMaxChannels];
+    PeakBallistics* meters[kMaxChannels];
+    const double* meterInput[kMaxChannels];
+  };
+  // One or two slots in Leq(K): filters, meters and, when measuring, the power into both
+  // windows for samples [from, to) of the chunk, in one loop. Only the last sample may end a hop.
+  void RunLeqKPieces(const ChunkSlots& slots, int n, int32_t from, int32_t to, bool measuring);
+  template <int N> void RunLeqKPiece(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
+  template <int N> void RunLeqKPieceWide(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
+  template <int N> void RunLeqKPieceBody(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
+  // A sample's power as the measurement mode weighs n slots.
+  static double ScaledPower(double p, int n, int32_t mode)
+  {
+    if (n > 0 && mode == kMeasureAES17) return 2.0 * p / n;
+    if (n > 0 && mode == kMeasureAvg) return p / n;
+    return p;
+  }
   void UpdatePLR(double integrated, int32_t peakMode);
   void UpdatePSR();
   double ReadWindowPeak();
 
   double mSampleRate = 0.0;
   bool mReady = false;
+  bool mWideLanes = false;
 
   uint8_t mSelected[kMaxChannels] = {};
   int32_t mEnabled[kMaxChannels] = {};
