@@ -2,6 +2,7 @@
 #include "engine/Biquad.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // The Leq(K) chain (high-pass, then shelf, then gain and channel weight) of N slots side by
 // side in the lanes of V (double for one slot), each lane taking exactly the steps of
@@ -21,9 +22,13 @@ template <typename V> struct Lanes
 template <typename V, int N, typename F> inline void Gather(V& v, F f)
 {
   static_assert(sizeof(V) == N * sizeof(double), "one lane per slot");
-  double t[N];
-  for (int j = 0; j < N; ++j) t[j] = f(j);
-  __builtin_memcpy(&v, t, sizeof v);
+  if constexpr (std::is_same_v<V, double>) {
+    v = f(0); // a plain assignment keeps the value in a floating-point register
+  } else {
+    double t[N];
+    for (int j = 0; j < N; ++j) t[j] = f(j);
+    __builtin_memcpy(&v, t, sizeof v);
+  }
 }
 
 template <typename V, int N> void Load(Lanes<V>& l, const KBiquad* const* s)

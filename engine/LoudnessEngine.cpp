@@ -4,7 +4,6 @@
 #include "engine/LoudnessLevels.h"
 #include "engine/MeasuredSample.h"
 #include "engine/SampleRateRange.h"
-#include "engine/WideClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,13 +76,6 @@ void LoudnessEngine::InitParts(double fs)
 
   for (auto& d : mTruePeak) d.Init(fs);
   for (auto& b : mBallistics) b.Init(1.0, 3.0, fs);
-  UseWideLanes(true);
-}
-
-void LoudnessEngine::UseWideLanes(bool wide)
-{
-  mWideLanes = wide && HasWideLanes();
-  for (auto& d : mTruePeak) d.SetWideLanes(wide);
 }
 
 void LoudnessEngine::Reset()
@@ -243,8 +235,7 @@ void LoudnessEngine::OnHop(int32_t peakMode, bool leqM)
 }
 
 template <int N>
-inline __attribute__((always_inline)) void LoudnessEngine::RunLeqKPieceBody(const ChunkSlots& slots, int32_t from,
-                                                                          int32_t to, bool measuring)
+void LoudnessEngine::RunLeqKPiece(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring)
 {
   PeakBallistics b[N];
   for (int j = 0; j < N; ++j) {
@@ -261,8 +252,9 @@ inline __attribute__((always_inline)) void LoudnessEngine::RunLeqKPieceBody(cons
     const int32_t mode = mMeasurementMode;
     WeightingFilter::RunLeqK<N>(slots.filters, slots.src, slots.weights, from, to, [&](int32_t s, const auto& r) {
       for (int j = 0; j < N; ++j) b[j].Follow(std::fabs(meterInput[j][s]));
-      double p = 0.0;
-      for (int j = 0; j < N; ++j) p += kweight::Lane(r, j) * kweight::Lane(r, j);
+      // The slots' squares added in order; 0 + the first square is the first square itself.
+      double p = kweight::Lane(r, 0) * kweight::Lane(r, 0);
+      for (int j = 1; j < N; ++j) p += kweight::Lane(r, j) * kweight::Lane(r, j);
       p = ScaledPower(p, N, mode);
       m.Add(p);
       t.Add(p);
@@ -273,33 +265,8 @@ inline __attribute__((always_inline)) void LoudnessEngine::RunLeqKPieceBody(cons
   for (int j = 0; j < N; ++j) *slots.meters[j] = b[j];
 }
 
-template <int N>
-void LoudnessEngine::RunLeqKPiece(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring)
-{
-  RunLeqKPieceBody<N>(slots, from, to, measuring);
-}
-
-#if defined(__x86_64__)
-// The same steps with 32 vector registers: the loop's state no longer spills to memory.
-template <int N>
-__attribute__((target("avx512f"))) void LoudnessEngine::RunLeqKPieceWide(const ChunkSlots& slots, int32_t from,
-                                                                         int32_t to, bool measuring)
-{
-  RunLeqKPieceBody<N>(slots, from, to, measuring);
-}
-#endif
-
 void LoudnessEngine::RunLeqKPieces(const ChunkSlots& slots, int n, int32_t from, int32_t to, bool measuring)
 {
-#if defined(__x86_64__)
-  if (mWideLanes) {
-    if (n == 1)
-      RunLeqKPieceWide<1>(slots, from, to, measuring);
-    else
-      RunLeqKPieceWide<2>(slots, from, to, measuring);
-    return;
-  }
-#endif
   if (n == 1)
     RunLeqKPiece<1>(slots, from, to, measuring);
   else

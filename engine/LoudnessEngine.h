@@ -39,9 +39,6 @@ public:
             int32_t measurementMode);
   void Reset();
   bool IsReady() const { return mReady; }
-  // Whether the block path may use the processor's 512-bit lanes where it has them (the
-  // default after Init); the results are the same either way.
-  void UseWideLanes(bool wide);
 
   // Every feed measures a NaN or infinite sample as silence and bounds huge ones
   // (engine/MeasuredSample.h).
@@ -150,8 +147,6 @@ private:
   // windows for samples [from, to) of the chunk, in one loop. Only the last sample may end a hop.
   void RunLeqKPieces(const ChunkSlots& slots, int n, int32_t from, int32_t to, bool measuring);
   template <int N> void RunLeqKPiece(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
-  template <int N> void RunLeqKPieceWide(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
-  template <int N> void RunLeqKPieceBody(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
   // A sample's power as the measurement mode weighs n slots.
   static double ScaledPower(double p, int n, int32_t mode)
   {
@@ -165,7 +160,6 @@ private:
 
   double mSampleRate = 0.0;
   bool mReady = false;
-  bool mWideLanes = false;
 
   uint8_t mSelected[kMaxChannels] = {};
   int32_t mEnabled[kMaxChannels] = {};

@@ -38,7 +38,14 @@ const double TruePeakDetector::kTableB[kTaps] = {
   0.014052821368491314, 0.019434940547226703, -0.024823832091983064, -0.012421945913447892,
 };
 
-bool TruePeakDetector::HasWideLanes() { return ::HasWideLanes(); }
+bool TruePeakDetector::HasWideLanes()
+{
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx512f");
+#else
+  return false;
+#endif
+}
 
 void TruePeakDetector::Init(double sampleRate)
 {

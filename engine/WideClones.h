@@ -9,14 +9,3 @@
 #else
 #define ORVALEN3_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
-
-// Whether the processor has 512-bit lanes (and with them 32 vector registers). Code built for
-// them (target("avx512f")) gives the same results: floating-point contraction is off.
-inline bool HasWideLanes()
-{
-#if defined(__x86_64__)
-  return __builtin_cpu_supports("avx512f");
-#else
-  return false;
-#endif
-}

@@ -50,23 +50,12 @@ void ExpectSameState(const LoudnessEngine& a, const LoudnessEngine& b)
 class BlockPath : public ::testing::TestWithParam<PathCase>
 {};
 
-void RunPath(const PathCase& pc, bool wide);
-
-// Both with the processor's widest lanes (where it has them) and without.
 TEST_P(BlockPath, MatchesPerSampleFeed)
 {
-  for (const bool wide : {true, false}) {
-    SCOPED_TRACE(wide ? "wide lanes" : "plain lanes");
-    RunPath(GetParam(), wide);
-  }
-}
-
-void RunPath(const PathCase& pc, bool wide)
-{
+  const PathCase& pc = GetParam();
   LoudnessEngine perSample, block;
   ASSERT_TRUE(perSample.Init(pc.fs, 1000.0, 300.0, pc.gating, pc.measurement));
   ASSERT_TRUE(block.Init(pc.fs, 1000.0, 300.0, pc.gating, pc.measurement));
-  block.UseWideLanes(wide);
   std::array<WeightingFilter, kMaxChannels> fa, fb;
   for (int i = 0; i < kMaxChannels; ++i) {
     ASSERT_TRUE(fa[i].Init(pc.wfilter, pc.fs, 300.0, 1, 16000.0, 0));
