@@ -305,17 +305,21 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     }
     const double* const* src = slots.src;
 
-    // The meters are read by nothing during the block, so they run through it apart from the
-    // peaks and windows. Without true peak they take the plain sample magnitudes.
-    if (peakMode == 0)
-      for (int k = 0; k < n; ++k)
-        for (int32_t s = 0; s < len; ++s) mBlockTruePeak[k][s] = std::fabs(src[k][s]);
-
     // The sample peak and the window peak's magnitude of every sample: these depend on the
-    // inputs only. Slot by slot, so each sample still takes its slots in order.
+    // inputs only. Slot by slot, so each sample still takes its slots in order. Without true
+    // peak the meters take the plain sample magnitudes, kept in the same pass.
     std::fill(mBlockSamplePeak, mBlockSamplePeak + len, 0.0);
-    for (int k = 0; k < n; ++k)
-      for (int32_t s = 0; s < len; ++s) mBlockSamplePeak[s] = Larger(std::fabs(src[k][s]), mBlockSamplePeak[s]);
+    for (int k = 0; k < n; ++k) {
+      const double* x = src[k];
+      double* magnitude = mBlockTruePeak[k];
+      if (peakMode == 0)
+        for (int32_t s = 0; s < len; ++s) {
+          magnitude[s] = std::fabs(x[s]);
+          mBlockSamplePeak[s] = Larger(magnitude[s], mBlockSamplePeak[s]);
+        }
+      else
+        for (int32_t s = 0; s < len; ++s) mBlockSamplePeak[s] = Larger(std::fabs(x[s]), mBlockSamplePeak[s]);
+    }
     if (peakMode != 0) {
       std::fill(mBlockLevel, mBlockLevel + len, mIdleTruePeak);
       for (int k = 0; k < n; ++k)
@@ -324,7 +328,8 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
 
     // One or two slots in Leq(K) outside Dial gating: the filters, the meters and the windows
     // run in one loop per piece, so their recursions overlap instead of following each other.
-    // Neither the filters nor the meters are read at a hop.
+    // Neither the filters nor the meters are read at a hop. Otherwise each runs through the
+    // chunk on its own.
     const bool fused = !dial && (n == 1 || n == 2) && WeightingFilter::AllLeqK(slots.filters, n);
     if (!fused) {
       WeightingFilter::ProcessBlocks(slots.filters, src, weighted, slots.weights, n, len);
