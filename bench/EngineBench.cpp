@@ -173,6 +173,47 @@ void BM_Libebur128(benchmark::State& state)
                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The engine alone on the long-file case of the offline host: one slot at 8 kHz, Leq(K), G10,
+// sample peak only (filters, meters and windows share one loop there). Argument: channels, 1
+// ("Left") or 2 ("Stereo").
+void BM_EngineLowRate(benchmark::State& state)
+{
+  constexpr double kLowRate = 8000.0;
+  const int channels = static_cast<int>(state.range(0));
+  const auto frames = static_cast<size_t>(120.0 * kLowRate);
+  std::vector<std::vector<double>> planar(static_cast<size_t>(channels), std::vector<double>(frames));
+  const double levels[] = {-20.0, -28.0, -16.0, -24.0, -70.0};
+  unsigned seed = 777;
+  for (size_t n = 0; n < frames; ++n) {
+    const double g = std::pow(10.0, levels[(n / static_cast<size_t>(3 * kLowRate)) % 5] / 20.0);
+    for (auto& c : planar) {
+      seed = seed * 1664525u + 1013904223u;
+      c[n] = g * ((static_cast<double>(seed >> 8) / 8388608.0) - 1.0);
+    }
+  }
+  LoudnessEngine engine;
+  engine.Init(kLowRate, 3000.0, 400.0, LoudnessEngine::kGatingG10, LoudnessEngine::kMeasureSum);
+  std::array<WeightingFilter, kMaxChannels> filters;
+  for (auto& f : filters) f.Init(WeightingFilter::kLeqK, kLowRate, 300.0, 0, 16000.0, 0);
+  const ChannelConfig& config = kChannelConfigs[channels == 1 ? 1 : 0]; // "Left" or "Stereo"
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.Reset();
+    for (auto& f : filters) f.Reset();
+    state.ResumeTiming();
+    for (size_t n = 0; n < frames; n += kBlock) {
+      const double* in[kMaxChannels] = {};
+      for (int c = 0; c < channels; ++c) in[c] = planar[static_cast<size_t>(c)].data() + n;
+      engine.ProcessBlock(in, static_cast<int>(std::min<size_t>(kBlock, frames - n)), config, 0, true, false,
+                          filters.data(), kChannelWeights[1].data());
+    }
+    benchmark::DoNotOptimize(engine.mPLR);
+  }
+  state.counters["ns_per_frame"] =
+    benchmark::Counter(static_cast<double>(state.iterations() * frames),
+                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 double ThreadCpuNs()
 {
   timespec t{};
@@ -213,6 +254,7 @@ void BM_PairedRatio(benchmark::State& state)
 BENCHMARK(BM_PairedRatio)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_Engine)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Libebur128)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_EngineLowRate)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Both meters over the same programme once; their readings must agree.
 void CompareReadings(int channels)

@@ -234,6 +234,45 @@ void LoudnessEngine::OnHop(int32_t peakMode, bool leqM)
   if (mShortTerm.tick) UpdatePSR();
 }
 
+template <int N>
+void LoudnessEngine::RunLeqKPiece(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring)
+{
+  PeakBallistics b[N];
+  for (int j = 0; j < N; ++j) {
+    b[j] = *slots.meters[j];
+    b[j].TakeMaxima(slots.meterInput[j] + from, to - from);
+  }
+  const double* const* meterInput = slots.meterInput;
+  if (!measuring) {
+    WeightingFilter::RunLeqK<N>(slots.filters, slots.src, slots.weights, from, to, [&](int32_t s, const auto&) {
+      for (int j = 0; j < N; ++j) b[j].Follow(std::fabs(meterInput[j][s]));
+    });
+  } else {
+    MeanSquareWindow::RunState m = mMomentary.Begin(), t = mShortTerm.Begin();
+    const int32_t mode = mMeasurementMode;
+    WeightingFilter::RunLeqK<N>(slots.filters, slots.src, slots.weights, from, to, [&](int32_t s, const auto& r) {
+      for (int j = 0; j < N; ++j) b[j].Follow(std::fabs(meterInput[j][s]));
+      // The slots' squares added in order; 0 + the first square is the first square itself.
+      double p = kweight::Lane(r, 0) * kweight::Lane(r, 0);
+      for (int j = 1; j < N; ++j) p += kweight::Lane(r, j) * kweight::Lane(r, j);
+      p = ScaledPower(p, N, mode);
+      m.Add(p);
+      t.Add(p);
+    });
+    mMomentary.End(m, to - from);
+    mShortTerm.End(t, to - from);
+  }
+  for (int j = 0; j < N; ++j) *slots.meters[j] = b[j];
+}
+
+void LoudnessEngine::RunLeqKPieces(const ChunkSlots& slots, int n, int32_t from, int32_t to, bool measuring)
+{
+  if (n == 1)
+    RunLeqKPiece<1>(slots, from, to, measuring);
+  else
+    RunLeqKPiece<2>(slots, from, to, measuring);
+}
+
 void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, const ChannelConfig& config,
                                   int32_t peakMode, bool measuring, bool leqM, WeightingFilter* filters,
                                   const double* channelWeights)
@@ -246,66 +285,70 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
   for (int32_t offset = 0; offset < frames; offset += kChunk) {
     const int32_t len = std::min(kChunk, frames - offset);
     // Each slot's filter runs through the block on its own: the same steps in the same order.
-    const double* src[kMaxChannels];
+    ChunkSlots slots;
     double* weighted[kMaxChannels];
-    WeightingFilter* slotFilters[kMaxChannels];
-    double slotWeights[kMaxChannels];
     for (int k = 0; k < n; ++k) {
       const int i = mEnabled[k];
-      src[k] = input[i] ? input[i] + offset : mSilence;
-      if (!AllMeasured(src[k], len)) {
-        CopyMeasured(src[k], len, mMeasured[k]);
-        src[k] = mMeasured[k];
+      const double*& src = slots.src[k];
+      src = input[i] ? input[i] + offset : mSilence;
+      if (!AllMeasured(src, len)) {
+        CopyMeasured(src, len, mMeasured[k]);
+        src = mMeasured[k];
       }
-      if (peakMode != 0) mTruePeak[i].ComputeBlock(src[k], len, mBlockTruePeak[k]);
+      if (peakMode != 0) mTruePeak[i].ComputeBlock(src, len, mBlockTruePeak[k]);
       weighted[k] = mBlockWeighted[k];
-      slotFilters[k] = &filters[i];
+      slots.filters[k] = &filters[i];
       // Without a channel weight the factor 1 changes nothing.
-      slotWeights[k] = channelWeights ? channelWeights[i] : 1.0;
+      slots.weights[k] = channelWeights ? channelWeights[i] : 1.0;
+      slots.meters[k] = &mBallistics[i];
+      slots.meterInput[k] = mBlockTruePeak[k];
     }
-    WeightingFilter::ProcessBlocks(slotFilters, src, weighted, slotWeights, n, len);
+    const double* const* src = slots.src;
 
-    // The meters are read by nothing during the block, so they run through it apart from the
-    // rest. Without true peak they take the plain sample magnitudes.
-    if (peakMode == 0)
-      for (int k = 0; k < n; ++k)
-        for (int32_t s = 0; s < len; ++s) mBlockTruePeak[k][s] = std::fabs(src[k][s]);
-    PeakBallistics* meters[kMaxChannels];
-    const double* meterInput[kMaxChannels];
+    // The sample peak and the window peak's magnitude of every sample: these depend on the
+    // inputs only. Slot by slot, so each sample still takes its slots in order. Without true
+    // peak the meters take the plain sample magnitudes, kept in the same pass.
+    std::fill(mBlockSamplePeak, mBlockSamplePeak + len, 0.0);
     for (int k = 0; k < n; ++k) {
-      meters[k] = &mBallistics[mEnabled[k]];
-      meterInput[k] = mBlockTruePeak[k];
+      const double* x = src[k];
+      double* magnitude = mBlockTruePeak[k];
+      if (peakMode == 0)
+        for (int32_t s = 0; s < len; ++s) {
+          magnitude[s] = std::fabs(x[s]);
+          mBlockSamplePeak[s] = Larger(magnitude[s], mBlockSamplePeak[s]);
+        }
+      else
+        for (int32_t s = 0; s < len; ++s) mBlockSamplePeak[s] = Larger(std::fabs(x[s]), mBlockSamplePeak[s]);
     }
-    PeakBallistics::ProcessRuns(meters, meterInput, n, len);
+    if (peakMode != 0) {
+      std::fill(mBlockLevel, mBlockLevel + len, mIdleTruePeak);
+      for (int k = 0; k < n; ++k)
+        for (int32_t s = 0; s < len; ++s) mBlockLevel[s] = Larger(mBlockTruePeak[k][s], mBlockLevel[s]);
+    }
 
-    // The window peak's bin of every sample first: these depend on the inputs only. The bin
-    // comes from the amplitude itself; only the block's last level is needed as a level.
-    for (int32_t s = 0; s < len; ++s) {
-      double a = 0.0;
-      for (int k = 0; k < n; ++k) a = Larger(std::fabs(src[k][s]), a);
-      mBlockSamplePeak[s] = a;
-      double t = a;
-      if (peakMode != 0) {
-        t = mIdleTruePeak;
-        for (int k = 0; k < n; ++k) t = Larger(mBlockTruePeak[k][s], t);
-      }
-      mBlockLevel[s] = t;
-      mBlockLevelBin[s] = mPeakTracker.BinOfAmplitude(t);
+    // One or two slots in Leq(K) outside Dial gating: the filters, the meters and the windows
+    // run in one loop per piece, so their recursions overlap instead of following each other.
+    // Neither the filters nor the meters are read at a hop. Otherwise each runs through the
+    // chunk on its own.
+    const bool fused = !dial && (n == 1 || n == 2) && WeightingFilter::AllLeqK(slots.filters, n);
+    if (!fused) {
+      WeightingFilter::ProcessBlocks(slots.filters, src, weighted, slots.weights, n, len);
+      PeakBallistics::ProcessRuns(slots.meters, slots.meterInput, n, len);
     }
 
     if (!measuring) {
+      if (fused) RunLeqKPieces(slots, n, 0, len, false);
       AcceptChunkPeaks(0, len, true, peakMode);
       continue;
     }
 
-    // The power of each sample, the slots added in order.
-    for (int32_t s = 0; s < len; ++s) mBlockPower[s] = 0.0;
-    for (int k = 0; k < n; ++k)
-      for (int32_t s = 0; s < len; ++s) mBlockPower[s] += mBlockWeighted[k][s] * mBlockWeighted[k][s];
-    if (n > 0 && mMeasurementMode == kMeasureAES17)
-      for (int32_t s = 0; s < len; ++s) mBlockPower[s] = 2.0 * mBlockPower[s] / n;
-    else if (n > 0 && mMeasurementMode == kMeasureAvg)
-      for (int32_t s = 0; s < len; ++s) mBlockPower[s] = mBlockPower[s] / n;
+    if (!fused) {
+      // The power of each sample, the slots added in order.
+      for (int32_t s = 0; s < len; ++s) mBlockPower[s] = 0.0;
+      for (int k = 0; k < n; ++k)
+        for (int32_t s = 0; s < len; ++s) mBlockPower[s] += mBlockWeighted[k][s] * mBlockWeighted[k][s];
+      for (int32_t s = 0; s < len; ++s) mBlockPower[s] = ScaledPower(mBlockPower[s], n, mMeasurementMode);
+    }
 
     if (dial) {
       // Dial gating reads the peaks and windows at every sample.
@@ -325,7 +368,10 @@ void LoudnessEngine::ProcessBlock(const double* const* input, int32_t frames, co
     for (int32_t from = 0; from < len;) {
       const int32_t to = std::min({len, from + mMomentary.SamplesToHop(), from + mShortTerm.SamplesToHop()});
       AcceptChunkPeaks(from, to, to == len, peakMode);
-      MeanSquareWindow::AccumulateRuns(mMomentary, mShortTerm, mBlockPower + from, to - from);
+      if (fused)
+        RunLeqKPieces(slots, n, from, to, true);
+      else
+        MeanSquareWindow::AccumulateRuns(mMomentary, mShortTerm, mBlockPower + from, to - from);
       if (mMomentary.tick || mShortTerm.tick) {
         mMomentary.Settle();
         mShortTerm.Settle();
@@ -344,9 +390,10 @@ void LoudnessEngine::AcceptChunkPeaks(int32_t from, int32_t to, bool endsChunk, 
   if (count <= 0) return;
   if (peakMode != 0)
     for (int k = 0; k < mEnabledCount; ++k) mTruePeak[mEnabled[k]].AcceptRun(mBlockTruePeak[k] + from, count);
-  mPeakTracker.AddBins(mBlockLevelBin + from, count);
+  const double* levels = peakMode != 0 ? mBlockLevel : mBlockSamplePeak;
+  mPeakTracker.AddMagnitudes(levels + from, count);
   // Read back only by a window that has never been fed; kept as the per-sample path leaves it.
-  if (endsChunk) mPeakTracker.currentLevel = AmplitudeDb(mBlockLevel[to - 1]);
+  if (endsChunk) mPeakTracker.currentLevel = AmplitudeDb(levels[to - 1]);
   mCurrentSample = mBlockSamplePeak[to - 1];
   // Sample peaks are never NaN.
   const double a = BlockMax(mBlockSamplePeak + from, count, 0.0);

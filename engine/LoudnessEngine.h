@@ -134,6 +134,26 @@ private:
   void OnHop(int32_t peakMode, bool leqM);
   // The block path's peak state through samples [from, to) of the chunk just computed.
   void AcceptChunkPeaks(int32_t from, int32_t to, bool endsChunk, int32_t peakMode);
+  // What a chunk's slots read and feed, slot k for the k-th enabled slot.
+  struct ChunkSlots
+  {
+    const double* src[kMaxChannels];
+    WeightingFilter* filters[kMaxChannels];
+    double weights[kMaxChannels];
+    PeakBallistics* meters[kMaxChannels];
+    const double* meterInput[kMaxChannels];
+  };
+  // One or two slots in Leq(K): filters, meters and, when measuring, the power into both
+  // windows for samples [from, to) of the chunk, in one loop. Only the last sample may end a hop.
+  void RunLeqKPieces(const ChunkSlots& slots, int n, int32_t from, int32_t to, bool measuring);
+  template <int N> void RunLeqKPiece(const ChunkSlots& slots, int32_t from, int32_t to, bool measuring);
+  // A sample's power as the measurement mode weighs n slots.
+  static double ScaledPower(double p, int n, int32_t mode)
+  {
+    if (n > 0 && mode == kMeasureAES17) return 2.0 * p / n;
+    if (n > 0 && mode == kMeasureAvg) return p / n;
+    return p;
+  }
   void UpdatePLR(double integrated, int32_t peakMode);
   void UpdatePSR();
   double ReadWindowPeak();
@@ -152,9 +172,8 @@ private:
   // Scratch of the block path: each chunk writes what it reads first, so none is cleared.
   double mMeasured[kMaxChannels][kChunk]; // inputs with values the meter cannot take in
   double mBlockSamplePeak[kChunk];
-  double mBlockLevel[kChunk];
+  double mBlockLevel[kChunk]; // with true peak only; the sample peak stands for it otherwise
   double mBlockPower[kChunk];
-  int32_t mBlockLevelBin[kChunk];
   double mBlockTruePeak[kMaxChannels][kChunk];
   double mBlockWeighted[kMaxChannels][kChunk];
 };

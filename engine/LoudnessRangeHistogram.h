@@ -5,7 +5,9 @@
 #include <vector>
 
 // Loudness range on a 0.1 dB histogram over the last `capacity` short-term values.
-// Levels are plain 10*log10 values (no -0.691 offset).
+// Levels are plain 10*log10 values (no -0.691 offset). The counts are kept as running prefix
+// sums (a binary indexed tree), so the gated count and the percentile values of each Add are
+// found in a few steps instead of walks over every bin.
 class LoudnessRangeHistogram
 {
 public:
@@ -37,9 +39,17 @@ public:
 private:
   double BinLevel(int32_t bin) const { return bin / 10.0 + absoluteGate; }
   double BinPower(int32_t bin) const;
-  // Level of the k-th value (0-based) of the ascending list of gated values.
-  double GatedValue(int32_t k) const;
+  // Level of the k-th value (0-based) of the ascending list of gated values, of which `below`
+  // values lie in bins under the gate.
+  double GatedValue(int32_t k, int32_t below) const;
+  // First bin whose level is at or above the threshold (binCount if none; levels rise with bins).
+  int32_t FirstBinAtOrAbove(double threshold) const;
+  void CountBin(int32_t bin, int32_t change);
+  // Values stored in bins [0, bin).
+  int32_t CountBelow(int32_t bin) const;
 
-  ZeroedArray<int32_t> mBins;      // ring of stored bin indices, read only once written
-  std::vector<int32_t> mHistogram; // counts per bin
+  ZeroedArray<int32_t> mBins;       // ring of stored bin indices, read only once written
+  std::vector<int32_t> mCountTree;  // counts per bin as a binary indexed tree (1-based)
+  std::vector<double> mBinPowers;   // BinPower of every bin
+  int32_t mTreeTop = 1;             // highest power of two within binCount
 };

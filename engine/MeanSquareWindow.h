@@ -36,28 +36,9 @@ public:
     b.End(rb, count);
   }
 
-  void Settle()
-  {
-    mean = mSum / length;
-    const double m = mMaxSum / length;
-    if (m > max) max = m;
-    mMaxSum = 0.0;
-  }
-
-  // Values until the next hop ends, at least 1.
-  int32_t SamplesToHop() const { return mHopLength - mHopCounter; }
-
-  double Sum() const { return mSum; }
-
-  int32_t length = 0;
-  double mean = 0.0;
-  double max = 0.0;
-  int32_t full = 0;
-  int32_t tick = 0;
-  int32_t mHasData = 0;
-
-private:
-  // The state one run changes, held in registers.
+  // The state one run changes, held in registers: Begin, Add each value, End with the count.
+  // For loops of the caller's own that feed values as they are formed (AccumulateRuns is one);
+  // the same rules hold (only a run's last value may end a hop, Settle before reading).
   struct RunState
   {
     double* ring;
@@ -106,6 +87,27 @@ private:
     }
   }
 
+  void Settle()
+  {
+    mean = mSum / length;
+    const double m = mMaxSum / length;
+    if (m > max) max = m;
+    mMaxSum = 0.0;
+  }
+
+  // Values until the next hop ends, at least 1.
+  int32_t SamplesToHop() const { return mHopLength - mHopCounter; }
+
+  double Sum() const { return mSum; }
+
+  int32_t length = 0;
+  double mean = 0.0;
+  double max = 0.0;
+  int32_t full = 0;
+  int32_t tick = 0;
+  int32_t mHasData = 0;
+
+private:
   void Resum();
 
   ZeroedArray<double> mRing; // zero where nothing was written since the last reset

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/BlockMax.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +15,12 @@ public:
     heldMaximum = x > heldMaximum ? x : heldMaximum;
     const double a = std::fabs(x);
     followerMaximum = a > followerMaximum ? a : followerMaximum;
+    Follow(a);
+  }
+
+  // Process of magnitude a without the two running maxima, which TakeMaxima takes for a run.
+  void Follow(double a)
+  {
     followerState = (followerState - a) * (a > followerState ? followerAttack : followerFall) + a;
 
     if (a > meterValue) {
@@ -28,6 +36,13 @@ public:
       meterValue = (meterValue - a) * meterFall + a;
     }
     if (meterValue < 1e-8) meterValue = 0.0;
+  }
+
+  // The maxima Process leaves after a run of magnitudes (never NaN, never negative), at once.
+  void TakeMaxima(const double* values, int32_t count)
+  {
+    heldMaximum = BlockMax(values, count, heldMaximum);
+    followerMaximum = BlockMax(values, count, followerMaximum);
   }
 
   // Each meter over its own run of values, up to four at a time on local copies, so their

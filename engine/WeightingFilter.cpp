@@ -1,4 +1,5 @@
 #include "engine/WeightingFilter.h"
+#include "engine/KWeightLanes.h"
 #include "engine/WideClones.h"
 
 #include "engine/SampleRateRange.h"
@@ -145,90 +146,26 @@ void WeightingFilter::ProcessBlock(const double* in, double* out, int32_t count,
 
 namespace {
 
-template <typename V> struct KLanes
-{
-  V b0, b1, b2, a1, a2;
-  V x1, x2, y1, y2;
-};
-
-template <typename V, int N> void LoadLanes(KLanes<V>& l, const KBiquad* const* s)
-{
-  for (int j = 0; j < N; ++j) {
-    l.b0[j] = s[j]->b0;
-    l.b1[j] = s[j]->b1;
-    l.b2[j] = s[j]->b2;
-    l.a1[j] = s[j]->a1;
-    l.a2[j] = s[j]->a2;
-    l.x1[j] = s[j]->x1;
-    l.x2[j] = s[j]->x2;
-    l.y1[j] = s[j]->y1;
-    l.y2[j] = s[j]->y2;
-  }
-}
-
-template <typename V, int N> void StoreLanes(const KLanes<V>& l, KBiquad* const* s, const V& lastIn, const V& lastOut)
-{
-  for (int j = 0; j < N; ++j) {
-    s[j]->x1 = l.x1[j];
-    s[j]->x2 = l.x2[j];
-    s[j]->y1 = l.y1[j];
-    s[j]->y2 = l.y2[j];
-    s[j]->x = lastIn[j];
-    s[j]->y = lastOut[j];
-  }
-}
-
-// The K-weighting step of KBiquad::Process, lane by lane.
-template <typename V> inline void KStep(KLanes<V>& l, const V& in, V& xp, V& out)
-{
-  xp = in + 1e-24;
-  out = l.b0 * xp + l.b1 * l.x1 + l.b2 * l.x2 - l.a1 * l.y1 - l.a2 * l.y2 + 1e-24;
-  l.x2 = l.x1;
-  l.x1 = xp;
-  l.y2 = l.y1;
-  l.y1 = out;
-}
-
 template <typename V, int N>
 inline void KWeightLanes(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
                          const double* const* in, double* const* out, int32_t length)
 {
-  KLanes<V> h, k;
-  LoadLanes<V, N>(h, hp);
-  LoadLanes<V, N>(k, shelf);
-  V g, w, hIn = {}, hOut = {}, kIn = {}, kOut = {};
-  for (int j = 0; j < N; ++j) {
-    g[j] = gain[j];
-    w[j] = weight[j];
-  }
-  for (int32_t s = 0; s < length; ++s) {
-    V x;
-    for (int j = 0; j < N; ++j) x[j] = in[j][s];
-    KStep(h, x, hIn, hOut);
-    KStep(k, hOut, kIn, kOut);
-    const V r = kOut * g * w;
-    for (int j = 0; j < N; ++j) out[j][s] = r[j];
-  }
-  if (length > 0) {
-    StoreLanes<V, N>(h, hp, hIn, hOut);
-    StoreLanes<V, N>(k, shelf, kIn, kOut);
-  }
+  kweight::Run<V, N>(hp, shelf, gain, weight, in, 0, length, [out](int32_t s, const V& r) {
+    for (int j = 0; j < N; ++j) out[j][s] = kweight::Lane(r, j);
+  });
 }
-
-typedef double Quad __attribute__((vector_size(32)));
-typedef double Pair __attribute__((vector_size(16)));
 
 ORVALEN3_WIDE_CLONES
 void KWeight4(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
               const double* const* in, double* const* out, int32_t length)
 {
-  KWeightLanes<Quad, 4>(hp, shelf, gain, weight, in, out, length);
+  KWeightLanes<kweight::Quad, 4>(hp, shelf, gain, weight, in, out, length);
 }
 
 void KWeight2(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
               const double* const* in, double* const* out, int32_t length)
 {
-  KWeightLanes<Pair, 2>(hp, shelf, gain, weight, in, out, length);
+  KWeightLanes<kweight::Pair, 2>(hp, shelf, gain, weight, in, out, length);
 }
 
 // One slot alone: on local copies the state stays in registers, where on the filter's own
@@ -236,13 +173,7 @@ void KWeight2(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, con
 void KWeight1(KBiquad* const* hp, KBiquad* const* shelf, const double* gain, const double* weight,
               const double* const* in, double* const* out, int32_t length)
 {
-  KBiquad h = *hp[0], k = *shelf[0];
-  const double g = gain[0], w = weight[0];
-  const double* x = in[0];
-  double* y = out[0];
-  for (int32_t s = 0; s < length; ++s) y[s] = k.Process(h.Process(x[s])) * g * w;
-  *hp[0] = h;
-  *shelf[0] = k;
+  KWeightLanes<double, 1>(hp, shelf, gain, weight, in, out, length);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/Biquad.h"
+#include "engine/KWeightLanes.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // Frequency weighting of one channel: a fixed chain of sections and a calibration gain.
 class WeightingFilter
@@ -75,6 +77,34 @@ public:
   // Slots in Leq(K) run side by side in vector lanes, each lane taking exactly its own steps.
   static void ProcessBlocks(WeightingFilter* const* filters, const double* const* in, double* const* out,
                             const double* weights, int32_t count, int32_t length);
+
+  // Whether every one of count slots weights in Leq(K).
+  static bool AllLeqK(WeightingFilter* const* filters, int32_t count)
+  {
+    for (int32_t j = 0; j < count; ++j)
+      if (filters[j]->mMode != kLeqK) return false;
+    return true;
+  }
+
+  // Samples [from, to) of N slots (1 or 2), all in Leq(K), each result handed to use(s, r) as
+  // it is formed: lane j of r is filters[j]->Process(in[j][s]) * weights[j]. Per-sample work
+  // in use runs in the filters' own loop, beside their recursions.
+  template <int N, typename Use>
+  static void RunLeqK(WeightingFilter* const* filters, const double* const* in, const double* weights,
+                      int32_t from, int32_t to, Use&& use)
+  {
+    static_assert(N == 1 || N == 2, "one or two slots");
+    KBiquad* hp[N];
+    KBiquad* shelf[N];
+    double gain[N];
+    for (int j = 0; j < N; ++j) {
+      hp[j] = &filters[j]->mKHighPass;
+      shelf[j] = &filters[j]->mKHighShelf;
+      gain[j] = filters[j]->mGain;
+    }
+    using V = std::conditional_t<N == 1, double, kweight::Pair>;
+    kweight::Run<V, N>(hp, shelf, gain, weights, in, from, to, use);
+  }
 
   int32_t Mode() const { return mMode; }
   double CalibrationDb() const { return mCalibrationDb; }

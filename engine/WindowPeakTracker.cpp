@@ -1,5 +1,6 @@
 #include "engine/WindowPeakTracker.h"
 
+#include "engine/BlockMax.h"
 #include "engine/LoudnessLevels.h"
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 void WindowPeakTracker::Init(int32_t length)
 {
   ringLength = std::max<int32_t>(1, length);
-  std::vector<int32_t>(kBinCount, -1).swap(mBinTable);
-  mRing = ZeroedArray<int32_t>(static_cast<size_t>(ringLength));
+  // About as many stretches as slots in each: a read scans both once.
+  mStretchLength = std::max<int32_t>(16, static_cast<int32_t>(std::sqrt(static_cast<double>(ringLength))));
+  const int32_t stretches = (ringLength + mStretchLength - 1) / mStretchLength;
+  std::vector<double>(static_cast<size_t>(stretches), 0.0).swap(mStretchMax);
+  mRing = ZeroedArray<double>(static_cast<size_t>(ringLength));
   const AmplitudeBins& bins = SharedAmplitudeBins();
   mLowestAmplitude = bins.lowest.data();
   mStartBin = bins.start.data();
@@ -20,19 +24,47 @@ void WindowPeakTracker::Init(int32_t length)
 
 void WindowPeakTracker::Reset()
 {
-  std::fill(mBinTable.begin(), mBinTable.end(), -1);
   currentLevel = 0.0;
   position = 0;
   wrapped = false;
+  BeginStretch(0);
+}
+
+void WindowPeakTracker::BeginStretch(int32_t stretch)
+{
+  mStretch = stretch;
+  mStretchStart = stretch * mStretchLength;
+  mStretchEnd = std::min(mStretchStart + mStretchLength, ringLength);
+}
+
+void WindowPeakTracker::CloseStretch()
+{
+  mStretchMax[static_cast<size_t>(mStretch)] = BlockMax(mRing.data() + mStretchStart, mStretchEnd - mStretchStart, 0.0);
+  if (position == ringLength) {
+    position = 0;
+    wrapped = true;
+    BeginStretch(0);
+  } else {
+    BeginStretch(mStretch + 1);
+  }
 }
 
 double WindowPeakTracker::GetMaxDb(bool round)
 {
-  for (int32_t bin = static_cast<int32_t>(mBinTable.size()) - 1; bin >= 0; --bin) {
-    if (mBinTable[bin] >= 0) {
-      currentLevel = static_cast<double>(bin) / kBinCount * 290.0 - 145.0;
-      break;
+  if (wrapped || position > 0) {
+    // Closed stretches before the one being written hold only samples of this lap; after it,
+    // once wrapped, only samples of the last lap that are still in the window. The stretch
+    // being written holds both.
+    const double* ring = mRing.data();
+    double m = BlockMax(mStretchMax.data(), mStretch, 0.0);
+    if (wrapped) {
+      const int32_t after = static_cast<int32_t>(mStretchMax.size()) - mStretch - 1;
+      m = BlockMax(mStretchMax.data() + mStretch + 1, after, m);
+      m = BlockMax(ring + mStretchStart, mStretchEnd - mStretchStart, m);
+    } else {
+      m = BlockMax(ring + mStretchStart, position - mStretchStart, m);
     }
+    currentLevel = static_cast<double>(BinOfAmplitude(m)) / kBinCount * 290.0 - 145.0;
   }
   return round ? Round1(currentLevel) : currentLevel;
 }

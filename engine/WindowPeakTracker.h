@@ -1,13 +1,17 @@
 #pragma once
 #include "engine/ZeroedArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-// Highest level over a moving window of samples, kept in 0.1 dB bins so the maximum is found
-// by a scan of the bins instead of the ring.
+// Highest level over a moving window of samples, read in 0.1 dB bins. The window keeps the
+// magnitudes themselves with the largest of each stretch of the ring, so feeding a sample costs
+// a copy and the bin (one logarithm's worth of work) is found only when the window is read.
+// A level's bin follows the magnitude's (BinOfAmplitude), so the largest magnitude gives the
+// largest bin exactly.
 class WindowPeakTracker
 {
 public:
@@ -17,52 +21,25 @@ public:
   void Init(int32_t ringLength);
   void Reset();
 
-  void Add(double x) { AddBinned(x, BinOf(x)); }
-
-  // Add with the bin of x already worked out by BinOf (a block of them can be binned at once).
-  void AddBinned(double x, int32_t bin)
+  // A level in dB: kept as the lowest magnitude of its bin, which reads back as the same bin.
+  void Add(double x)
   {
     currentLevel = x;
-    AddBin(bin);
+    const double m = mLowestAmplitude[static_cast<size_t>(BinOf(x))];
+    AddMagnitudes(&m, 1);
   }
 
-  // Add of a bin alone; the caller keeps currentLevel.
-  void AddBin(int32_t bin)
+  // A run of magnitudes (not negative; NaN reads as silence); the caller keeps currentLevel.
+  void AddMagnitudes(const double* values, int32_t count)
   {
-    if (wrapped) {
-      const int32_t old = mRing[position];
-      if (mBinTable[old] == position) mBinTable[old] = -1;
+    while (count > 0) {
+      const int32_t n = std::min(count, mStretchEnd - position);
+      std::memcpy(mRing.data() + position, values, static_cast<size_t>(n) * sizeof(double));
+      position += n;
+      values += n;
+      count -= n;
+      if (position == mStretchEnd) CloseStretch();
     }
-    mBinTable[bin] = position;
-    mRing[position] = bin;
-    if (++position >= ringLength) {
-      position = 0;
-      wrapped = true;
-    }
-  }
-
-  // AddBin of a run of bins, with the ring position kept in registers.
-  void AddBins(const int32_t* bins, int32_t count)
-  {
-    int32_t* table = mBinTable.data();
-    int32_t* ring = mRing.data();
-    const int32_t length = ringLength;
-    int32_t pos = position;
-    bool wrap = wrapped;
-    for (int32_t i = 0; i < count; ++i) {
-      if (wrap) {
-        const int32_t old = ring[pos];
-        if (table[old] == pos) table[old] = -1;
-      }
-      table[bins[i]] = pos;
-      ring[pos] = bins[i];
-      if (++pos >= length) {
-        pos = 0;
-        wrap = true;
-      }
-    }
-    position = pos;
-    wrapped = wrap;
   }
 
   double GetMaxDb(bool round);
@@ -117,10 +94,22 @@ private:
   static const AmplitudeBins& SharedAmplitudeBins();
   static AmplitudeBins BuildAmplitudeBins();
 
-  std::vector<int32_t> mBinTable;
-  // The bin of each level in the window; the bin is all that is ever read back. A slot is read
-  // only once the ring has wrapped, so after it was written.
-  ZeroedArray<int32_t> mRing;
+  // The stretch ending at the write position is full: its largest magnitude is now fixed.
+  void CloseStretch();
+  // Makes stretch the one being written, from its start.
+  void BeginStretch(int32_t stretch);
+
+  // The magnitudes in the window, oldest overwritten first. A slot is read only once written
+  // since the last reset.
+  ZeroedArray<double> mRing;
+  // Largest magnitude of each stretch of the ring as last filled; the stretch being written is
+  // read from the ring itself.
+  std::vector<double> mStretchMax;
+  int32_t mStretchLength = 1;
+  // The stretch being written: ring slots [mStretchStart, mStretchEnd).
+  int32_t mStretch = 0;
+  int32_t mStretchStart = 0;
+  int32_t mStretchEnd = 1;
   const double* mLowestAmplitude = nullptr;
   const int16_t* mStartBin = nullptr;
 };

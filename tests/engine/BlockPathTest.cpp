@@ -39,6 +39,10 @@ void ExpectSameState(const LoudnessEngine& a, const LoudnessEngine& b)
   for (int c = 0; c < kMaxChannels; ++c) {
     EXPECT_EQ(a.mBallistics[c].meterValue, b.mBallistics[c].meterValue) << c;
     EXPECT_EQ(a.mBallistics[c].followerState, b.mBallistics[c].followerState) << c;
+    EXPECT_EQ(a.mBallistics[c].followerMaximum, b.mBallistics[c].followerMaximum) << c;
+    EXPECT_EQ(a.mBallistics[c].heldMaximum, b.mBallistics[c].heldMaximum) << c;
+    EXPECT_EQ(a.mBallistics[c].holdCounter, b.mBallistics[c].holdCounter) << c;
+    EXPECT_EQ(a.mBallistics[c].phase, b.mBallistics[c].phase) << c;
     EXPECT_EQ(a.mTruePeak[c].currentValue, b.mTruePeak[c].currentValue) << c;
   }
 }
@@ -116,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{11, 35, WeightingFilter::kLeqK, 1, 1, 1, 44100.0},
                     // One slot alone, and five (four side by side and one alone).
                     PathCase{1, 1, WeightingFilter::kLeqK, 2, 1, 0, 8000.0},
+                    // One or two slots in Leq(K) run filters, meters and windows in one loop:
+                    // every measurement mode, with and without true peak and gating.
+                    PathCase{1, 0, WeightingFilter::kLeqK, 0, 0, 1, 8000.0},
+                    PathCase{2, 1, WeightingFilter::kLeqK, 1, 0, 2, 44100.0},
+                    PathCase{0, 0, WeightingFilter::kLeqK, 2, 0, 2, 8000.0},
+                    PathCase{0, 1, WeightingFilter::kLeqK, 0, 1, 1, 96000.0},
                     PathCase{6, 14, WeightingFilter::kLeqK, 2, 0, 2, 48000.0},
                     PathCase{2, 1, WeightingFilter::kLeqA, 0, 0, 2, 48000.0},
                     PathCase{7, 15, WeightingFilter::kLeqM, 0, 1, 0, 96000.0},

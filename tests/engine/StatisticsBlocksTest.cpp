@@ -214,6 +214,52 @@ TEST(LoudnessRangeHistogram, OldestEntriesLeaveAfterCapacity)
   EXPECT_NEAR(r.absoluteGatedLevel, -25.0, 0.1);
 }
 
+// The range statistics against a plain rebuild from the stored values at every step: sort the
+// values above the relative gate and index them. Small capacities make the ring wrap often.
+struct RangeCase
+{
+  int32_t capacity;
+  double relativeGate, lowPercentile, highPercentile;
+};
+
+TEST(LoudnessRangeHistogram, MatchesSortedListOfGatedValues)
+{
+  const RangeCase cases[] = {{7, -20.0, 10.0, 95.0}, {50, -20.0, 10.0, 95.0}, {300, -144.0, 10.0, 95.0},
+                             {64, -8.0, 0.0, 100.0}, {1, -20.0, 10.0, 95.0}};
+  for (const RangeCase& c : cases) {
+    LoudnessRangeHistogram r;
+    r.Init(c.capacity, -70.0, c.relativeGate, c.lowPercentile, c.highPercentile);
+    std::deque<int32_t> stored;
+    uint32_t seed = 5;
+    for (int i = 0; i < 900; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      // Mostly a programme's spread, some silence, some far above the top bin.
+      const double level = i % 97 == 3 ? 45.0 : -95.0 + 90.0 * (seed >> 8) / 16777216.0;
+      const double x = std::pow(10.0, level / 10.0);
+      const double lx = PlainLevel(x);
+      r.Add(x);
+      if (lx < -70.0) continue;
+      stored.push_back(std::clamp(static_cast<int32_t>((std::clamp(lx, -70.0, 30.0) + 70.0) * 10.0), 0, 1000));
+      if (static_cast<int32_t>(stored.size()) > c.capacity) stored.pop_front();
+      // The gate from the histogram's own running power sum.
+      const double threshold = c.relativeGate + PlainLevel(r.powerSum / static_cast<double>(stored.size()));
+      std::vector<double> gated;
+      for (const int32_t b : stored)
+        if (c.relativeGate < -140.0 || b / 10.0 - 70.0 >= threshold) gated.push_back(b / 10.0 - 70.0);
+      std::sort(gated.begin(), gated.end());
+      if (gated.empty()) continue;
+      const auto at = [&](double pct) {
+        const auto k = static_cast<size_t>(std::floor((static_cast<double>(gated.size()) - 1) * pct / 100.0 + 0.5));
+        return gated[k];
+      };
+      ASSERT_EQ(r.relativeThreshold, threshold) << c.capacity << " step " << i;
+      ASSERT_EQ(r.low, at(c.lowPercentile)) << c.capacity << " step " << i;
+      ASSERT_EQ(r.high, at(c.highPercentile)) << c.capacity << " step " << i;
+      ASSERT_EQ(r.LRA, Round1(std::max(r.high - r.low, 0.0)));
+    }
+  }
+}
+
 TEST(WindowPeakTracker, MaximumOfMovingWindow)
 {
   WindowPeakTracker t;

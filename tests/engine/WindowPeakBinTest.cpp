@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -101,3 +103,51 @@ TEST_F(WindowPeakBin, SpecialValues)
 }
 
 } // namespace
+
+// The window read against a plain scan of the last magnitudes fed, for ring lengths on and off
+// the stretch sizes, runs that cross stretches and the ring's end, and a reset part way.
+TEST(WindowPeakRead, MatchesScanOfTheLastSamples)
+{
+  const int32_t lengths[] = {1, 3, 16, 17, 100, 257, 1000, 4099};
+  const int32_t runs[] = {1, 5, 16, 33, 200, 2, 999};
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> level(-160.0, 20.0);
+  for (const int32_t length : lengths) {
+    WindowPeakTracker t;
+    t.Init(length);
+    std::vector<double> fed;
+    for (int r = 0; r < 60; ++r) {
+      if (r == 30) {
+        t.Reset();
+        fed.clear();
+        EXPECT_EQ(t.GetMaxDb(false), 0.0) << length; // nothing fed since the reset
+      }
+      const int32_t count = runs[r % 7];
+      std::vector<double> run(static_cast<size_t>(count));
+      for (double& m : run) m = r % 11 == 5 ? 0.0 : std::pow(10.0, level(rng) / 20.0);
+      t.AddMagnitudes(run.data(), count);
+      fed.insert(fed.end(), run.begin(), run.end());
+      int32_t top = 0;
+      const size_t first = fed.size() > static_cast<size_t>(length) ? fed.size() - length : 0;
+      for (size_t i = first; i < fed.size(); ++i) top = std::max(top, t.BinOfAmplitude(fed[i]));
+      const double expected = static_cast<double>(top) / WindowPeakTracker::kBinCount * 290.0 - 145.0;
+      ASSERT_EQ(t.GetMaxDb(false), expected) << "length " << length << " run " << r;
+    }
+  }
+}
+
+// A level fed as dB reads back in the bin of that level.
+TEST(WindowPeakRead, LevelsReadBackInTheirBins)
+{
+  WindowPeakTracker t;
+  t.Init(4);
+  for (const double db : {-150.0, -144.0, -60.05, -0.01, 0.0, 3.3, 150.0}) {
+    t.Reset();
+    t.Add(db);
+    const double expected = static_cast<double>(t.BinOf(db)) / WindowPeakTracker::kBinCount * 290.0 - 145.0;
+    EXPECT_EQ(t.GetMaxDb(false), expected) << db;
+  }
+  t.Reset();
+  t.Add(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(t.GetMaxDb(false), static_cast<double>(t.BinOf(-200.0)) / WindowPeakTracker::kBinCount * 290.0 - 145.0);
+}
