@@ -136,9 +136,9 @@ public:
   // Walks over the whole window or log go through the summaries of the lists; false reads every record
   // instead (the same picture at many times the cost, kept as the reference).
   bool mUseLogSummary = true;
-  // Long lines are stroked in short runs that draw the same picture faster; false strokes each line
-  // as one path (the reference).
-  bool mStrokeInPieces = true;
+  // Long lines stroked in short runs (and areas filled in slices) draw the same picture as whole
+  // paths; with the fast anti-aliasing the curves use, whole paths are the quicker of the two.
+  bool mStrokeInPieces = false;
   // The view (axis, grid, bands, curves, distribution) and the overview strip are kept as layers and
   // drawn again only when what they show changes; false draws everything every time (the reference).
   bool mKeepLayers = true;

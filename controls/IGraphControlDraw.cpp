@@ -37,9 +37,9 @@ void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t
   g.PathStroke(IPattern(c), thickness, o);
 }
 
-// Segments per stroke of a long line. Cairo's cost grows faster than the number of edges in one path:
-// a zigzag curve of 300 points across the graph, stroked as one path, takes about three times as long
-// as in runs of eight.
+// Segments per stroke of a long line drawn in pieces. With Cairo's default anti-aliasing the cost grows
+// faster than the number of edges in one path (a zigzag of 300 points across the graph, stroked as one
+// path, takes about three times as long as in runs of eight); with the fast one it does not.
 constexpr size_t kPieceSegments = 8;
 
 // Strokes a polyline as one path, or, when `inPieces` and the colour is opaque, as runs of a few
@@ -886,15 +886,15 @@ private:
   {
     const IRECT& ov = c.mOverviewRect;
     int E = c.mScroll != 0 ? n : std::clamp(c.mFrozenCount, 0, n);
-    E -= E % d;
-    if (E < 2)
+    if (E - E % d < 2)
       return;
     // Curves and bands of the overview take at most a few points per pixel.
-    const int perPixel = int(std::ceil(double(E) / d / std::max(1.f, 4 * ov.W())));
+    const int perPixel = int(std::ceil(double(E - E % d) / d / std::max(1.f, 4 * ov.W())));
     const int step = d * std::max(1, perPixel);
-    // The strip ends at a whole step, so it changes only once per step of new records (a fraction of
-    // a pixel) and its layer is kept meanwhile.
-    E -= E % step;
+    // The strip's points stay on whole steps and it ends half a curve point past one, so it changes
+    // once per step of new records (a fraction of a pixel), never with the view (which moves on whole
+    // curve points), and its layer is kept meanwhile.
+    E -= (E - d / 2) % step;
     if (E < 2)
       return;
     const long long t0 = TimeOf((*live)[0]);

@@ -985,20 +985,22 @@ TEST(GraphControl, KeptLayersFollowEveryChange)
   expectSame("hover moved", 0);
   const int d = kept.graph->DecimationStep();
   ASSERT_EQ(20, d);
-  // The view moves once per curve point; the overview once per step of its own (a few curve points).
-  int movedView = 0, movedOverview = 0;
+  // The view moves once per curve point; the overview once per step of its own (a few curve points),
+  // never in the same frame.
+  int drawnAgain = 0;
   for (int k = 0; k < 3 * d; ++k)
   {
     live.AddCopy(RepresentativeLog::Record(live.Count()));
     kept.g.Draw();
     fresh.g.Draw();
-    movedView += live.Count() % d == 0;
-    EXPECT_LE(kept.graph->LayersDrawnAgain(), live.Count() % d == 0 ? 2 : 0) << "record " << live.Count();
-    movedOverview += kept.graph->LayersDrawnAgain() - (live.Count() % d == 0);
-    EXPECT_LE(CountDifferent(*kept.cairo, *fresh.cairo), 8) << "record " << live.Count();
+    const std::string what = "record " + std::to_string(live.Count());
+    if (live.Count() % d == 0)
+      EXPECT_EQ(1, kept.graph->LayersDrawnAgain()) << what;
+    EXPECT_LE(kept.graph->LayersDrawnAgain(), 1) << what;
+    drawnAgain += kept.graph->LayersDrawnAgain();
+    EXPECT_LE(CountDifferent(*kept.cairo, *fresh.cairo), 8) << what;
   }
-  EXPECT_EQ(3, movedView);
-  EXPECT_EQ(1, movedOverview);
+  EXPECT_EQ(3 + 1, drawnAgain);
   both([](CairoGraph& c) { c.graph->SetTimeScale(0); }); // 10 s, a curve point per record
   expectSame("shorter window", 2);
   live.AddCopy(RepresentativeLog::Record(live.Count()));
