@@ -183,6 +183,35 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
   }
 }
 
+struct Mark
+{
+  IColor color;
+  IRECT rect;
+};
+
+// Marks in order. A run of one opaque colour is filled as one path: its rectangles land on whole
+// device pixels, so filled once or one by one they leave the same pixels, at a fraction of the calls.
+void FillMarks(IGraphics& g, const std::vector<Mark>& marks)
+{
+  for (size_t a = 0; a < marks.size();)
+  {
+    size_t b = a + 1;
+    if (marks[a].color.A == 255)
+      while (b < marks.size() && marks[b].color == marks[a].color)
+        ++b;
+    if (b == a + 1)
+      g.FillRect(marks[a].color, marks[a].rect);
+    else
+    {
+      g.PathClear();
+      for (size_t k = a; k < b; ++k)
+        g.PathRect(marks[k].rect);
+      g.PathFill(IPattern(marks[a].color));
+    }
+    a = b;
+  }
+}
+
 // Smallest multiple of step at or above v (step > 0).
 long long NextMultiple(long long v, long long step)
 {
@@ -357,8 +386,7 @@ public:
     if (!HasWindow() || !Grid())
       return false;
     Target();
-    for (const auto& m : marks)
-      g.FillRect(m.color, m.rect);
+    FillMarks(g, marks);
     if (!Bands() || !Curves() || !Distribution())
       return false;
     IntegratedLine();
@@ -384,11 +412,6 @@ private:
   int n = 0, ns = 0, d = 1, e = 0, k0 = 0, grid = 5;
   double windowSeconds = 0, wr = 0;
   long long tLast = 0;
-  struct Mark
-  {
-    IColor color;
-    IRECT rect;
-  };
   std::vector<Mark> marks; // collected with the grid, drawn after the target line
   ColumnDedup storedCol, minCol, maxCol, markCol;
 
@@ -980,8 +1003,7 @@ private:
         for (int i = 0; i < E; ++i)
           visit(i);
     }
-    for (const auto& m : userMarks)
-      g.FillRect(m.color, m.rect);
+    FillMarks(g, userMarks);
 
     const double mid = c.mRefOffset + c.mMid;
     auto ratioBands = [&](double LogRecord::*field, double minimum) {
@@ -1010,8 +1032,7 @@ private:
     if (c.mShowPSR)
       ratioBands(&LogRecord::mPSR, c.mPsrMin);
 
-    for (const auto& m : alertMarks)
-      g.FillRect(m.color, m.rect);
+    FillMarks(g, alertMarks);
 
     const double LogRecord::*level = (!c.mShowSL && c.mShowML) ? &LogRecord::mML : &LogRecord::mSL;
     std::vector<Point> p;
