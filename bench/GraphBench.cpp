@@ -1,7 +1,6 @@
 // Cost of one frame of the history graph with a full 24-hour log (and a full stored copy), drawn by
 // Cairo at editor scales 1 and 2, over windows from 10 s to 24 h: with nothing new, with a record
-// arriving before each frame, and with everything drawn again (the frame where the view moves by a
-// curve point and the overview by a step). The budget at 60 fps is 16.7 ms for the whole editor frame.
+// arriving before each frame, with the view moved by a curve point, and with everything drawn again. The budget at 60 fps is 16.7 ms for the whole editor frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -104,8 +103,23 @@ void BM_GraphFrameNewRecord(benchmark::State& state)
   state.SetLabel(Label(state) + ", a record per frame");
 }
 
-// Every part drawn again, as in the frame where the view moves by a curve point (one record in
-// DecimationStep() in following mode) and the overview by a step.
+// The frame where the view moves by a curve point (in following mode once per DecimationStep()
+// records; the overview moves in other frames): here a frozen view panned to and fro by a point.
+void BM_GraphFrameViewMoves(benchmark::State& state)
+{
+  GraphView view(float(state.range(0)), int(state.range(1)), false);
+  view.g.Draw();
+  const int end = view.graph->mViewEnd, step = view.graph->DecimationStep();
+  int k = 0;
+  for (auto _ : state)
+  {
+    view.graph->mViewEnd = end - (k++ % 2) * step;
+    view.g.Draw();
+  }
+  state.SetLabel(Label(state) + ", view moved by a point");
+}
+
+// Everything drawn again, as after a change of size, scale or settings.
 void BM_GraphFrameRedrawn(benchmark::State& state)
 {
   GraphView view(float(state.range(0)), int(state.range(1)), state.range(2) != 0);
@@ -140,6 +154,7 @@ BENCHMARK(BM_GraphFrameFullLog)
   ->Args({2, 17, 0})
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphFrameNewRecord)->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFrameViewMoves)->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphFrameRedrawn)
   ->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {1}})
   ->Args({2, 17, 0})
