@@ -914,10 +914,11 @@ private:
     // Curves and bands of the overview take at most a few points per pixel.
     const int perPixel = int(std::ceil(double(E - E % d) / d / std::max(1.f, 4 * ov.W())));
     const int step = d * std::max(1, perPixel);
-    // The strip's points stay on whole steps and it ends half a curve point past one, so it changes
-    // once per step of new records (a fraction of a pixel), never with the view (which moves on whole
-    // curve points), and its layer is kept meanwhile.
-    E -= (E - d / 2) % step;
+    // The strip's points stay on whole steps. Where a step is a fraction of a pixel (several curve
+    // points) the strip ends half a curve point past one: it changes once per step of new records and
+    // never with the view (which moves on whole curve points), and its layer is kept meanwhile.
+    // Otherwise it ends at the last whole curve point.
+    E -= perPixel > 1 ? (E - d / 2) % step : E % d;
     if (E < 2)
       return;
     const long long t0 = TimeOf((*live)[0]);
