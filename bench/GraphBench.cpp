@@ -1,6 +1,6 @@
 // Cost of one frame of the history graph with a full 24-hour log (and a full stored copy), drawn by
-// Cairo at editor scales 1 and 2, over windows from 10 s to 24 h. The budget at 60 fps is 16.7 ms for
-// the whole editor frame.
+// Cairo at editor scales 1 and 2, over windows from 10 s to 24 h: with nothing new, with a record
+// arriving before each frame, with the view moved by a curve point, and with everything drawn again. The budget at 60 fps is 16.7 ms for the whole editor frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,7 +17,7 @@ namespace
 struct FullLogs
 {
   LogRecordList live, stored;
-  FullLogs()
+  explicit FullLogs(int32_t liveCapacity = LogRecordList::kMaxLogRecords) : live(liveCapacity)
   {
     RepresentativeLog::Fill(live, LogRecordList::kMaxLogRecords);
     RepresentativeLog::Fill(stored, LogRecordList::kMaxLogRecords, -3);
@@ -35,9 +35,8 @@ struct GraphView
 {
   IGraphics g;
   IGraphControl* graph;
-  GraphView(float scale, int timeIndex, bool follow) : g(nullptr, 832, 446, 60, scale)
+  GraphView(float scale, int timeIndex, bool follow, FullLogs& logs = Logs()) : g(nullptr, 832, 446, 60, scale)
   {
-    FullLogs& logs = Logs();
     g.SetBackend(std::make_unique<IGraphicsCairo>());
     g.SetResources(EmbeddedResources());
     g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
@@ -88,6 +87,49 @@ void BM_GraphFrameFullLog(benchmark::State& state)
   state.SetLabel(Label(state));
 }
 
+// In following mode a record arrives every 100 ms. A full log takes no more, so this one has room
+// for those appended while measuring: it holds 24 hours and grows by one record before each frame.
+void BM_GraphFrameNewRecord(benchmark::State& state)
+{
+  FullLogs logs(2 * LogRecordList::kMaxLogRecords);
+  GraphView view(float(state.range(0)), int(state.range(1)), true, logs);
+  view.g.Draw();
+  int next = logs.live.Count();
+  for (auto _ : state)
+  {
+    logs.live.AddCopy(RepresentativeLog::Record(next++));
+    view.g.Draw();
+  }
+  state.SetLabel(Label(state) + ", a record per frame");
+}
+
+// The frame where the view moves by a curve point (in following mode once per DecimationStep()
+// records; the overview moves in other frames): here a frozen view panned to and fro by a point.
+void BM_GraphFrameViewMoves(benchmark::State& state)
+{
+  GraphView view(float(state.range(0)), int(state.range(1)), false);
+  view.g.Draw();
+  const int end = view.graph->mViewEnd, step = view.graph->DecimationStep();
+  int k = 0;
+  for (auto _ : state)
+  {
+    view.graph->mViewEnd = end - (k++ % 2) * step;
+    view.g.Draw();
+  }
+  state.SetLabel(Label(state) + ", view moved by a point");
+}
+
+// Everything drawn again, as after a change of size, scale or settings.
+void BM_GraphFrameRedrawn(benchmark::State& state)
+{
+  GraphView view(float(state.range(0)), int(state.range(1)), state.range(2) != 0);
+  view.graph->mKeepLayers = false;
+  view.g.Draw();
+  for (auto _ : state)
+    view.g.Draw();
+  state.SetLabel(Label(state) + ", drawn again");
+}
+
 // The first drawing of a newly opened graph, which also summarises both full logs.
 void BM_GraphFirstFrameFullLog(benchmark::State& state)
 {
@@ -109,6 +151,12 @@ void BM_GraphFirstFrameFullLog(benchmark::State& state)
 BENCHMARK(BM_GraphFrameFullLog)
   ->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {1}})
   ->Args({1, 11, 0})
+  ->Args({2, 17, 0})
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFrameNewRecord)->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFrameViewMoves)->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFrameRedrawn)
+  ->ArgsProduct({{1, 2}, {0, 2, 8, 11, 14, 17}, {1}})
   ->Args({2, 17, 0})
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphFirstFrameFullLog)->Args({2, 11, 1})->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "engine/LogRecordList.h"
 #include "kit/WDL_String.h"
 #include "kit/graphics/IControl.h"
+#include "kit/graphics/ILayer.h"
 
 // Sub-commands reported with the graph's action number (read back from IGraphControl::mAction).
 enum EGraphAction
@@ -135,18 +136,32 @@ public:
   // Walks over the whole window or log go through the summaries of the lists; false reads every record
   // instead (the same picture at many times the cost, kept as the reference).
   bool mUseLogSummary = true;
-  // Long lines are stroked in short runs that draw the same picture faster; false strokes each line
-  // as one path (the reference).
-  bool mStrokeInPieces = true;
+  // Long lines stroked in short runs (and areas filled in slices) draw the same picture as whole
+  // paths; with the fast anti-aliasing the curves use, whole paths are the quicker of the two.
+  bool mStrokeInPieces = false;
+  // The view (axis, grid, bands, curves, distribution) and the overview strip are kept as layers and
+  // drawn again only when what they show changes; false draws everything every time (the reference).
+  bool mKeepLayers = true;
+  // Layers the last drawing had to draw again (0 to 2).
+  int LayersDrawnAgain() const { return mLayersDrawnAgain; }
 
 private:
   class Frame;
   IGraphLogSummary mLiveSummary;
   IGraphLogSummary mStoredSummary;
+  // Layers with everything their pictures were drawn from (empty: draw again).
+  ILayerPtr mViewLayer, mOverviewLayer;
+  std::vector<unsigned char> mViewKey, mOverviewKey;
+  int mLayersDrawnAgain = 0;
+  bool mViewComplete = false; // the view's drawing reached its end (no record out of time order)
+  std::vector<unsigned char> SettingsKey() const;
+  IRECT LayerBounds() const;
   void Report(int action);
   static bool Inside(const IRECT& r, float x, float y) { return !r.Empty() && r.Contains(x, y); }
   double BandFraction(double minimum, int end) const;
   void DrawLevelAxis(IGraphics& g);
+  // Frames, level axis and zones.
+  void DrawStatic(IGraphics& g);
   void DrawLevelLine(IGraphics& g, double v, const IColor& c, float thickness);
   void DrawLevelLabel(IGraphics& g, double v, const std::string& text);
 };

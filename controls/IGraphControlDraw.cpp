@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "controls/IGraphControl.h"
@@ -35,9 +37,9 @@ void StrokePoints(IGraphics& g, const std::vector<Point>& p, size_t from, size_t
   g.PathStroke(IPattern(c), thickness, o);
 }
 
-// Segments per stroke of a long line. Cairo's cost grows faster than the number of edges in one path:
-// a zigzag curve of 300 points across the graph, stroked as one path, takes about three times as long
-// as in runs of eight.
+// Segments per stroke of a long line drawn in pieces. With Cairo's default anti-aliasing the cost grows
+// faster than the number of edges in one path (a zigzag of 300 points across the graph, stroked as one
+// path, takes about three times as long as in runs of eight); with the fast one it does not.
 constexpr size_t kPieceSegments = 8;
 
 // Strokes a polyline as one path, or, when `inPieces` and the colour is opaque, as runs of a few
@@ -181,6 +183,35 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
   }
 }
 
+struct Mark
+{
+  IColor color;
+  IRECT rect;
+};
+
+// Marks in order. A run of one opaque colour is filled as one path: its rectangles land on whole
+// device pixels, so filled once or one by one they leave the same pixels, at a fraction of the calls.
+void FillMarks(IGraphics& g, const std::vector<Mark>& marks)
+{
+  for (size_t a = 0; a < marks.size();)
+  {
+    size_t b = a + 1;
+    if (marks[a].color.A == 255)
+      while (b < marks.size() && marks[b].color == marks[a].color)
+        ++b;
+    if (b == a + 1)
+      g.FillRect(marks[a].color, marks[a].rect);
+    else
+    {
+      g.PathClear();
+      for (size_t k = a; k < b; ++k)
+        g.PathRect(marks[k].rect);
+      g.PathFill(IPattern(marks[a].color));
+    }
+    a = b;
+  }
+}
+
 // Smallest multiple of step at or above v (step > 0).
 long long NextMultiple(long long v, long long step)
 {
@@ -259,6 +290,34 @@ void ColumnFirsts(Word word, XOf xOf, int from, int to, float lo, float hi, std:
   }
 }
 
+// The bytes of everything a layer's picture is drawn from: the layer is drawn again when they differ.
+class KeyBytes
+{
+public:
+  explicit KeyBytes(std::vector<unsigned char> start = {}) : mBytes(std::move(start)) {}
+  template <class T>
+  KeyBytes& Add(const T& v)
+  {
+    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> ||
+                  std::is_floating_point_v<T>);
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    mBytes.insert(mBytes.end(), p, p + sizeof v);
+    return *this;
+  }
+  KeyBytes& Add(const IColor& c) { return Add(c.A).Add(c.R).Add(c.G).Add(c.B); }
+  KeyBytes& Add(const IRECT& r) { return Add(r.L).Add(r.T).Add(r.R).Add(r.B); }
+  KeyBytes& Add(const std::string& text)
+  {
+    Add(text.size());
+    mBytes.insert(mBytes.end(), text.begin(), text.end());
+    return *this;
+  }
+  std::vector<unsigned char> Take() { return std::move(mBytes); }
+
+private:
+  std::vector<unsigned char> mBytes;
+};
+
 // Many records can fall on one pixel column of a long window or log; one mark per column and colour
 // draws the same picture with a bounded number of calls.
 struct ColumnDedup
@@ -281,9 +340,13 @@ class IGraphControl::Frame
 public:
   // With summaries (of the live list, and of the stored one when its markers are shown) the walks over
   // the window and the whole log visit only the records that can leave a mark.
+  // `settings` holds the control's settings, the draw scale and the lists' revisions (empty: keep no
+  // layers).
   Frame(IGraphControl& c, IGraphics& g, const LogRecordList::Reader* live, const LogRecordList::Reader* stored,
-        const IGraphLogSummary* liveSummary, const IGraphLogSummary* storedSummary)
-    : c(c), g(g), live(live), stored(stored), sLive(liveSummary), sStored(storedSummary), gr(c.mGraphRect)
+        const IGraphLogSummary* liveSummary, const IGraphLogSummary* storedSummary,
+        const std::vector<unsigned char>& settings)
+    : c(c), g(g), live(live), stored(stored), sLive(liveSummary), sStored(storedSummary), gr(c.mGraphRect),
+      settings(settings)
   {
     n = live ? live->Count() : 0;
     ns = stored ? stored->Count() : 0;
@@ -297,26 +360,44 @@ public:
     e -= e % d;
     const long long start = std::max(0LL, e - static_cast<long long>(std::trunc(windowSeconds)) * 10);
     k0 = int(start - start % d);
+    if (HasWindow())
+      tLast = TimeOf((*live)[e - 1]);
   }
 
   bool HasWindow() const { return n >= 2 * d && e >= 2 * d && wr > 0; }
 
-  void Draw()
+  // The records the view is drawn from: those before the window's end (and the one at it, which the
+  // last band segment reaches when the window starts at the first record), the stored ones up to the
+  // end, and the one the integrated line reads.
+  std::vector<unsigned char> ViewKey() const
   {
-    if (!HasWindow())
-      return;
-    tLast = TimeOf((*live)[e - 1]);
-    if (!Grid())
-      return;
+    KeyBytes key(settings);
+    const int ilIndex = std::clamp(c.mScroll != 0 ? e - 1 : c.mFrozenCount - 1, 0, std::max(n - 1, 0));
+    key.Add(HasWindow()).Add(n >= 2 * d).Add(e).Add(k0).Add(d).Add(k0 == 0 ? std::min(n, e + 1) : e).Add(std::min(ns, e));
+    key.Add(ilIndex);
+    key.Add(sLive != nullptr).Add(sStored != nullptr);
+    return key.Take();
+  }
+
+  // Grid, markers, bands, curves, distribution and the integrated line; false where the drawing stops
+  // (no window, or a record out of time order).
+  bool DrawView()
+  {
+    if (!HasWindow() || !Grid())
+      return false;
     Target();
-    for (const auto& m : marks)
-      g.FillRect(m.color, m.rect);
+    FillMarks(g, marks);
     if (!Bands() || !Curves() || !Distribution())
-      return;
+      return false;
     IntegratedLine();
-    if (!Hover())
-      return;
-    Overview();
+    return true;
+  }
+
+  // The hover read-out and the overview strip, after the view.
+  void DrawRest()
+  {
+    if (Hover())
+      Overview();
   }
 
 private:
@@ -327,14 +408,10 @@ private:
   const IGraphLogSummary* sLive;
   const IGraphLogSummary* sStored;
   const IRECT gr;
+  const std::vector<unsigned char>& settings;
   int n = 0, ns = 0, d = 1, e = 0, k0 = 0, grid = 5;
   double windowSeconds = 0, wr = 0;
   long long tLast = 0;
-  struct Mark
-  {
-    IColor color;
-    IRECT rect;
-  };
   std::vector<Mark> marks; // collected with the grid, drawn after the target line
   ColumnDedup storedCol, minCol, maxCol, markCol;
 
@@ -832,7 +909,16 @@ private:
   {
     const IRECT& ov = c.mOverviewRect;
     int E = c.mScroll != 0 ? n : std::clamp(c.mFrozenCount, 0, n);
-    E -= E % d;
+    if (E - E % d < 2)
+      return;
+    // Curves and bands of the overview take at most a few points per pixel.
+    const int perPixel = int(std::ceil(double(E - E % d) / d / std::max(1.f, 4 * ov.W())));
+    const int step = d * std::max(1, perPixel);
+    // The strip's points stay on whole steps. Where a step is a fraction of a pixel (several curve
+    // points) the strip ends half a curve point past one: it changes once per step of new records and
+    // never with the view (which moves on whole curve points), and its layer is kept meanwhile.
+    // Otherwise it ends at the last whole curve point.
+    E -= perPixel > 1 ? (E - d / 2) % step : E % d;
     if (E < 2)
       return;
     const long long t0 = TimeOf((*live)[0]);
@@ -847,11 +933,42 @@ private:
       const double f = MeterFraction(level - c.mRefOffset, c.mMin, c.mRange);
       return std::clamp(float(ov.B - ov.H() * f), ov.T + 1, ov.B - 1);
     };
+    const IRECT bounds = ov.GetPadded(2);
+    std::vector<unsigned char> key;
+    if (!settings.empty())
+      key = KeyBytes(settings).Add(E).Add(step).Add(sLive != nullptr).Take();
+    if (!key.empty() && g.CheckLayer(c.mOverviewLayer, bounds) && key == c.mOverviewKey)
+      g.DrawLayer(c.mOverviewLayer);
+    else
+    {
+      ++c.mLayersDrawnAgain;
+      c.mOverviewLayer.reset();
+      c.mOverviewKey.clear();
+      const bool layered = !key.empty() && g.StartLayer(bounds);
+      OverviewStrip(E, step, xAt, xo, yo);
+      if (layered && (c.mOverviewLayer = g.EndLayer()))
+      {
+        c.mOverviewKey = std::move(key);
+        g.DrawLayer(c.mOverviewLayer);
+      }
+    }
+
+    const float wl = std::clamp(xo(k0), ov.L, ov.R);
+    const float wrx = c.mScroll != 0 ? ov.R : std::clamp(xo(std::min(e - 1, E - 1)), ov.L, ov.R);
+    const IRECT win(wl, ov.T, std::max(wl, wrx), ov.B);
+    g.FillRect(c.mMarkLineColor.WithAlpha(64), win);
+    g.DrawRect(c.mMarkLineColor, win, nullptr, 1.f);
+  }
+
+  // The overview's frame, markers, alerts, bands and curve over the records before E.
+  template <class XAt, class XOf, class YOf>
+  void OverviewStrip(int E, int step, XAt xAt, XOf xo, YOf yo)
+  {
+    const IRECT& ov = c.mOverviewRect;
+    const long long t0 = TimeOf((*live)[0]);
+    const long long tE = TimeOf((*live)[E - 1]);
     auto visible = [&](float x) { return x >= ov.L && x <= ov.R; };
     const float w = float(std::max(1, c.mTextSize / 10));
-    // Curves and bands of the overview take at most a few points per pixel.
-    const int perPixel = int(std::ceil(double(E) / d / std::max(1.f, 4 * ov.W())));
-    const int step = d * std::max(1, perPixel);
 
     g.DrawRect(c.mMajorTickColor, ov, nullptr, 1.f);
 
@@ -887,15 +1004,14 @@ private:
         for (int i = 0; i < E; ++i)
           visit(i);
     }
-    for (const auto& m : userMarks)
-      g.FillRect(m.color, m.rect);
+    FillMarks(g, userMarks);
 
     const double mid = c.mRefOffset + c.mMid;
     auto ratioBands = [&](double LogRecord::*field, double minimum) {
       std::vector<BandQuad> quads;
       for (int i = 0; i < E - 1; i += step)
       {
-        const int ib = std::min(i + step, n - 1);
+        const int ib = std::min(i + step, E - 1);
         const float xa = xo(i), xb = xo(ib);
         if (!visible(xa))
           continue;
@@ -917,8 +1033,7 @@ private:
     if (c.mShowPSR)
       ratioBands(&LogRecord::mPSR, c.mPsrMin);
 
-    for (const auto& m : alertMarks)
-      g.FillRect(m.color, m.rect);
+    FillMarks(g, alertMarks);
 
     const double LogRecord::*level = (!c.mShowSL && c.mShowML) ? &LogRecord::mML : &LogRecord::mSL;
     std::vector<Point> p;
@@ -927,15 +1042,9 @@ private:
     };
     point(0);
     for (int i = 0; i < E - 1; i += step)
-      point(std::min(i + step, n - 1));
+      point(std::min(i + step, E - 1));
     if (p.size() >= 2)
       Polyline(g, p, c.mStoredColor, 1.f, c.mStrokeInPieces);
-
-    const float wl = std::clamp(xo(k0), ov.L, ov.R);
-    const float wrx = c.mScroll != 0 ? ov.R : std::clamp(xo(std::min(e - 1, E - 1)), ov.L, ov.R);
-    const IRECT win(wl, ov.T, std::max(wl, wrx), ov.B);
-    g.FillRect(c.mMarkLineColor.WithAlpha(64), win);
-    g.DrawRect(c.mMarkLineColor, win, nullptr, 1.f);
   }
 };
 
@@ -976,7 +1085,42 @@ void IGraphControl::DrawLevelAxis(IGraphics& g)
   }
 }
 
-void IGraphControl::Draw(IGraphics& g)
+std::vector<unsigned char> IGraphControl::SettingsKey() const
+{
+  // The frozen view's end is left to the view's own key (the overview does not depend on it).
+  KeyBytes key;
+  for (const IRECT& r : {mRECT, mGraphRect, mOverviewRect, mLabelRect, mDistributionFrameRect, mDistributionRect})
+    key.Add(r);
+  key.Add(mTextSize).Add(mTextColor).Add(mLabelText.mSize).Add(mLabelText.mFGColor).Add(mLabelText.mFont);
+  key.Add(mLabelText.mAlign).Add(mLabelText.mVAlign).Add(mLabelText.mAngle);
+  for (const IColor& c : {mMajorTickColor, mMinorTickColor, mMarkLineColor, mILLineColor, mStoredColor, mLRAColor,
+                          mPxRLineColor, mPxRHighColor, mPxRLowColor, mTargetColor, mDialogColor, mMarkerColor,
+                          mMinAlertColor, mMaxAlertColor})
+    key.Add(c);
+  for (const IColor& c : mZoneColors)
+    key.Add(c);
+  for (double v : {mTargetRel, mPlrMin, mPsrMin, mMax, mMin, mRange, mMid, mTargetFraction, mLabelStep, mTickStep,
+                   mRefOffset, mTimeScale, mPlrBand[0], mPlrBand[1], mPsrBand[0], mPsrBand[1]})
+    key.Add(v);
+  for (double v : mSplits)
+    key.Add(v);
+  for (double v : mZoneFractions)
+    key.Add(v);
+  key.Add(std::string(mUnit.Get())).Add(mRecords).Add(mStoredRecords);
+  for (int v : {mDistributionMode, mScroll, mShowIL, mShowSL, mShowML, mShowLRA, mShowPLR, mShowPSR, mShowAlertLM,
+                mShowAlertPeak, mShowAlertRange, mShowTarget, mShowDialogPresence, mShowStore, mFrozenCount,
+                mScaleMode, mNumBins, int(mBins.size()), int(mUseLogSummary), int(mStrokeInPieces)})
+    key.Add(v);
+  return key.Take();
+}
+
+IRECT IGraphControl::LayerBounds() const
+{
+  // Level labels start left of the control and time labels sit above the graph.
+  return mRECT.GetPadded(float(2 * std::max(mTextSize, 0) + 4));
+}
+
+void IGraphControl::DrawStatic(IGraphics& g)
 {
   g.DrawRect(mMajorTickColor, mGraphRect, nullptr, 1.f);
   if (mDistributionMode > 0)
@@ -998,7 +1142,10 @@ void IGraphControl::Draw(IGraphics& g)
   zones(mGraphRect);
   if (mDistributionMode > 0)
     zones(mDistributionFrameRect);
+}
 
+void IGraphControl::Draw(IGraphics& g)
+{
   // The records are read through snapshots, which stay whole even when a list is cleared or appended
   // to meanwhile, so a clear is never held back while drawing (a held-back clear would also wipe the
   // records appended after it).
@@ -1006,22 +1153,50 @@ void IGraphControl::Draw(IGraphics& g)
     std::optional<LogRecordList::Reader> live, stored;
     const IGraphLogSummary* liveSummary = nullptr;
     const IGraphLogSummary* storedSummary = nullptr;
+    // Layers are kept only over views of settled lists (revisions before and after agree and are even).
+    bool settled = mKeepLayers;
+    mLayersDrawnAgain = 0;
+    KeyBytes key(SettingsKey());
+    key.Add(g.GetDrawScale());
     // The summaries take in what was appended since the last drawing and start over after a clear.
     auto read = [&](LogRecordList& list, std::optional<LogRecordList::Reader>& view, IGraphLogSummary& summary,
                     bool summarise) -> const IGraphLogSummary* {
       const uint64_t before = list.Revision();
       view.emplace(list.Read());
+      const uint64_t after = list.Revision();
+      settled = settled && before == after && (before & 1) == 0;
+      key.Add(before);
       if (!summarise)
         return nullptr;
-      summary.Update(*view, before, list.Revision());
+      summary.Update(*view, before, after);
       return &summary;
     };
     if (mRecords)
       liveSummary = read(*mRecords, live, mLiveSummary, mUseLogSummary);
     if (mStoredRecords)
       storedSummary = read(*mStoredRecords, stored, mStoredSummary, mUseLogSummary && mShowStore);
-    if (live)
-      Frame(*this, g, &*live, stored ? &*stored : nullptr, liveSummary, storedSummary).Draw();
+    const std::vector<unsigned char> settings = settled ? key.Take() : std::vector<unsigned char>();
+    Frame frame(*this, g, live ? &*live : nullptr, stored ? &*stored : nullptr, liveSummary, storedSummary, settings);
+    std::vector<unsigned char> viewKey = settled ? frame.ViewKey() : std::vector<unsigned char>();
+    const IRECT bounds = LayerBounds();
+    if (!viewKey.empty() && g.CheckLayer(mViewLayer, bounds) && viewKey == mViewKey)
+      g.DrawLayer(mViewLayer);
+    else
+    {
+      ++mLayersDrawnAgain;
+      mViewLayer.reset();
+      mViewKey.clear();
+      const bool layered = !viewKey.empty() && g.StartLayer(bounds);
+      DrawStatic(g);
+      mViewComplete = live && frame.DrawView();
+      if (layered && (mViewLayer = g.EndLayer()))
+      {
+        mViewKey = std::move(viewKey);
+        g.DrawLayer(mViewLayer);
+      }
+    }
+    if (mViewComplete)
+      frame.DrawRest();
   }
   // Clears held back by anyone else's drawing lock are carried out now.
   for (LogRecordList* list : {mRecords, mStoredRecords})

@@ -857,3 +857,17 @@ void IGraphics::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const I
 {
   if (mBackend) mBackend->DrawBitmap(bm, r, frame, b);
 }
+
+bool IGraphics::StartLayer(const IRECT& r) { return mBackend && mBackend->BeginLayer(r); }
+
+ILayerPtr IGraphics::EndLayer() { return mBackend ? mBackend->EndLayer() : nullptr; }
+
+bool IGraphics::CheckLayer(const ILayerPtr& layer, const IRECT& r) const
+{
+  return layer && layer->Scale() == mDrawScale && layer->Bounds() == r;
+}
+
+void IGraphics::DrawLayer(const ILayerPtr& layer)
+{
+  if (mBackend && layer) mBackend->DrawLayer(*layer);
+}

@@ -212,6 +212,14 @@ public:
   // t, made smaller when str is wider than width, so that it fits (but never below minFraction of its size).
   IText FitText(const IText& t, const std::string& str, float width, float minFraction = 0.6f);
   void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b = nullptr);
+  // --- layers: a picture drawn once and composited into later frames until its maker draws it again.
+  // Drawing up to EndLayer goes into a new layer over r; false when the backend keeps no layers (the
+  // drawing then goes straight into the frame and EndLayer gives null).
+  bool StartLayer(const IRECT& r);
+  ILayerPtr EndLayer();
+  // True when layer exists and was made over r at this draw scale.
+  bool CheckLayer(const ILayerPtr& layer, const IRECT& r) const;
+  void DrawLayer(const ILayerPtr& layer);
 
 private:
   int GetMouseControlIdx(float x, float y) const;

@@ -8,6 +8,7 @@
 
 #include "kit/graphics/IBitmap.h"
 #include "kit/graphics/IGraphicsStructs.h"
+#include "kit/graphics/ILayer.h"
 
 class IGraphicsBackend
 {
@@ -45,6 +46,14 @@ public:
   virtual float MeasureText(const IText& t, const std::string& str) = 0;
   // frame is 1-based.
   virtual void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b) = 0;
+
+  // Off-screen layers. Between BeginLayer and EndLayer drawing goes into a new layer over r (base
+  // units, widened to whole device pixels), whatever part of the frame is being repainted; EndLayer
+  // hands it over, DrawLayer composites it (at the scale it was made at). A backend without layers
+  // returns false from BeginLayer, draws straight into the frame and gives no layer.
+  virtual bool BeginLayer(const IRECT&) { return false; }
+  virtual ILayerPtr EndLayer() { return nullptr; }
+  virtual void DrawLayer(const ILayer&) {}
 
   // Registers font data under a family name; false when the data is not a usable font.
   virtual bool LoadFont(const std::string& fontID, std::span<const std::uint8_t> data) = 0;

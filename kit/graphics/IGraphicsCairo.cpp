@@ -64,6 +64,19 @@ private:
   cairo_t* mCtx;
   cairo_antialias_t mOld;
 };
+
+// A layer's pixels: the group pattern cairo made of them (it places them at the device pixels they
+// were drawn at, given the same scale).
+class CairoLayer final : public ILayer
+{
+public:
+  CairoLayer(const IRECT& bounds, float scale, cairo_pattern_t* pattern) : ILayer(bounds, scale), mPattern(pattern) {}
+  ~CairoLayer() override { cairo_pattern_destroy(mPattern); }
+  cairo_pattern_t* Pattern() const { return mPattern; }
+
+private:
+  cairo_pattern_t* mPattern;
+};
 } // namespace
 
 struct IGraphicsCairo::Font
@@ -114,6 +127,7 @@ void IGraphicsCairo::BeginFrameArea(int width, int height, float scale, const IR
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   }
   mCtx = cairo_create(mSurface);
+  mInLayer = false;
   if (!area.Empty())
   {
     // The clip takes whole device pixels: an edge inside a pixel would clear part of it and paint only
@@ -155,6 +169,7 @@ double IGraphicsCairo::SnapStroke(const IRECT& r, float thickness, IRECT& out) c
 void IGraphicsCairo::EndFrame()
 {
   if (!mCtx) return;
+  if (mInLayer) EndLayer(); // an unfinished layer is dropped
   cairo_surface_flush(mSurface);
   cairo_destroy(mCtx);
   mCtx = nullptr;
@@ -401,6 +416,55 @@ void IGraphicsCairo::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, co
   cairo_set_source_surface(mCtx, bm.GetAPIBitmap()->GetSurface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(mCtx), CAIRO_FILTER_GOOD);
   cairo_paint_with_alpha(mCtx, BlendWeight(b));
+  cairo_restore(mCtx);
+}
+
+void IGraphicsCairo::DevicePixelRect(const IRECT& r)
+{
+  const double s = mScale;
+  const double l = std::floor(r.L * s), t = std::floor(r.T * s);
+  cairo_rectangle(mCtx, l / s, t / s, (std::ceil(r.R * s) - l) / s, (std::ceil(r.B * s) - t) / s);
+}
+
+bool IGraphicsCairo::BeginLayer(const IRECT& r)
+{
+  if (!mCtx || mInLayer || r.Empty()) return false;
+  cairo_save(mCtx);
+  // The whole layer is drawn even when the frame repaints only part of the window: it is kept for
+  // frames that show the rest.
+  cairo_reset_clip(mCtx);
+  cairo_new_path(mCtx);
+  DevicePixelRect(r);
+  cairo_clip(mCtx);
+  cairo_push_group(mCtx);
+  mInLayer = true;
+  mLayerBounds = r;
+  return true;
+}
+
+ILayerPtr IGraphicsCairo::EndLayer()
+{
+  if (!mCtx || !mInLayer) return nullptr;
+  mInLayer = false;
+  cairo_pattern_t* pattern = cairo_pop_group(mCtx);
+  cairo_restore(mCtx);
+  if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_pattern_destroy(pattern);
+    return nullptr;
+  }
+  return std::make_unique<CairoLayer>(mLayerBounds, mScale, pattern);
+}
+
+void IGraphicsCairo::DrawLayer(const ILayer& layer)
+{
+  const auto* cl = dynamic_cast<const CairoLayer*>(&layer);
+  if (!mCtx || !cl) return;
+  cairo_save(mCtx);
+  cairo_new_path(mCtx);
+  DevicePixelRect(layer.Bounds());
+  cairo_set_source(mCtx, cl->Pattern());
+  cairo_fill(mCtx);
   cairo_restore(mCtx);
 }
 

@@ -46,6 +46,9 @@ public:
   float MeasureText(const IText& t, const std::string& str) override;
   void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b) override;
   bool LoadFont(const std::string& fontID, std::span<const std::uint8_t> data) override;
+  bool BeginLayer(const IRECT& r) override;
+  ILayerPtr EndLayer() override;
+  void DrawLayer(const ILayer& layer) override;
 
   bool WritePNG(const std::string& path) const;
   // Pixel at device coordinates (scaled); transparent outside the surface.
@@ -64,6 +67,8 @@ private:
   IRECT SnapFill(const IRECT& r) const;
   double SnapStroke(const IRECT& r, float thickness, IRECT& out) const;
   void RoundRectPath(const IRECT& r, float tl, float tr, float br, float bl);
+  // Device-pixel rectangle (outward) of r, as a path in base units.
+  void DevicePixelRect(const IRECT& r);
   float mScale = 1.f;
   Font* FindFont(const std::string& fontID);
   bool SelectFont(const IText& t);
@@ -72,6 +77,8 @@ private:
   bool mOwnsSurface = true;
   cairo_t* mCtx = nullptr;
   cairo_t* mMeasureCtx = nullptr;
+  bool mInLayer = false;
+  IRECT mLayerBounds;
   // Shared with every loaded face: cairo may keep a face in its caches after this backend is gone.
   std::shared_ptr<void> mFreeType;
   std::map<std::string, std::unique_ptr<Font>> mFonts;

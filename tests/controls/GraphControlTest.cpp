@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -905,4 +906,135 @@ TEST(GraphControl, PiecesDrawTheSamePictureAsWholePaths)
       EXPECT_LE(largest, 150) << what;
     }
   }
+}
+
+namespace
+{
+// Pixels of two Cairo back buffers of one size that differ by more than two levels in a channel.
+int CountDifferent(const IGraphicsCairo& a, const IGraphicsCairo& b)
+{
+  if (a.PixelWidth() != b.PixelWidth() || a.PixelHeight() != b.PixelHeight())
+    return a.PixelWidth() * a.PixelHeight() + 1;
+  cairo_surface_flush(a.Surface());
+  cairo_surface_flush(b.Surface());
+  const unsigned char* pa = cairo_image_surface_get_data(a.Surface());
+  const unsigned char* pb = cairo_image_surface_get_data(b.Surface());
+  const int stride = cairo_image_surface_get_stride(a.Surface());
+  int n = 0;
+  for (int y = 0; y < a.PixelHeight(); ++y)
+    for (int x = 0; x < a.PixelWidth(); ++x)
+    {
+      const unsigned char* u = pa + y * stride + 4 * x;
+      const unsigned char* v = pb + y * stride + 4 * x;
+      n += std::abs(u[0] - v[0]) > 2 || std::abs(u[1] - v[1]) > 2 || std::abs(u[2] - v[2]) > 2 ||
+           std::abs(u[3] - v[3]) > 2;
+    }
+  return n;
+}
+
+// A graph drawn by Cairo in an editor of its own, over shared logs.
+struct CairoGraph
+{
+  IGraphics g;
+  IGraphicsCairo* cairo = nullptr;
+  IGraphControl* graph = nullptr;
+  CairoGraph(float scale, LogRecordList& live, LogRecordList& stored) : g(nullptr, 832, 446, 60, scale)
+  {
+    auto backend = std::make_unique<IGraphicsCairo>();
+    cairo = backend.get();
+    g.SetBackend(std::move(backend));
+    g.SetResources(EmbeddedResources());
+    g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+    graph = static_cast<IGraphControl*>(g.AttachControl(std::make_unique<IGraphControl>(kBounds, kAction)));
+    graph->mRecords = &live;
+    graph->mStoredRecords = &stored;
+    const IColor label(255, 190, 193, 196);
+    graph->SetStyle(12, label, label.WithAlpha(128), label.WithAlpha(64), label.WithAlpha(32), WDL_String("LUFS"));
+    graph->SetScale(-17, -83, -23, -23, 12, 8, 0);
+    ShowEverything(*graph);
+  }
+};
+} // namespace
+
+// The graph keeps its view and overview as layers. After every kind of change a graph that kept its
+// layers draws what one drawing everything afresh draws, and a change that leaves a layer's picture
+// alone does not draw it again.
+TEST(GraphControl, KeptLayersFollowEveryChange)
+{
+  LogRecordList live(4 * 72000), stored;
+  RepresentativeLog::Fill(live, 72000);
+  RepresentativeLog::Fill(stored, 60000, -3);
+  CairoGraph kept(2.f, live, stored), fresh(2.f, live, stored);
+  fresh.graph->mKeepLayers = false;
+  auto both = [&](const std::function<void(CairoGraph&)>& change) {
+    change(kept);
+    change(fresh);
+  };
+  // Grouping a picture in a layer may round a translucent pixel a level apart; a stale or misplaced
+  // layer changes thousands (a curve a column off, a band missing).
+  auto expectSame = [&](const std::string& what, int drawnAgain) {
+    kept.g.Draw();
+    fresh.g.Draw();
+    EXPECT_EQ(drawnAgain, kept.graph->LayersDrawnAgain()) << what;
+    EXPECT_LE(CountDifferent(*kept.cairo, *fresh.cairo), 8) << what;
+  };
+  both([](CairoGraph& c) { c.graph->SetTimeScale(8); }); // 10 minutes, 20 records per curve point
+  expectSame("first drawing", 2);
+  expectSame("nothing new", 0);
+  both([](CairoGraph& c) { c.graph->mMouseX = 500; });
+  expectSame("hover moved", 0);
+  const int d = kept.graph->DecimationStep();
+  ASSERT_EQ(20, d);
+  // The view moves once per curve point; the overview once per step of its own (a few curve points),
+  // never in the same frame.
+  int drawnAgain = 0;
+  for (int k = 0; k < 3 * d; ++k)
+  {
+    live.AddCopy(RepresentativeLog::Record(live.Count()));
+    kept.g.Draw();
+    fresh.g.Draw();
+    const std::string what = "record " + std::to_string(live.Count());
+    if (live.Count() % d == 0)
+      EXPECT_EQ(1, kept.graph->LayersDrawnAgain()) << what;
+    EXPECT_LE(kept.graph->LayersDrawnAgain(), 1) << what;
+    drawnAgain += kept.graph->LayersDrawnAgain();
+    EXPECT_LE(CountDifferent(*kept.cairo, *fresh.cairo), 8) << what;
+  }
+  EXPECT_EQ(3 + 1, drawnAgain);
+  both([](CairoGraph& c) { c.graph->SetTimeScale(0); }); // 10 s, a curve point per record
+  expectSame("shorter window", 2);
+  live.AddCopy(RepresentativeLog::Record(live.Count()));
+  expectSame("new record in the short window", 1);
+  both([](CairoGraph& c) { c.graph->SetScroll(0); });
+  expectSame("frozen", 2);
+  live.AddCopy(RepresentativeLog::Record(live.Count()));
+  expectSame("new record while frozen", 0);
+  both([](CairoGraph& c) { c.graph->OnMouseDrag(600, 250, 40, 0, IMouseMod()); });
+  expectSame("panned", 1);
+  both([](CairoGraph& c) { c.graph->SetScroll(1); });
+  expectSame("following again", 2);
+  both([](CairoGraph& c) { c.graph->SetTargetAndDrawRECTs(IRECT(300, 60, 800, 430)); });
+  expectSame("resized", 2);
+  both([](CairoGraph& c) { c.g.Resize(832, 446, 1.5f); });
+  expectSame("scale 1.5", 2);
+  both([](CairoGraph& c) { c.g.Resize(832, 446, 2.f); });
+  expectSame("scale 2", 2);
+  both([](CairoGraph& c) {
+    const IColor label(255, 250, 250, 120);
+    c.graph->SetStyle(12, label, label.WithAlpha(128), label.WithAlpha(64), label.WithAlpha(32), WDL_String("LU"));
+  });
+  expectSame("text colour and unit", 2);
+  both([](CairoGraph& c) { c.graph->SetScale(-10, -60, -23, -20, 12, 8, 0); });
+  expectSame("level range", 2);
+  both([](CairoGraph& c) { c.graph->mShowPLR = 0; });
+  expectSame("PLR band hidden", 2);
+  both([](CairoGraph& c) { c.graph->mShowStore = 0; });
+  expectSame("stored curves hidden", 2);
+  live.Read().SetMarked(live.Count() - 30, 1);
+  expectSame("marker set", 2);
+  live.Clear();
+  RepresentativeLog::Fill(live, 3000, 2);
+  expectSame("log cleared and refilled", 2);
+  live.Clear();
+  expectSame("log cleared", 1); // the overview needs two records
 }

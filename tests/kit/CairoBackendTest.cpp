@@ -248,3 +248,69 @@ TEST(CairoBackend, RepaintedAreasMatchAWholeFrameAtEveryScale)
     }
   }
 }
+
+// A layer drawn once and composited into later frames gives the frame drawn directly, at every scale,
+// also when it was made while only part of the window was repainted; it fits only its own rectangle
+// and scale. A backend without layers draws straight through.
+TEST(CairoBackend, LayersCompositeWhatTheyHold)
+{
+  const IRECT inner(10.3f, 12.6f, 101.7f, 66.2f);
+  auto content = [&](IGraphics& g) {
+    g.FillRect(IColor(96, 200, 120, 40), inner.GetPadded(-4));
+    g.PathClear();
+    const IRECT in = inner.GetPadded(-3); // the layer clips what reaches beyond its rectangle
+    g.PathMoveTo(in.L, in.B);
+    g.PathLineTo(in.MW(), in.T);
+    g.PathLineTo(in.R, in.MH());
+    g.PathStroke(IPattern(IColor(255, 80, 160, 220)), 2.5f);
+    g.DrawText(IText(12, IColor(255, 240, 240, 240)), "layer", inner);
+  };
+  ILayerPtr layer;
+  bool keep = false;
+  int made = 0;
+  auto paint = [&](IGraphics& g) {
+    g.FillRect(IColor(255, 30, 30, 34), g.GetBounds());
+    if (!keep)
+      return content(g);
+    if (!g.CheckLayer(layer, inner))
+    {
+      ++made;
+      EXPECT_TRUE(g.StartLayer(inner));
+      content(g);
+      layer = g.EndLayer();
+      ASSERT_TRUE(layer);
+    }
+    g.DrawLayer(layer);
+  };
+  for (const float scale : {1.f, 937.f / 832.f, 1.5f, 2.f})
+  {
+    CairoUI ui(120, 80, scale);
+    ui.g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+    ui.g.AttachControl(std::make_unique<Painter>(paint));
+    keep = false;
+    ui.g.Draw();
+    const std::vector<IColor> direct = Pixels(*ui.cairo);
+    keep = true;
+    made = 0;
+    layer.reset();
+    ui.g.Draw(IRECT(40, 30, 50, 40)); // made while repainting a small area
+    ui.g.Draw();
+    ui.g.Draw();
+    EXPECT_EQ(1, made) << "scale " << scale;
+    EXPECT_LE(CountChanged(*ui.cairo, direct), 0) << "scale " << scale;
+    EXPECT_FALSE(ui.g.CheckLayer(layer, inner.GetPadded(1)));
+  }
+  CairoUI ui(120, 80, 1.f);
+  ui.g.AttachControl(std::make_unique<Painter>(paint));
+  ui.g.Draw();
+  ui.g.Resize(120, 80, 2.f);
+  EXPECT_FALSE(ui.g.CheckLayer(layer, inner)); // made at scale 1
+
+  RecordingUI recording;
+  EXPECT_FALSE(recording.g.StartLayer(inner));
+  recording.g.FillRect(COLOR_BLACK, inner);
+  EXPECT_FALSE(recording.g.EndLayer());
+  recording.g.DrawLayer(layer);
+  ASSERT_EQ(1u, recording.recorder->Calls().size());
+  EXPECT_EQ("FillRect", recording.recorder->Calls()[0].op);
+}
