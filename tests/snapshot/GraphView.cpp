@@ -15,6 +15,12 @@
 
 int main(int argc, char** argv)
 {
+  // An option is not a folder to write into.
+  if (argc > 1 && argv[1][0] == '-')
+  {
+    std::fprintf(stderr, "usage: orvalen3_graph_view [OUT_DIR] [MINUTES]\n");
+    return 2;
+  }
   const std::filesystem::path out = argc > 1 ? argv[1] : ".";
   const int minutes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   std::string home = (std::filesystem::temp_directory_path() / "orvalen3-graph-XXXXXX").string();
