@@ -148,12 +148,9 @@ bool ColumnRaster::Render()
   for (int i = 0; i < columns; ++i)
     mStarts[size_t(i) + 1] += mStarts[size_t(i)];
   mSorted.resize(mCrossings.size());
-  {
-    std::vector<int>& next = mFull; // borrowed as the fill positions
-    next.assign(mStarts.begin(), mStarts.end() - 1);
-    for (const Crossing& c : mCrossings)
-      mSorted[size_t(next[size_t(c.column - colL * S)]++)] = c;
-  }
+  mNext.assign(mStarts.begin(), mStarts.end() - 1);
+  for (const Crossing& c : mCrossings)
+    mSorted[size_t(mNext[size_t(c.column - colL * S)]++)] = c;
   for (int i = 0; i < columns; ++i)
     std::sort(mSorted.begin() + mStarts[size_t(i)], mSorted.begin() + mStarts[size_t(i) + 1],
               [](const Crossing& a, const Crossing& b) { return a.y < b.y; });
@@ -164,8 +161,12 @@ bool ColumnRaster::Render()
   mBoxH = rowB - rowT;
   mStride = (mBoxW + 3) & ~3;
   mMask.assign(size_t(mStride) * size_t(mBoxH), 0);
-  mFull.assign(size_t(mBoxH) + 1, 0);
-  mPart.assign(size_t(mBoxH) + 1, 0);
+  // Both stay zero between renders: each column's pass clears what it used.
+  if (mFull.size() < size_t(mBoxH) + 1)
+  {
+    mFull.resize(size_t(mBoxH) + 1);
+    mPart.resize(size_t(mBoxH) + 1);
+  }
 
   // Each covered stretch of a sample column adds its sample rows to the pixel rows it crosses: whole
   // rows as a run (started and ended in mFull), the rows at its ends in part.

@@ -49,7 +49,7 @@ private:
   int mBoxL = 0, mBoxT = 0, mBoxW = 0, mBoxH = 0, mStride = 0;
   int mOrientation = 0; // sign of the area of the stroke's first segment
   std::vector<Crossing> mCrossings, mSorted;
-  std::vector<int> mStarts;
+  std::vector<int> mStarts, mNext; // per sample column: first crossing, next free place
   std::vector<int> mFull, mPart; // per pixel row of one column: whole-row runs and partial counts
   std::vector<unsigned char> mMask;
   std::vector<Point> mScratch;
