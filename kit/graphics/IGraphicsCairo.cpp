@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "kit/graphics/Utf8.h"
@@ -306,11 +307,89 @@ void IGraphicsCairo::PathFill(const IPattern& p, const IFillOptions& o, const IB
 void IGraphicsCairo::PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b)
 {
   if (!mCtx) return;
+  if (o.mAntiAlias == EAntiAlias::Fast && RasterStroke(p.mColor, b, thickness))
+  {
+    if (!o.mPreserve) cairo_new_path(mCtx);
+    return;
+  }
   SetColor(p.mColor, b);
   cairo_set_line_width(mCtx, thickness);
   const AntiAliasFor use(mCtx, o.mAntiAlias);
   if (o.mPreserve) cairo_stroke_preserve(mCtx);
   else cairo_stroke(mCtx);
+}
+
+namespace
+{
+// Short lines are quicker through cairo: the raster's set-up and its mask cost more than their edges.
+constexpr size_t kRasterMinPoints = 24;
+// Beyond this many device pixels cairo's own fixed-point limits apply.
+constexpr double kFarPixels = 1e6;
+} // namespace
+
+bool IGraphicsCairo::PlainTransform(cairo_matrix_t& m) const
+{
+  cairo_get_matrix(mCtx, &m);
+  return m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0;
+}
+
+void IGraphicsCairo::ClipPixels(int& l, int& t, int& r, int& b) const
+{
+  double x1, y1, x2, y2;
+  cairo_clip_extents(mCtx, &x1, &y1, &x2, &y2);
+  cairo_user_to_device(mCtx, &x1, &y1);
+  cairo_user_to_device(mCtx, &x2, &y2);
+  auto bound = [](double v) { return int(std::clamp(v, -kFarPixels, kFarPixels)); };
+  l = bound(std::floor(std::min(x1, x2)));
+  t = bound(std::floor(std::min(y1, y2)));
+  r = bound(std::ceil(std::max(x1, x2)));
+  b = bound(std::ceil(std::max(y1, y2)));
+}
+
+bool IGraphicsCairo::RasterStroke(const IColor& c, const IBlend* b, double width)
+{
+  cairo_matrix_t m;
+  if (!mUseColumnRaster || !(width > 0) || !PlainTransform(m) ||
+      cairo_get_line_join(mCtx) != CAIRO_LINE_JOIN_MITER || cairo_get_line_cap(mCtx) != CAIRO_LINE_CAP_BUTT)
+    return false;
+  const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path_flat(mCtx), cairo_path_destroy);
+  if (!path || path->status != CAIRO_STATUS_SUCCESS)
+    return false;
+  // One open line: a move, then lines.
+  mPathPoints.clear();
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+  {
+    const cairo_path_data_t* d = &path->data[i];
+    if (d->header.type != (i == 0 ? CAIRO_PATH_MOVE_TO : CAIRO_PATH_LINE_TO))
+      return false;
+    double x = d[1].point.x, y = d[1].point.y;
+    cairo_user_to_device(mCtx, &x, &y);
+    if (!(std::abs(x) < kFarPixels && std::abs(y) < kFarPixels))
+      return false;
+    mPathPoints.push_back({x, y});
+  }
+  if (mPathPoints.size() < kRasterMinPoints)
+    return false;
+  int l, t, r, bottom;
+  ClipPixels(l, t, r, bottom);
+  mRaster.Reset(l, t, r, bottom);
+  mRaster.AddStroke(mPathPoints, width * m.xx, cairo_get_miter_limit(mCtx));
+  if (!mRaster.Render())
+    return true; // covers no pixel
+  cairo_surface_t* mask = cairo_image_surface_create_for_data(mRaster.Data(), CAIRO_FORMAT_A8, mRaster.Width(),
+                                                              mRaster.Height(), mRaster.Stride());
+  const bool made = cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS;
+  if (made)
+  {
+    cairo_save(mCtx);
+    cairo_identity_matrix(mCtx);
+    SetColor(c, b);
+    cairo_mask_surface(mCtx, mask, mRaster.Left(), mRaster.Top());
+    cairo_restore(mCtx);
+    cairo_surface_finish(mask); // the pixels are ours and change with the next line
+  }
+  cairo_surface_destroy(mask);
+  return made;
 }
 
 bool IGraphicsCairo::LoadFont(const std::string& fontID, std::span<const std::uint8_t> data)

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/graphics/ColumnRaster.h"
 #include "kit/graphics/IGraphicsBackend.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 class IGraphicsCairo final : public IGraphicsBackend
 {
@@ -57,10 +59,19 @@ public:
   int PixelHeight() const;
   // The surface drawn into (a window copies from it); null before the first frame.
   cairo_surface_t* Surface() const { return mSurface; }
+  // Long lines stroked with fast anti-aliasing go through the column raster (true) or cairo's fast mode.
+  void SetColumnRaster(bool on) { mUseColumnRaster = on; }
 
 private:
   struct Font;
   void SetColor(const IColor& c, const IBlend* b);
+  // Strokes the current path through the column raster (see ColumnRaster.h) when it is one open line of
+  // many points under a plain scale, with mitred joins and butt ends; false (nothing drawn) otherwise.
+  bool RasterStroke(const IColor& c, const IBlend* b, double width);
+  // The user-to-device transform when it is a plain scale and shift; false otherwise.
+  bool PlainTransform(cairo_matrix_t& m) const;
+  // Device pixels the clip leaves, as [l, r) x [t, b).
+  void ClipPixels(int& l, int& t, int& r, int& b) const;
   // Rectangles and straight lines land on whole device pixels at every scale, so edges and one-pixel
   // separators never turn into half-transparent rows. Fills round each edge; strokes also round their
   // width to whole pixels and centre odd widths on a pixel.
@@ -78,6 +89,9 @@ private:
   cairo_t* mCtx = nullptr;
   cairo_t* mMeasureCtx = nullptr;
   bool mInLayer = false;
+  bool mUseColumnRaster = true;
+  ColumnRaster mRaster;
+  std::vector<ColumnRaster::Point> mPathPoints;
   IRECT mLayerBounds;
   // Shared with every loaded face: cairo may keep a face in its caches after this backend is gone.
   std::shared_ptr<void> mFreeType;

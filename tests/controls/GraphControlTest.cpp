@@ -864,6 +864,8 @@ TEST(GraphControl, PiecesDrawTheSamePictureAsWholePaths)
     IGraphics g(nullptr, 832, 446, 60, scale);
     auto backend = std::make_unique<IGraphicsCairo>();
     IGraphicsCairo* cairo = backend.get();
+    // Pieces are too short for the column raster: both pictures come from cairo's own fast mode.
+    cairo->SetColumnRaster(false);
     g.SetBackend(std::move(backend));
     g.SetResources(EmbeddedResources());
     g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");

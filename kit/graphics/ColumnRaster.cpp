@@ -1,0 +1,228 @@
+#include "kit/graphics/ColumnRaster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr int S = ColumnRaster::kSamples;
+
+// Sample index of the first sample centre at or after v (centres sit at (i + 0.5) / S), kept within
+// [lo, hi] before it becomes an integer.
+int FirstSample(double v, double lo, double hi) { return int(std::clamp(std::ceil(S * v - 0.5), lo, hi)); }
+
+// Coverage byte of a pixel with n of its S * S samples covered.
+constexpr auto kLevels = [] {
+  std::array<unsigned char, S * S + 1> t{};
+  for (int n = 0; n <= S * S; ++n)
+    t[size_t(n)] = static_cast<unsigned char>((n * 255 + S * S / 2) / (S * S));
+  return t;
+}();
+
+double Cross(const ColumnRaster::Point& o, const ColumnRaster::Point& a, const ColumnRaster::Point& b)
+{
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+} // namespace
+
+void ColumnRaster::Reset(int l, int t, int r, int b)
+{
+  mL = l;
+  mT = t;
+  mR = std::max(l, r);
+  mB = std::max(t, b);
+  mCrossings.clear();
+  mOrientation = 0;
+}
+
+void ColumnRaster::AddEdge(const Point& a, const Point& b)
+{
+  if (a.x == b.x || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+    return; // a vertical edge meets no sample column's centre line between its ends
+  const int dir = a.x < b.x ? 1 : -1;
+  const Point& p = dir > 0 ? a : b;
+  const Point& q = dir > 0 ? b : a;
+  const double lo = double(S) * mL, hi = double(S) * mR;
+  const int s0 = FirstSample(p.x, lo, hi), s1 = FirstSample(q.x, lo, hi);
+  const double slope = (q.y - p.y) / (q.x - p.x);
+  for (int s = s0; s < s1; ++s)
+    mCrossings.push_back({s, dir, p.y + ((s + 0.5) / S - p.x) * slope});
+}
+
+void ColumnRaster::AddPolygon(std::span<const Point> p)
+{
+  for (size_t i = 0; i < p.size(); ++i)
+    AddEdge(p[i], p[(i + 1) % p.size()]);
+}
+
+void ColumnRaster::AddConvex(Point* p, int n)
+{
+  // The pieces of a stroke overlap; with one orientation for all, the nonzero rule covers them once.
+  double area = 0;
+  for (int i = 1; i + 1 < n; ++i)
+    area += Cross(p[0], p[i], p[i + 1]);
+  if (area == 0 || !std::isfinite(area))
+    return;
+  const int sign = area > 0 ? 1 : -1;
+  if (mOrientation == 0)
+    mOrientation = sign;
+  if (sign != mOrientation)
+    std::reverse(p, p + n);
+  AddPolygon(std::span<const Point>(p, size_t(n)));
+}
+
+void ColumnRaster::AddStroke(std::span<const Point> points, double width, double miterLimit)
+{
+  mScratch.clear();
+  for (const Point& p : points)
+    if (mScratch.empty() || p.x != mScratch.back().x || p.y != mScratch.back().y)
+      mScratch.push_back(p);
+  if (mScratch.size() < 2 || !(width > 0))
+    return;
+  const double hw = width / 2;
+  auto direction = [&](size_t i) {
+    const double dx = mScratch[i + 1].x - mScratch[i].x, dy = mScratch[i + 1].y - mScratch[i].y;
+    const double len = std::hypot(dx, dy);
+    return Point{dx / len, dy / len};
+  };
+  Point d = direction(0);
+  for (size_t i = 0; i + 1 < mScratch.size(); ++i)
+  {
+    const Point& a = mScratch[i];
+    const Point& b = mScratch[i + 1];
+    const Point n{-d.y * hw, d.x * hw};
+    Point quad[4] = {{a.x + n.x, a.y + n.y}, {b.x + n.x, b.y + n.y}, {b.x - n.x, b.y - n.y}, {a.x - n.x, a.y - n.y}};
+    AddConvex(quad, 4);
+    if (i + 2 >= mScratch.size())
+      break;
+    const Point e = direction(i + 1);
+    const double dot = d.x * e.x + d.y * e.y;
+    const double cross = d.x * e.y - d.y * e.x;
+    if (cross != 0 || dot < 0)
+    {
+      // The join fills the outer corner: the side the line turns away from.
+      const double s = (-d.y * e.x + d.x * e.y) > 0 ? -hw : hw;
+      const Point na{-d.y * s, d.x * s}, nb{-e.y * s, e.x * s};
+      const Point oa{b.x + na.x, b.y + na.y}, ob{b.x + nb.x, b.y + nb.y};
+      if (miterLimit * miterLimit * (1 + dot) >= 2)
+      {
+        Point miter[4] = {b, oa, {b.x + (na.x + nb.x) / (1 + dot), b.y + (na.y + nb.y) / (1 + dot)}, ob};
+        AddConvex(miter, 4);
+      }
+      else
+      {
+        Point bevel[3] = {b, oa, ob};
+        AddConvex(bevel, 3);
+      }
+    }
+    d = e;
+  }
+}
+
+bool ColumnRaster::Render()
+{
+  if (mCrossings.empty())
+    return false;
+  int minS = mCrossings.front().column, maxS = minS;
+  double minY = mCrossings.front().y, maxY = minY;
+  for (const Crossing& c : mCrossings)
+  {
+    minS = std::min(minS, c.column);
+    maxS = std::max(maxS, c.column);
+    minY = std::min(minY, c.y);
+    maxY = std::max(maxY, c.y);
+  }
+  const int rowT = int(std::clamp(std::floor(minY), double(mT), double(mB)));
+  const int rowB = int(std::clamp(std::ceil(maxY), double(mT), double(mB)));
+  auto pixel = [](int sample) { return sample >= 0 ? sample / S : -((-sample + S - 1) / S); };
+  const int colL = pixel(minS), colR = pixel(maxS) + 1;
+  if (rowT >= rowB)
+    return false;
+
+  // Crossings grouped by sample column, each group in order down the column.
+  const int columns = (colR - colL) * S;
+  mStarts.assign(size_t(columns) + 1, 0);
+  for (const Crossing& c : mCrossings)
+    ++mStarts[size_t(c.column - colL * S) + 1];
+  for (int i = 0; i < columns; ++i)
+    mStarts[size_t(i) + 1] += mStarts[size_t(i)];
+  mSorted.resize(mCrossings.size());
+  mNext.assign(mStarts.begin(), mStarts.end() - 1);
+  for (const Crossing& c : mCrossings)
+    mSorted[size_t(mNext[size_t(c.column - colL * S)]++)] = c;
+  for (int i = 0; i < columns; ++i)
+    std::sort(mSorted.begin() + mStarts[size_t(i)], mSorted.begin() + mStarts[size_t(i) + 1],
+              [](const Crossing& a, const Crossing& b) { return a.y < b.y; });
+
+  mBoxL = colL;
+  mBoxT = rowT;
+  mBoxW = colR - colL;
+  mBoxH = rowB - rowT;
+  mStride = (mBoxW + 3) & ~3;
+  mMask.assign(size_t(mStride) * size_t(mBoxH), 0);
+  // Both stay zero between renders: each column's pass clears what it used.
+  if (mFull.size() < size_t(mBoxH) + 1)
+  {
+    mFull.resize(size_t(mBoxH) + 1);
+    mPart.resize(size_t(mBoxH) + 1);
+  }
+
+  // Each covered stretch of a sample column adds its sample rows to the pixel rows it crosses: whole
+  // rows as a run (started and ended in mFull), the rows at its ends in part.
+  const double top = rowT, limit = double(S) * mBoxH;
+  bool any = false;
+  for (int col = 0; col < mBoxW; ++col)
+  {
+    int lo = mBoxH, hi = 0;
+    for (int k = 0; k < S; ++k)
+    {
+      const int i = col * S + k;
+      int winding = 0;
+      double from = 0;
+      for (int j = mStarts[size_t(i)]; j < mStarts[size_t(i) + 1]; ++j)
+      {
+        const Crossing& c = mSorted[size_t(j)];
+        const bool was = winding != 0;
+        winding += c.dir;
+        const bool is = winding != 0;
+        if (!was && is)
+          from = c.y;
+        else if (was && !is)
+        {
+          const int qa = FirstSample(from - top, 0, limit), qb = FirstSample(c.y - top, 0, limit);
+          if (qa >= qb)
+            continue;
+          const int ra = qa / S, rb = qb / S;
+          if (ra == rb)
+            mPart[size_t(ra)] += qb - qa;
+          else
+          {
+            mPart[size_t(ra)] += S - qa % S;
+            mFull[size_t(ra) + 1] += S;
+            mFull[size_t(rb)] -= S;
+            mPart[size_t(rb)] += qb % S;
+          }
+          lo = std::min(lo, ra);
+          hi = std::max(hi, rb + 1);
+        }
+      }
+    }
+    if (lo >= hi)
+      continue;
+    any = true;
+    int* full = mFull.data();
+    int* part = mPart.data();
+    unsigned char* out = mMask.data() + size_t(lo) * size_t(mStride) + size_t(col);
+    const size_t stride = size_t(mStride);
+    int run = 0;
+    for (int r = lo, end = std::min(hi, mBoxH); r < end; ++r, out += stride)
+    {
+      run += full[r];
+      *out = kLevels[run + part[r]]; // samples covered, 0 to S * S
+      full[r] = part[r] = 0;
+    }
+    mFull[size_t(mBoxH)] = mPart[size_t(mBoxH)] = 0;
+  }
+  return any;
+}
