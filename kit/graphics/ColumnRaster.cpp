@@ -98,11 +98,11 @@ void ColumnRaster::AddStroke(std::span<const Point> points, double width, double
       break;
     const Point e = direction(i + 1);
     const double dot = d.x * e.x + d.y * e.y;
-    const double cross = d.x * e.y - d.y * e.x;
-    if (cross != 0 || dot < 0)
+    const double cross = d.x * e.y - d.y * e.x; // 0: straight on, or turned right back (no corner)
+    if (cross != 0)
     {
       // The join fills the outer corner: the side the line turns away from.
-      const double s = (-d.y * e.x + d.x * e.y) > 0 ? -hw : hw;
+      const double s = cross > 0 ? -hw : hw;
       const Point na{-d.y * s, d.x * s}, nb{-e.y * s, e.x * s};
       const Point oa{b.x + na.x, b.y + na.y}, ob{b.x + nb.x, b.y + nb.y};
       if (miterLimit * miterLimit * (1 + dot) >= 2)

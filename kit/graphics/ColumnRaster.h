@@ -3,7 +3,6 @@
 // column by column. A row-by-row scan converter steps every edge through every row it spans, so a
 // dense zigzag (a long curve squeezed into a few hundred pixels) costs its whole height again and
 // again; here an edge costs the columns it spans, and a tall, narrow shape stays cheap.
-#include <cstdint>
 #include <span>
 #include <vector>
 
