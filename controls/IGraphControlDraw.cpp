@@ -130,9 +130,9 @@ struct BandQuad
   bool drawn = false;
 };
 
-// A band filled as one path per stretch of adjacent segments of one colour: filled one by one, their
-// antialiased common edges would show as stripes. Where the colour changes between adjacent segments,
-// the common edge is put on a device pixel, so neither side leaves a seam there.
+// A band as one picture (see IGraphics::FillVQuads): filled one by one, the antialiased common edges of
+// its segments would show as stripes. Where the colour changes between adjacent segments, the common
+// edge is put on a device pixel, so neither side leaves a seam there.
 void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
 {
   const float scale = g.GetDrawScale() > 0 ? g.GetDrawScale() : 1.f;
@@ -143,74 +143,17 @@ void FillBand(IGraphics& g, std::vector<BandQuad>& quads)
     if (a.drawn && b.drawn && a.xb == b.xa && a.color != b.color)
       a.xb = b.xa = std::round(a.xb * scale) / scale;
   }
-  for (size_t first = 0; first < quads.size();)
-  {
-    if (!quads[first].drawn)
-    {
-      ++first;
-      continue;
-    }
-    size_t end = first + 1;
-    while (end < quads.size() && quads[end].drawn && quads[end].color == quads[first].color &&
-           quads[end].xa == quads[end - 1].xb)
-      ++end;
-    // Segments narrower than a device pixel between two colour changes end up with no width: where
-    // many fall on one column (a long window or log), skipping them spares most of the fills.
-    if (std::all_of(quads.begin() + long(first), quads.begin() + long(end), [](const BandQuad& q) { return q.xa == q.xb; }))
-    {
-      first = end;
-      continue;
-    }
-    g.PathClear();
-    g.PathMoveTo(quads[first].xa, quads[first].topA);
-    for (size_t k = first; k < end; ++k)
-    {
-      if (k > first && quads[k].topA != quads[k - 1].topB)
-        g.PathLineTo(quads[k].xa, quads[k].topA);
-      g.PathLineTo(quads[k].xb, quads[k].topB);
-    }
-    for (size_t k = end; k-- > first;)
-    {
-      g.PathLineTo(quads[k].xb, quads[k].bottomB);
-      if (k == first || quads[k].bottomA != quads[k - 1].bottomB)
-        g.PathLineTo(quads[k].xa, quads[k].bottomA);
-    }
-    g.PathClose();
-    IFillOptions o;
-    o.mAntiAlias = EAntiAlias::Fast;
-    g.PathFill(IPattern(quads[first].color), o);
-    first = end;
-  }
+  // Segments narrower than a device pixel between two colour changes end up with no width: where many
+  // fall on one column (a long window or log), leaving them out spares most of the work.
+  std::vector<IVQuad> shown;
+  shown.reserve(quads.size());
+  for (const BandQuad& q : quads)
+    if (q.drawn && q.xa != q.xb)
+      shown.push_back({q.xa, q.xb, q.topA, q.topB, q.bottomA, q.bottomB, q.color});
+  g.FillVQuads(shown);
 }
 
-struct Mark
-{
-  IColor color;
-  IRECT rect;
-};
-
-// Marks in order. A run of one opaque colour is filled as one path: its rectangles land on whole
-// device pixels, so filled once or one by one they leave the same pixels, at a fraction of the calls.
-void FillMarks(IGraphics& g, const std::vector<Mark>& marks)
-{
-  for (size_t a = 0; a < marks.size();)
-  {
-    size_t b = a + 1;
-    if (marks[a].color.A == 255)
-      while (b < marks.size() && marks[b].color == marks[a].color)
-        ++b;
-    if (b == a + 1)
-      g.FillRect(marks[a].color, marks[a].rect);
-    else
-    {
-      g.PathClear();
-      for (size_t k = a; k < b; ++k)
-        g.PathRect(marks[k].rect);
-      g.PathFill(IPattern(marks[a].color));
-    }
-    a = b;
-  }
-}
+using Mark = IColoredRect;
 
 // Smallest multiple of step at or above v (step > 0).
 long long NextMultiple(long long v, long long step)
@@ -298,7 +241,7 @@ public:
   template <class T>
   KeyBytes& Add(const T& v)
   {
-    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> ||
+    static_assert((std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>) ||
                   std::is_floating_point_v<T>);
     const auto* p = reinterpret_cast<const unsigned char*>(&v);
     mBytes.insert(mBytes.end(), p, p + sizeof v);
@@ -386,7 +329,7 @@ public:
     if (!HasWindow() || !Grid())
       return false;
     Target();
-    FillMarks(g, marks);
+    g.FillRects(marks);
     if (!Bands() || !Curves() || !Distribution())
       return false;
     IntegratedLine();
@@ -1004,7 +947,7 @@ private:
         for (int i = 0; i < E; ++i)
           visit(i);
     }
-    FillMarks(g, userMarks);
+    g.FillRects(userMarks);
 
     const double mid = c.mRefOffset + c.mMid;
     auto ratioBands = [&](double LogRecord::*field, double minimum) {
@@ -1033,7 +976,7 @@ private:
     if (c.mShowPSR)
       ratioBands(&LogRecord::mPSR, c.mPsrMin);
 
-    FillMarks(g, alertMarks);
+    g.FillRects(alertMarks);
 
     const double LogRecord::*level = (!c.mShowSL && c.mShowML) ? &LogRecord::mML : &LogRecord::mSL;
     std::vector<Point> p;

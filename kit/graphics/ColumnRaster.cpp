@@ -1,24 +1,11 @@
 #include "kit/graphics/ColumnRaster.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace
 {
 constexpr int S = ColumnRaster::kSamples;
-
-// Sample index of the first sample centre at or after v (centres sit at (i + 0.5) / S), kept within
-// [lo, hi] before it becomes an integer.
-int FirstSample(double v, double lo, double hi) { return int(std::clamp(std::ceil(S * v - 0.5), lo, hi)); }
-
-// Coverage byte of a pixel with n of its S * S samples covered.
-constexpr auto kLevels = [] {
-  std::array<unsigned char, S * S + 1> t{};
-  for (int n = 0; n <= S * S; ++n)
-    t[size_t(n)] = static_cast<unsigned char>((n * 255 + S * S / 2) / (S * S));
-  return t;
-}();
 
 double Cross(const ColumnRaster::Point& o, const ColumnRaster::Point& a, const ColumnRaster::Point& b)
 {
@@ -219,7 +206,7 @@ bool ColumnRaster::Render()
     for (int r = lo, end = std::min(hi, mBoxH); r < end; ++r, out += stride)
     {
       run += full[r];
-      *out = kLevels[run + part[r]]; // samples covered, 0 to S * S
+      *out = Level(run + part[r]); // samples covered, 0 to S * S
       full[r] = part[r] = 0;
     }
     mFull[size_t(mBoxH)] = mPart[size_t(mBoxH)] = 0;

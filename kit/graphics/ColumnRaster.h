@@ -3,6 +3,8 @@
 // column by column. A row-by-row scan converter steps every edge through every row it spans, so a
 // dense zigzag (a long curve squeezed into a few hundred pixels) costs its whole height again and
 // again; here an edge costs the columns it spans, and a tall, narrow shape stays cheap.
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -33,6 +35,17 @@ public:
   unsigned char* Data() { return mMask.data(); }
 
   static constexpr int kSamples = 4; // per pixel, across and down
+  // Index of the first sample centre at or after v (centres sit at (i + 0.5) / kSamples), kept within
+  // [lo, hi] before it becomes an integer.
+  static int FirstSample(double v, double lo, double hi)
+  {
+    return int(std::clamp(std::ceil(kSamples * v - 0.5), lo, hi));
+  }
+  // Coverage byte of a pixel with n of its kSamples * kSamples samples covered.
+  static constexpr unsigned char Level(int n)
+  {
+    return static_cast<unsigned char>((n * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
+  }
 
 private:
   struct Crossing

@@ -816,6 +816,14 @@ void IGraphics::PathFill(const IPattern& p, const IFillOptions& o, const IBlend*
 {
   if (mBackend) mBackend->PathFill(p, o, b);
 }
+void IGraphics::FillVQuads(std::span<const IVQuad> quads)
+{
+  if (mBackend) mBackend->FillVQuads(quads);
+}
+void IGraphics::FillRects(std::span<const IColoredRect> rects)
+{
+  if (mBackend) mBackend->FillRects(rects);
+}
 void IGraphics::PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b)
 {
   if (mBackend) mBackend->PathStroke(p, thickness, o, b);

@@ -204,6 +204,10 @@ public:
   void PathFill(const IPattern& p, const IFillOptions& o = IFillOptions(), const IBlend* b = nullptr);
   void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o = IStrokeOptions(),
                   const IBlend* b = nullptr);
+  // Quads side by side along x as one picture with fast anti-aliasing (see IGraphicsBackend).
+  void FillVQuads(std::span<const IVQuad> quads);
+  // Rectangles filled in order, as FillRect fills them, in one call.
+  void FillRects(std::span<const IColoredRect> rects);
   void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b = nullptr);
   float MeasureText(const IText& t, const std::string& str);
   // Where str lands when drawn into r: its measured width placed by the horizontal alignment, and the

@@ -39,6 +39,13 @@ public:
   virtual void PathClose() = 0;
   virtual void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) = 0;
   virtual void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) = 0;
+  // Quads side by side along x (their x ranges do not overlap), filled with fast anti-aliasing as one
+  // picture: adjacent quads leave no seam. This one fills each stretch of adjacent quads of one colour
+  // as a path; quads with a coordinate that is not finite are left out. The current path is cleared.
+  virtual void FillVQuads(std::span<const IVQuad> quads);
+  // Rectangles filled in order, as FillRect would fill them one after another. This one fills each
+  // run of one opaque colour as one path (they land on whole device pixels, so the pixels are the same).
+  virtual void FillRects(std::span<const IColoredRect> rects);
 
   // Text is not clipped to its rectangle: the rectangle only anchors the alignment.
   virtual void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) = 0;

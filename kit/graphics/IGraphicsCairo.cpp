@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <pixman.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -390,6 +391,196 @@ bool IGraphicsCairo::RasterStroke(const IColor& c, const IBlend* b, double width
   }
   cairo_surface_destroy(mask);
   return made;
+}
+
+void IGraphicsCairo::FillVQuads(std::span<const IVQuad> quads)
+{
+  if (!mCtx)
+    return;
+  cairo_matrix_t m;
+  if (!mUseColumnRaster || !PlainTransform(m))
+  {
+    IGraphicsBackend::FillVQuads(quads);
+    return;
+  }
+  int l, t, r, b;
+  ClipPixels(l, t, r, b);
+  mQuadRaster.Reset(l, t, r, b);
+  // What each way costs, roughly, in instructions: cairo fills each run of one colour as a path (a call,
+  // and a span pass per pixel row where an edge slopes); the picture costs its box's pixels.
+  double cairoCost = 0, minX = r, maxX = l, minY = b, maxY = t;
+  for (size_t k = 0; k < quads.size(); ++k)
+  {
+    const IVQuad& q = quads[k];
+    const double x1 = m.xx * q.x1 + m.x0, x2 = m.xx * q.x2 + m.x0;
+    const double y[4] = {m.yy * q.top1 + m.y0, m.yy * q.top2 + m.y0, m.yy * q.bottom1 + m.y0, m.yy * q.bottom2 + m.y0};
+    if (!std::isfinite(x1) || !std::isfinite(x2) || std::any_of(y, y + 4, [](double v) { return !std::isfinite(v); }))
+      continue; // left out, as a path would leave it
+    if (std::abs(x1) >= kFarPixels || std::abs(x2) >= kFarPixels ||
+        std::any_of(y, y + 4, [](double v) { return std::abs(v) >= kFarPixels; }))
+    {
+      IGraphicsBackend::FillVQuads(quads); // cairo's own limits apply
+      return;
+    }
+    if (k == 0 || q.color != quads[k - 1].color || q.x1 != quads[k - 1].x2)
+      cairoCost += 15000;
+    if (y[0] != y[1] || y[2] != y[3])
+      cairoCost += 1500 * std::min(*std::max_element(y, y + 4) - *std::min_element(y, y + 4), double(b - t));
+    minX = std::min(minX, x1);
+    maxX = std::max(maxX, x2);
+    minY = std::min({minY, y[0], y[1], y[2], y[3]});
+    maxY = std::max({maxY, y[0], y[1], y[2], y[3]});
+    // Premultiplied as cairo premultiplies a source colour (through 16 bits).
+    auto premultiplied = [&](int v) { return uint32_t(v / 255. * (q.color.A / 255.) * 65535 + 0.5) >> 8; };
+    const uint32_t argb = uint32_t(q.color.A) << 24 | premultiplied(q.color.R) << 16 |
+                          premultiplied(q.color.G) << 8 | premultiplied(q.color.B);
+    mQuadRaster.Add({x1, x2, y[0], y[1], y[2], y[3], argb});
+  }
+  const double boxPixels = std::max(0.0, std::min(maxX, double(r)) - std::max(minX, double(l))) *
+                           std::max(0.0, std::min(maxY, double(b)) - std::max(minY, double(t)));
+  if (cairoCost < 8 * boxPixels)
+  {
+    IGraphicsBackend::FillVQuads(quads);
+    return;
+  }
+  cairo_new_path(mCtx);
+  if (!mQuadRaster.Render())
+    return;
+  cairo_surface_t* picture = cairo_image_surface_create_for_data(
+    mQuadRaster.Data(), CAIRO_FORMAT_ARGB32, mQuadRaster.Width(), mQuadRaster.Height(), mQuadRaster.Stride());
+  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS)
+  {
+    cairo_save(mCtx);
+    cairo_identity_matrix(mCtx);
+    cairo_set_source_surface(mCtx, picture, mQuadRaster.Left(), mQuadRaster.Top());
+    cairo_paint(mCtx);
+    cairo_restore(mCtx);
+    cairo_surface_finish(picture); // the pixels are ours and change with the next picture
+  }
+  cairo_surface_destroy(picture);
+  mQuadRaster.Clear();
+}
+
+void IGraphicsCairo::FillRects(std::span<const IColoredRect> rects)
+{
+  if (mCtx && !FillPixelRects(rects))
+    IGraphicsBackend::FillRects(rects);
+}
+
+bool IGraphicsCairo::FillPixelRects(std::span<const IColoredRect> rects)
+{
+  cairo_matrix_t m;
+  if (!mUseColumnRaster || !PlainTransform(m))
+    return false;
+  cairo_surface_t* target = cairo_get_group_target(mCtx);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+    return false;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  double sx = 0, sy = 0, ox = 0, oy = 0;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || sx != 1 || sy != 1 || ox != std::round(ox) ||
+      oy != std::round(oy))
+    return false;
+  // Device pixels of an edge; false unless it lies on one (within float rounding) and within reach.
+  auto pixel = [](double v, long& out) {
+    const double r = std::round(v);
+    if (!(std::abs(v - r) < 1e-3 && std::abs(r) < kFarPixels))
+      return false;
+    out = long(r);
+    return true;
+  };
+  // The clip must be one rectangle on whole pixels, or none (then cairo cannot list it, but every
+  // point is inside it). Pixels are kept within the surface as well.
+  const long ix = long(ox), iy = long(oy);
+  long cl = -ix, ct = -iy, cr = cairo_image_surface_get_width(target) - ix,
+       cb = cairo_image_surface_get_height(target) - iy;
+  const std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)> clip(
+    cairo_copy_clip_rectangle_list(mCtx), cairo_rectangle_list_destroy);
+  if (!clip)
+    return false;
+  if (clip->status == CAIRO_STATUS_CLIP_NOT_REPRESENTABLE)
+  {
+    double far[2][2] = {{-1e7, -1e7}, {1e7, 1e7}};
+    for (auto& point : far)
+    {
+      cairo_device_to_user(mCtx, &point[0], &point[1]);
+      if (!cairo_in_clip(mCtx, point[0], point[1]))
+        return false;
+    }
+  }
+  else if (clip->status != CAIRO_STATUS_SUCCESS || clip->num_rectangles > 1)
+    return false;
+  else if (clip->num_rectangles == 0)
+    cr = cl; // all clipped
+  else
+  {
+    const cairo_rectangle_t& c = clip->rectangles[0];
+    long l, t, r, b;
+    if (!pixel(m.xx * c.x + m.x0, l) || !pixel(m.yy * c.y + m.y0, t) || !pixel(m.xx * (c.x + c.width) + m.x0, r) ||
+        !pixel(m.yy * (c.y + c.height) + m.y0, b))
+      return false;
+    cl = std::max(cl, l);
+    ct = std::max(ct, t);
+    cr = std::min(cr, r);
+    cb = std::min(cb, b);
+  }
+  mPixelBoxes.clear();
+  for (const IColoredRect& fill : rects)
+  {
+    const IRECT r = SnapFill(fill.rect);
+    long l, t, rr, b;
+    if (!pixel(m.xx * r.L + m.x0, l) || !pixel(m.yy * r.T + m.y0, t) || !pixel(m.xx * r.R + m.x0, rr) ||
+        !pixel(m.yy * r.B + m.y0, b))
+      return false;
+    mPixelBoxes.push_back({int32_t(std::max(l, cl) + ix), int32_t(std::max(t, ct) + iy),
+                           int32_t(std::min(rr, cr) + ix), int32_t(std::min(b, cb) + iy)});
+  }
+  cairo_surface_flush(target);
+  pixman_image_t* image = pixman_image_create_bits(
+    format == CAIRO_FORMAT_ARGB32 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, cairo_image_surface_get_width(target),
+    cairo_image_surface_get_height(target), reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
+    cairo_image_surface_get_stride(target));
+  if (!image)
+    return false;
+  uint32_t* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
+  const int strideWords = cairo_image_surface_get_stride(target) / 4;
+  for (size_t a = 0; a < rects.size();)
+  {
+    size_t b = a + 1;
+    while (b < rects.size() && rects[b].color == rects[a].color)
+      ++b;
+    const IColor& c = rects[a].color;
+    // Premultiplied in 16 bits, as cairo hands a source colour to pixman.
+    auto component = [&](int v) { return uint16_t(v / 255. * (c.A / 255.) * 65535 + 0.5); };
+    const pixman_color_t color{component(c.R), component(c.G), component(c.B), uint16_t(c.A / 255. * 65535 + 0.5)};
+    if (c.A == 255)
+    {
+      // Opaque: the pixels are set. Marks are a few pixels each, where a library call per box costs
+      // more than the pixels.
+      const uint32_t pixel = 0xff000000u | uint32_t(color.red >> 8) << 16 | uint32_t(color.green >> 8) << 8 |
+                             uint32_t(color.blue >> 8);
+      for (size_t k = a; k < b; ++k)
+      {
+        const pixman_box32_t& box = mPixelBoxes[k];
+        for (int y = box.y1; box.x1 < box.x2 && y < box.y2; ++y)
+          std::fill(bits + size_t(y) * size_t(strideWords) + box.x1, bits + size_t(y) * size_t(strideWords) + box.x2, pixel);
+      }
+    }
+    else if (c.A > 0)
+    {
+      mRunBoxes.clear();
+      for (size_t k = a; k < b; ++k)
+        if (mPixelBoxes[k].x1 < mPixelBoxes[k].x2 && mPixelBoxes[k].y1 < mPixelBoxes[k].y2)
+          mRunBoxes.push_back(mPixelBoxes[k]);
+      if (!mRunBoxes.empty())
+        pixman_image_fill_boxes(PIXMAN_OP_OVER, image, &color, int(mRunBoxes.size()), mRunBoxes.data());
+    }
+    a = b;
+  }
+  pixman_image_unref(image);
+  cairo_surface_mark_dirty(target);
+  return true;
 }
 
 bool IGraphicsCairo::LoadFont(const std::string& fontID, std::span<const std::uint8_t> data)

@@ -8,10 +8,12 @@
 
 #include "kit/graphics/ColumnRaster.h"
 #include "kit/graphics/IGraphicsBackend.h"
+#include "kit/graphics/VQuadRaster.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _cairo_matrix cairo_matrix_t;
+typedef struct pixman_box32 pixman_box32_t;
 
 class IGraphicsCairo final : public IGraphicsBackend
 {
@@ -43,6 +45,10 @@ public:
   void PathClose() override;
   void PathFill(const IPattern& p, const IFillOptions& o, const IBlend* b) override;
   void PathStroke(const IPattern& p, float thickness, const IStrokeOptions& o, const IBlend* b) override;
+  // Through VQuadRaster under a plain scale (one composite for all the quads); as paths otherwise.
+  void FillVQuads(std::span<const IVQuad> quads) override;
+  // Straight into the pixels when every rectangle lands on whole device pixels of an image surface.
+  void FillRects(std::span<const IColoredRect> rects) override;
 
   void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) override;
   float MeasureText(const IText& t, const std::string& str) override;
@@ -59,7 +65,8 @@ public:
   int PixelHeight() const;
   // The surface drawn into (a window copies from it); null before the first frame.
   cairo_surface_t* Surface() const { return mSurface; }
-  // Long lines stroked with fast anti-aliasing go through the column raster (true) or cairo's fast mode.
+  // Long lines stroked with fast anti-aliasing go through the column raster and quads through the quad
+  // raster (true), or both through cairo's fast mode.
   void SetColumnRaster(bool on) { mUseColumnRaster = on; }
 
 private:
@@ -68,6 +75,8 @@ private:
   // Strokes the current path through the column raster (see ColumnRaster.h) when it is one open line of
   // many points under a plain scale, with mitred joins and butt ends; false (nothing drawn) otherwise.
   bool RasterStroke(const IColor& c, const IBlend* b, double width);
+  // FillRects through pixman's box fills; false (nothing drawn) where cairo must draw them.
+  bool FillPixelRects(std::span<const IColoredRect> rects);
   // The user-to-device transform when it is a plain scale and shift; false otherwise.
   bool PlainTransform(cairo_matrix_t& m) const;
   // Device pixels the clip leaves, as [l, r) x [t, b).
@@ -91,6 +100,8 @@ private:
   bool mInLayer = false;
   bool mUseColumnRaster = true;
   ColumnRaster mRaster;
+  VQuadRaster mQuadRaster;
+  std::vector<pixman_box32_t> mPixelBoxes, mRunBoxes;
   std::vector<ColumnRaster::Point> mPathPoints;
   IRECT mLayerBounds;
   // Shared with every loaded face: cairo may keep a face in its caches after this backend is gone.

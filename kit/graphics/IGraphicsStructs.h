@@ -107,6 +107,20 @@ struct IStrokeOptions
   EAntiAlias mAntiAlias = EAntiAlias::Default;
 };
 
+// A rectangle and the colour it is filled with.
+struct IColoredRect
+{
+  IColor color;
+  IRECT rect;
+};
+
+// A quad with vertical sides at x1 and x2; its top and bottom edges run straight from side to side.
+struct IVQuad
+{
+  float x1 = 0, x2 = 0, top1 = 0, top2 = 0, bottom1 = 0, bottom2 = 0;
+  IColor color;
+};
+
 struct IText
 {
   float mSize = 14.f; // pixels from the font's ascender to its descender, not the em size

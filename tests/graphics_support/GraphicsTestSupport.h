@@ -198,6 +198,20 @@ struct RecordingUI
   ScriptedPrompts* prompts = nullptr;
 };
 
+// A graphics context on a Cairo back buffer of its own, with the column and quad rasters on or off.
+struct CairoPicture
+{
+  IGraphics g;
+  IGraphicsCairo* cairo = nullptr;
+  CairoPicture(int width, int height, float scale, bool rasters) : g(nullptr, width, height, 60, scale)
+  {
+    auto backend = std::make_unique<IGraphicsCairo>();
+    cairo = backend.get();
+    cairo->SetColumnRaster(rasters);
+    g.SetBackend(std::move(backend));
+  }
+};
+
 // How many pixels of a Cairo back buffer differ from before (row by row, as Pixels returns them) by more
 // than tolerance levels in a channel. Cairo may round an anti-aliased curve under a clip a level apart.
 inline std::vector<IColor> Pixels(const IGraphicsCairo& cairo)

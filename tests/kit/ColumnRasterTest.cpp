@@ -8,6 +8,7 @@
 #include "kit/graphics/ColumnRaster.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/IGraphicsCairo.h"
+#include "graphics_support/GraphicsTestSupport.h"
 
 namespace
 {
@@ -65,17 +66,9 @@ std::vector<Line> Lines()
   return lines;
 }
 
-struct Picture
+struct Picture : CairoPicture
 {
-  IGraphics g;
-  IGraphicsCairo* cairo;
-  Picture(float scale, bool columnRaster) : g(nullptr, 420, 130, 60, scale)
-  {
-    auto b = std::make_unique<IGraphicsCairo>();
-    cairo = b.get();
-    cairo->SetColumnRaster(columnRaster);
-    g.SetBackend(std::move(b));
-  }
+  Picture(float scale, bool columnRaster) : CairoPicture(420, 130, scale, columnRaster) {}
   void Draw(const Line& line, bool inLayer, EAntiAlias aa = EAntiAlias::Fast)
   {
     cairo->BeginFrame(420, 130, g.GetDrawScale());
