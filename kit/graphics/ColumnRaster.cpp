@@ -30,11 +30,19 @@ void ColumnRaster::AddEdge(const Point& a, const Point& b)
   const int dir = a.x < b.x ? 1 : -1;
   const Point& p = dir > 0 ? a : b;
   const Point& q = dir > 0 ? b : a;
-  const double lo = double(S) * mL, hi = double(S) * mR;
+  const double lo = double(S) * mL, hi = double(S) * mR, rows = double(S) * (mB - mT);
   const int s0 = FirstSample(p.x, lo, hi), s1 = FirstSample(q.x, lo, hi);
   const double slope = (q.y - p.y) / (q.x - p.x);
+  if (!std::isfinite(slope))
+    return;
+  // In sample rows: S * (y - mT) - 0.5 at sample column s, whose first sample at or below is its ceiling.
+  const double base = S * (p.y - mT) - 0.5 + (0.5 - S * p.x) * slope;
   for (int s = s0; s < s1; ++s)
-    mCrossings.push_back({s, dir, p.y + ((s + 0.5) / S - p.x) * slope});
+  {
+    const double v = std::clamp(base + s * slope, 0.0, rows);
+    const int row = int(v);
+    mCrossings.push_back({s, 2 * (row + (v > row)) + (dir > 0)});
+  }
 }
 
 void ColumnRaster::AddPolygon(std::span<const Point> p)
@@ -112,16 +120,18 @@ bool ColumnRaster::Render()
   if (mCrossings.empty())
     return false;
   int minS = mCrossings.front().column, maxS = minS;
-  double minY = mCrossings.front().y, maxY = minY;
+  int minQ = mCrossings.front().rowDir, maxQ = minQ;
   for (const Crossing& c : mCrossings)
   {
     minS = std::min(minS, c.column);
     maxS = std::max(maxS, c.column);
-    minY = std::min(minY, c.y);
-    maxY = std::max(maxY, c.y);
+    minQ = std::min(minQ, c.rowDir);
+    maxQ = std::max(maxQ, c.rowDir);
   }
-  const int rowT = int(std::clamp(std::floor(minY), double(mT), double(mB)));
-  const int rowB = int(std::clamp(std::ceil(maxY), double(mT), double(mB)));
+  // Sample rows [minQ, maxQ) at most are covered: pixel rows from the first one's to the last one's.
+  minQ /= 2;
+  maxQ /= 2;
+  const int rowT = mT + minQ / S, rowB = mT + (maxQ + S - 1) / S;
   auto pixel = [](int sample) { return sample >= 0 ? sample / S : -((-sample + S - 1) / S); };
   const int colL = pixel(minS), colR = pixel(maxS) + 1;
   if (rowT >= rowB)
@@ -137,10 +147,9 @@ bool ColumnRaster::Render()
   mSorted.resize(mCrossings.size());
   mNext.assign(mStarts.begin(), mStarts.end() - 1);
   for (const Crossing& c : mCrossings)
-    mSorted[size_t(mNext[size_t(c.column - colL * S)]++)] = c;
+    mSorted[size_t(mNext[size_t(c.column - colL * S)]++)] = c.rowDir;
   for (int i = 0; i < columns; ++i)
-    std::sort(mSorted.begin() + mStarts[size_t(i)], mSorted.begin() + mStarts[size_t(i) + 1],
-              [](const Crossing& a, const Crossing& b) { return a.y < b.y; });
+    std::sort(mSorted.begin() + mStarts[size_t(i)], mSorted.begin() + mStarts[size_t(i) + 1]);
 
   mBoxL = colL;
   mBoxT = rowT;
@@ -157,7 +166,7 @@ bool ColumnRaster::Render()
 
   // Each covered stretch of a sample column adds its sample rows to the pixel rows it crosses: whole
   // rows as a run (started and ended in mFull), the rows at its ends in part.
-  const double top = rowT, limit = double(S) * mBoxH;
+  const int top = S * (rowT - mT);
   bool any = false;
   for (int col = 0; col < mBoxW; ++col)
   {
@@ -165,19 +174,18 @@ bool ColumnRaster::Render()
     for (int k = 0; k < S; ++k)
     {
       const int i = col * S + k;
-      int winding = 0;
-      double from = 0;
+      int winding = 0, from = 0;
       for (int j = mStarts[size_t(i)]; j < mStarts[size_t(i) + 1]; ++j)
       {
-        const Crossing& c = mSorted[size_t(j)];
+        const int c = mSorted[size_t(j)];
         const bool was = winding != 0;
-        winding += c.dir;
+        winding += (c & 1) ? 1 : -1;
         const bool is = winding != 0;
         if (!was && is)
-          from = c.y;
+          from = c / 2;
         else if (was && !is)
         {
-          const int qa = FirstSample(from - top, 0, limit), qb = FirstSample(c.y - top, 0, limit);
+          const int qa = from - top, qb = c / 2 - top;
           if (qa >= qb)
             continue;
           const int ra = qa / S, rb = qb / S;

@@ -48,11 +48,12 @@ public:
   }
 
 private:
+  // Where an edge crosses a sample column's centre line: the first sample row below it (counted from the
+  // top of the allowed pixels), twice, plus 1 where the edge runs right (0 left). Ordering by it orders by row.
   struct Crossing
   {
     int column; // sample column
-    int dir;    // +1 where the edge runs right, -1 left
-    double y;
+    int rowDir;
   };
   void AddEdge(const Point& a, const Point& b);
   void AddConvex(Point* p, int n); // turned to the first piece's orientation first
@@ -60,7 +61,8 @@ private:
   int mL = 0, mT = 0, mR = 0, mB = 0;
   int mBoxL = 0, mBoxT = 0, mBoxW = 0, mBoxH = 0, mStride = 0;
   int mOrientation = 0; // sign of the area of the stroke's first segment
-  std::vector<Crossing> mCrossings, mSorted;
+  std::vector<Crossing> mCrossings;
+  std::vector<int> mSorted; // rowDir of each crossing, by sample column
   std::vector<int> mStarts, mNext; // per sample column: first crossing, next free place
   std::vector<int> mFull, mPart; // per pixel row of one column: whole-row runs and partial counts
   std::vector<unsigned char> mMask;
