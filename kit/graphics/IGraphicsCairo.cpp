@@ -479,8 +479,9 @@ bool IGraphicsCairo::FillPixelRects(std::span<const IColoredRect> rects)
   double sx = 0, sy = 0, ox = 0, oy = 0;
   cairo_surface_get_device_scale(target, &sx, &sy);
   cairo_surface_get_device_offset(target, &ox, &oy);
-  if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || sx != 1 || sy != 1 || ox != std::round(ox) ||
-      oy != std::round(oy))
+  uint32_t* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
+  if (!bits || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || sx != 1 || sy != 1 ||
+      ox != std::round(ox) || oy != std::round(oy) || std::abs(ox) >= kFarPixels || std::abs(oy) >= kFarPixels)
     return false;
   // Device pixels of an edge; false unless it lies on one (within float rounding) and within reach.
   auto pixel = [](double v, long& out) {
@@ -537,13 +538,12 @@ bool IGraphicsCairo::FillPixelRects(std::span<const IColoredRect> rects)
                            int32_t(std::min(rr, cr) + ix), int32_t(std::min(b, cb) + iy)});
   }
   cairo_surface_flush(target);
-  pixman_image_t* image = pixman_image_create_bits(
-    format == CAIRO_FORMAT_ARGB32 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, cairo_image_surface_get_width(target),
-    cairo_image_surface_get_height(target), reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
-    cairo_image_surface_get_stride(target));
+  pixman_image_t* image =
+    pixman_image_create_bits(format == CAIRO_FORMAT_ARGB32 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8,
+                             cairo_image_surface_get_width(target), cairo_image_surface_get_height(target), bits,
+                             cairo_image_surface_get_stride(target));
   if (!image)
     return false;
-  uint32_t* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
   const int strideWords = cairo_image_surface_get_stride(target) / 4;
   for (size_t a = 0; a < rects.size();)
   {

@@ -65,8 +65,8 @@ public:
   int PixelHeight() const;
   // The surface drawn into (a window copies from it); null before the first frame.
   cairo_surface_t* Surface() const { return mSurface; }
-  // Long lines stroked with fast anti-aliasing go through the column raster and quads through the quad
-  // raster (true), or both through cairo's fast mode.
+  // Long lines stroked with fast anti-aliasing go through the column raster, quads through the quad raster
+  // and pixel-aligned rectangles straight into the pixels (true), or all through cairo (false).
   void SetColumnRaster(bool on) { mUseColumnRaster = on; }
 
 private:

@@ -44,10 +44,17 @@ void VQuadRaster::Reset(int l, int t, int r, int b)
   mLevels.clear();
 }
 
-void VQuadRaster::Add(const Quad& q)
+void VQuadRaster::Add(const Quad& quad)
 {
-  if (!Finite(q) || !(q.x1 < q.x2))
+  if (!Finite(quad) || quad.x1 == quad.x2)
     return;
+  Quad q = quad;
+  if (q.x1 > q.x2) // the same quad from its other side
+  {
+    std::swap(q.x1, q.x2);
+    std::swap(q.top1, q.top2);
+    std::swap(q.bottom1, q.bottom2);
+  }
   mQuads.push_back(q);
   Levels levels;
   for (int n = 0; n <= S * S; ++n)

@@ -20,7 +20,7 @@ public:
   // Starts over; the picture may cover only the device pixels [l, r) x [t, b).
   void Reset(int l, int t, int r, int b);
   // Quads in any order; where their x ranges overlap, samples take the colour of the one added last.
-  // Quads with a coordinate that is not finite are left out.
+  // Quads with a coordinate that is not finite, or with no width, are left out.
   void Add(const Quad& q);
   // Renders into a picture of Width() x Height() pixels at (Left(), Top()), rows Stride() bytes apart;
   // false when it covers nothing. Call Clear() once the picture has been used.

@@ -143,6 +143,14 @@ TEST(VQuadRaster, CoversPixelsExactly)
     for (int x = 9; x <= 20; ++x)
       EXPECT_EQ(PixelAt(r, x, y), x >= 10 && x < 20 && y >= 30 && y < 40 ? red : 0u) << x << "," << y;
 
+  // The same quad given from its right side.
+  r.Reset(0, 0, 100, 100);
+  r.Add({20, 10, 30, 30, 40, 40, red});
+  ASSERT_TRUE(r.Render());
+  EXPECT_EQ(r.Left(), 10);
+  EXPECT_EQ(r.Width(), 10);
+  EXPECT_EQ(PixelAt(r, 15, 35), red);
+
   // Half a pixel lower and half a pixel to the right: the edge rows and columns at half.
   r.Reset(0, 0, 100, 100);
   r.Add({10.5, 20.5, 30.5, 30.5, 40.5, 40.5, red});
