@@ -997,7 +997,9 @@ TEST(GraphControl, KeptLayersFollowEveryChange)
     fresh.g.Draw();
     const std::string what = "record " + std::to_string(live.Count());
     if (live.Count() % d == 0)
+    {
       EXPECT_EQ(1, kept.graph->LayersDrawnAgain()) << what;
+    }
     EXPECT_LE(kept.graph->LayersDrawnAgain(), 1) << what;
     drawnAgain += kept.graph->LayersDrawnAgain();
     EXPECT_LE(CountDifferent(*kept.cairo, *fresh.cairo), 8) << what;

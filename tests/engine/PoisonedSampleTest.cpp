@@ -93,7 +93,10 @@ TEST_P(PoisonedSample, WindowsReadAsACleanRunOnceItHasLeft)
       ASSERT_EQ(p.GetSamplePeakMax(true), c.GetSamplePeakMax(true));
     }
     // The interval peak starts again at every check, as at every log step.
-    if (t > kPoisonAt + 48000) ASSERT_EQ(p.GetTruePeak(true), c.GetTruePeak(true)) << "at sample " << t;
+    if (t > kPoisonAt + 48000)
+    {
+      ASSERT_EQ(p.GetTruePeak(true), c.GetTruePeak(true)) << "at sample " << t;
+    }
     clean.engine.ClearIntervalPeaks();
     poisoned.engine.ClearIntervalPeaks();
     ASSERT_TRUE(std::isfinite(p.mPSR));
