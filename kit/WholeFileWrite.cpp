@@ -2,9 +2,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,14 +35,42 @@ std::string FolderOf(const std::string& path)
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A link is followed to the file it names, so the link itself stays in place.
-std::string ResolveTarget(const std::string& path)
+// A link is followed to the file it names, so the link itself stays in place; so is a link whose
+// file does not exist yet, which the write then creates. A chain of links is followed as open
+// would follow it; a loop ends in ELOOP.
+std::error_code ResolveTarget(const std::string& path, std::string& target)
+{
+  target = path;
+  for (int hops = 0;; ++hops)
+  {
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return {};
+    if (hops == 40)
+      return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    std::string next(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+    if (n < 0)
+      return LastError();
+    if (n == 0)
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (static_cast<std::size_t>(n) >= next.size())
+      return std::make_error_code(std::errc::filename_too_long);
+    next.resize(static_cast<std::size_t>(n));
+    // A relative link names a file beside the link.
+    target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
+  }
+}
+
+// Why a folder refused the temporary file. A pseudo file system takes no new files: /sys says
+// "Permission denied", but /proc says "No such file or directory" of the folder that is there,
+// which would send the user looking for a missing path.
+std::error_code CreateError(int error, const std::string& folder)
 {
   struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-    return path;
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
+  if (error == ENOENT && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    error = EACCES;
+  return {error, std::generic_category()};
 }
 
 // A fresh hidden file in folder, created for writing. The target's name is left out: a long name
@@ -97,11 +123,15 @@ WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std
 {
   if (path.empty())
     return WriteResult(std::errc::no_such_file_or_directory);
-  const std::string target = ResolveTarget(path);
+  // A new name is never written through a link, not even one to a missing file.
+  struct stat any{};
+  if (mode == EFileWriteMode::kCreateNew && ::lstat(path.c_str(), &any) == 0)
+    return WriteResult(std::errc::file_exists);
+  std::string target;
+  if (const std::error_code error = ResolveTarget(path, target))
+    return WriteResult(error);
   struct stat old{};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && mode == EFileWriteMode::kCreateNew)
-    return WriteResult(std::errc::file_exists);
   if (exists && S_ISDIR(old.st_mode))
     return WriteResult(std::errc::is_a_directory);
   if (exists && !S_ISREG(old.st_mode))
@@ -111,7 +141,7 @@ WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std
   std::string temp;
   const int fd = CreateTemporary(folder, temp);
   if (fd < 0)
-    return WriteResult(LastError());
+    return WriteResult(CreateError(errno ? errno : EIO, folder));
   if (exists)
     ::fchmod(fd, old.st_mode & 07777);
   std::FILE* file = ::fdopen(fd, "wb");

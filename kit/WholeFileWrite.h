@@ -33,9 +33,11 @@ enum class EFileWriteMode
 };
 
 // Writes through write (false: it failed, errno says why), then puts the file at path. A path
-// that is a link is written through to the file it names; a path that names a directory, a
-// FIFO or a device is refused without opening it. The new file keeps the mode of the one it
-// replaces.
+// that is a link is written through to the file it names, which is created when it is missing
+// (kReplace only: kCreateNew takes no name that is there, link or not); a path that names a
+// directory, a FIFO or a device is refused without opening it. The new file keeps the mode of
+// the one it replaces. A file-size limit (RLIMIT_FSIZE) fails the write with EFBIG only where
+// the process ignores SIGXFSZ: that is the program's choice, never the writer's.
 WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                            EFileWriteMode mode = EFileWriteMode::kReplace);
 WriteResult WriteWholeFile(const std::string& path, std::string_view data,

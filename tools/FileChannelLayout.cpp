@@ -29,14 +29,14 @@ const FileChannelLayout& LayoutForChannels(int channels)
   return kFileLayouts[static_cast<size_t>(std::clamp(channels, 1, kMaxChannels) - 1)];
 }
 
-bool ChooseFileChannelLayout(const MeasureOptions& options, int channels, std::vector<ParamSetting>& settings)
+EChannelsChosen ChooseFileChannelLayout(const MeasureOptions& options, int channels, std::vector<ParamSetting>& settings)
 {
   if (!options.restore.empty())
-    return false;
+    return EChannelsChosen::kNone;
   const bool setByUser = std::any_of(settings.begin(), settings.end(),
                                      [](const ParamSetting& s) { return s.idx == kChannelConfig; });
   if (setByUser)
-    return false;
+    return EChannelsChosen::kNone;
   const FileChannelLayout& layout = LayoutForChannels(channels);
   const bool routingSet = std::any_of(settings.begin(), settings.end(),
                                       [](const ParamSetting& s) { return s.idx == kChannelRouting; });
@@ -44,12 +44,13 @@ bool ChooseFileChannelLayout(const MeasureOptions& options, int channels, std::v
   std::string error;
   if (!ReadParamSetting("Channel Config", layout.config, config, error) ||
       !ReadParamSetting("Channel Routing", layout.routing, routing, error))
-    return false;
+    return EChannelsChosen::kNone;
   settings.push_back(config);
   // A routing the user gave stays.
-  if (!routingSet)
-    settings.push_back(routing);
-  return true;
+  if (routingSet)
+    return EChannelsChosen::kConfigOnly;
+  settings.push_back(routing);
+  return EChannelsChosen::kConfigAndRouting;
 }
 
 std::vector<int> UnmeasuredChannels(int channelConfig, int channels)

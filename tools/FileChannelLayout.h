@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/MeasureOptions.h"
+#include "tools/MeasureReport.h"
 #include "tools/ParamSettings.h"
 
 // "Channel Config" and "Channel Routing" by their display texts, as a host with the file's bus
@@ -18,9 +19,9 @@ struct FileChannelLayout
 const FileChannelLayout& LayoutForChannels(int channels);
 
 // When nothing the user gave sets "Channel Config" (no --set of it, no --restore: a state holds
-// every setting; presets apply without it), appends the settings of the file's layout and
-// returns true.
-bool ChooseFileChannelLayout(const MeasureOptions& options, int channels, std::vector<ParamSetting>& settings);
+// every setting; presets apply without it), appends the settings of the file's layout (its
+// routing only where the user set none) and says what it chose.
+EChannelsChosen ChooseFileChannelLayout(const MeasureOptions& options, int channels, std::vector<ParamSetting>& settings);
 
 // The file's channels (1-based) that a "Channel Config" value leaves unmeasured.
 std::vector<int> UnmeasuredChannels(int channelConfig, int channels);

@@ -82,8 +82,11 @@ std::string FormatReportTable(const MeasureReport& r)
   std::snprintf(head, sizeof head, "%s: %d ch, %.0f Hz, %.1f s\n", r.file.c_str(), r.channels, r.sampleRate,
                 r.seconds);
   o << head;
-  o << "  Channels: \"" << r.channelConfig << "\", routing \"" << r.channelRouting << "\""
-    << (r.channelsChosen ? " (chosen for the file's channels)" : "") << "\n";
+  constexpr const char* chosen = " (chosen for the file's channels)";
+  const bool configOnly = r.channelsChosen == EChannelsChosen::kConfigOnly;
+  o << "  Channels: \"" << r.channelConfig << "\"" << (configOnly ? chosen : "") << ", routing \""
+    << r.channelRouting << "\"" << (configOnly ? " (from --set)" : "")
+    << (r.channelsChosen == EChannelsChosen::kConfigAndRouting ? chosen : "") << "\n";
   const std::string rel = r.unit.empty() ? std::string() : " " + r.unit;
   auto row = [&](const char* name, const std::string& value, const std::string& unit) {
     char buf[160];

@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+// What the host chose of "Channel Config" and "Channel Routing" for the file's channels.
+enum class EChannelsChosen
+{
+  kNone,             // the user's (--set, --restore)
+  kConfigAndRouting,
+  kConfigOnly,       // the routing came from --set
+};
+
 // What the offline host read back from the output parameters at the end of a file.
 // An empty optional stands for "no data".
 struct MeasureReport
@@ -18,7 +26,7 @@ struct MeasureReport
   std::string peakUnit;       // "dBFS"
   std::string channelConfig;  // "Channel Config" and "Channel Routing" texts
   std::string channelRouting;
-  bool channelsChosen = false;       // chosen for the file's channels, not set by the user
+  EChannelsChosen channelsChosen = EChannelsChosen::kNone;
   std::vector<int> unmeasuredChannels; // 1-based channels of the file the configuration leaves out
   long long nonFiniteSamples = 0;    // NaN or infinite samples, measured as silence
   double firstNonFiniteSeconds = 0;

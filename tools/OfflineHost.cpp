@@ -161,7 +161,7 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   SoundFileReader file;
   if (!file.Open(options.file, error) || !CheckMeasurable(options.file, file, error))
     return false;
-  const bool channelsChosen = ChooseFileChannelLayout(options, file.Channels(), settings);
+  const EChannelsChosen channelsChosen = ChooseFileChannelLayout(options, file.Channels(), settings);
   if (!options.format.empty())
   {
     const bool ok = RunFormatMeasurement(options, settings, file, report, error);

@@ -1,5 +1,6 @@
 // The offline host: measures an audio file with the plug-in as a DAW would and prints what
 // the output parameters report.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+  // Under a file-size limit (ulimit -f) a save then fails with "File too large" and is cleaned up,
+  // instead of the process being killed half-way with a temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   MeasureOptions options;
   std::string error;

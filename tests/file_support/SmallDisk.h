@@ -1,7 +1,9 @@
 #pragma once
 // A full disk for one piece of work: it runs in a forked child whose files cannot grow past a
 // few bytes (RLIMIT_FSIZE, with SIGXFSZ ignored, so a write past the limit fails with EFBIG as a
-// write to a full disk fails with ENOSPC). Needs no mount and no root.
+// write to a full disk fails with ENOSPC). Needs no mount and no root. With the signal left at
+// its default, the child is the shell after "ulimit -f": a program started from it must ignore
+// the signal itself, or it is killed by the first write past the limit.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -17,9 +19,16 @@
 
 namespace small_disk
 {
+enum class ESizeSignal
+{
+  kIgnored,
+  kDefault,
+};
+
 // Runs body in the child and hands back the text it returned; "child failed ..." when the child
 // did not end normally. Create no threads before: the child starts with the calling one alone.
-inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& body)
+inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& body,
+                       ESizeSignal sizeSignal = ESizeSignal::kIgnored)
 {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0)
@@ -30,7 +39,7 @@ inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& bo
   if (pid == 0)
   {
     ::close(pipeFds[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, sizeSignal == ESizeSignal::kIgnored ? SIG_IGN : SIG_DFL);
     const rlimit limit{limitBytes, limitBytes};
     std::string text = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? body() : "no limit";
     // A pipe is not a file: the limit does not hold for it.

@@ -128,3 +128,71 @@ TEST_F(WholeFileWrite, NewNameAndLinkedName)
   EXPECT_EQ(ReadAll(mDir / "real" / "scheme.gcls"), "new");
   EXPECT_EQ(Names(mDir / "real"), std::vector<std::string>{"scheme.gcls"});
 }
+
+// A link whose file is missing is kept, and the file it names is made; the temporary file lives
+// beside that file, so a crash never leaves one beside the link.
+TEST_F(WholeFileWrite, LinkToAMissingFileCreatesItAndStaysALink)
+{
+  fs::create_directory(mDir / "links");
+  fs::create_directory(mDir / "real");
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<fs::path, fs::path>> links; // link, what it names
+    fs::path created;
+  };
+  const Case cases[] = {
+    {"absolute", {{"links/a.csv", mDir / "real" / "a.csv"}}, "real/a.csv"},
+    {"relative to the link", {{"links/b.csv", "../real/b.csv"}}, "real/b.csv"},
+    {"a chain", {{"links/c.csv", "c2.csv"}, {"links/c2.csv", mDir / "real" / "c.csv"}}, "real/c.csv"},
+  };
+  for (const Case& c : cases)
+  {
+    for (const auto& [link, named] : c.links)
+      fs::create_symlink(named, mDir / link);
+    const auto namesBefore = Names(mDir / "links");
+    const WriteResult r = WriteWholeFile((mDir / c.links.front().first).string(), "new");
+    ASSERT_TRUE(r) << c.what << ": " << r.Reason();
+    EXPECT_EQ(ReadAll(mDir / c.created), "new") << c.what;
+    EXPECT_EQ(Names(mDir / "links"), namesBefore) << c.what;
+    for (const auto& [link, named] : c.links)
+    {
+      EXPECT_TRUE(fs::is_symlink(mDir / link)) << c.what;
+      EXPECT_EQ(fs::read_symlink(mDir / link), named) << c.what;
+    }
+    // And once it is there, the next save replaces it the same way.
+    ASSERT_TRUE(WriteWholeFile((mDir / c.links.front().first).string(), "newer")) << c.what;
+    EXPECT_EQ(ReadAll(mDir / c.created), "newer") << c.what;
+  }
+  EXPECT_EQ(Names(mDir / "real"), (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
+}
+
+TEST_F(WholeFileWrite, LinkThatCannotLeadToAFileFailsAndStays)
+{
+  fs::create_symlink(mDir / "missing" / "x.csv", mDir / "nofolder.csv");
+  fs::create_symlink("loop2.csv", mDir / "loop1.csv");
+  fs::create_symlink("loop1.csv", mDir / "loop2.csv");
+  fs::create_symlink("elsewhere.csv", mDir / "dangling.csv");
+  struct Case
+  {
+    const char* what;
+    const char* link;
+    EFileWriteMode mode;
+    std::errc expected;
+  };
+  const Case cases[] = {
+    {"a folder that is not there", "nofolder.csv", EFileWriteMode::kReplace, std::errc::no_such_file_or_directory},
+    {"a loop", "loop1.csv", EFileWriteMode::kReplace, std::errc::too_many_symbolic_link_levels},
+    {"a new name taken by a link", "dangling.csv", EFileWriteMode::kCreateNew, std::errc::file_exists},
+  };
+  const auto before = Names(mDir);
+  for (const Case& c : cases)
+  {
+    const WriteResult r = WriteWholeFile((mDir / c.link).string(), "new", c.mode);
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_EQ(r.Error(), std::make_error_code(c.expected)) << c.what << ": " << r.Reason();
+    EXPECT_TRUE(fs::is_symlink(mDir / c.link)) << c.what;
+  }
+  EXPECT_EQ(Names(mDir), before);
+  EXPECT_FALSE(fs::exists(mDir / "missing"));
+}

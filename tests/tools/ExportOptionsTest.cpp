@@ -65,12 +65,25 @@ TEST(OfflineHostExports, PythonCsvReadsTheTableAndItAgreesWithTheReport)
   }
 }
 
-TEST(OfflineHostExports, UnwritableExportIsAnError)
+TEST(OfflineHostExports, UnwritableExportIsAnErrorThatSaysWhy)
 {
   TempDir dir;
   const auto wav = dir.Path() / "tone.wav";
   WriteWav(wav, 2, 48000, Tone(48000, 0.5));
-  const ToolRun run = RunTool({"measure", wav.string(), "--csv", (dir.Path() / "no" / "t.csv").string()});
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("cannot write measurement table"), std::string::npos) << run.err;
+  const struct
+  {
+    std::string path;
+    std::errc reason;
+  } cases[] = {
+    {(dir.Path() / "no" / "t.csv").string(), std::errc::no_such_file_or_directory},
+    // A pseudo file system's file is there; its folder takes no new file, for root neither.
+    {"/proc/version", std::errc::permission_denied},
+  };
+  for (const auto& c : cases)
+  {
+    const ToolRun run = RunTool({"measure", wav.string(), "--csv", c.path});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "orvalen3: cannot write measurement table \"" + c.path +
+                         "\": " + std::make_error_code(c.reason).message() + "\n");
+  }
 }

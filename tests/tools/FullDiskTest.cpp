@@ -1,5 +1,6 @@
-// The offline host's saves on a full disk: the old file stays, nothing half-written is left,
-// and the run ends with exit code 2 and one line naming the file and the reason.
+// The offline host's saves on a full disk or under a file-size limit (ulimit -f): the old file
+// stays, nothing half-written is left, and the run ends with exit code 2 and one line naming the
+// file and the reason.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,15 +39,26 @@ TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(args.back());
     const std::string old = "an older good file";
-    small_disk::WriteAll(target, old);
-    // Above the one line of the message, below every file written.
-    const std::string result = small_disk::Run(400, [&] {
-      const ToolRun run = RunTool(args);
-      return std::to_string(run.exitCode) + "|" + run.err;
-    });
-    EXPECT_EQ(result, "2|orvalen3: cannot write " + std::string(c.what) + " \"" + target.string() + "\": " + reason + "\n");
-    EXPECT_EQ(small_disk::ReadAll(target), old);
-    EXPECT_EQ(small_disk::Names(out), std::vector<std::string>{"saved"});
+    // A shell's "ulimit -f" leaves SIGXFSZ at its default, which kills at the limit.
+    for (const auto sizeSignal : {small_disk::ESizeSignal::kIgnored, small_disk::ESizeSignal::kDefault})
+    {
+      SCOPED_TRACE(sizeSignal == small_disk::ESizeSignal::kIgnored ? "SIGXFSZ ignored" : "SIGXFSZ default");
+      small_disk::WriteAll(target, old);
+      // Above the one line of the message, below every file written.
+      const std::string result = small_disk::Run(
+        400,
+        [&] {
+          const ToolRun run = RunTool(args);
+          return std::to_string(run.exitCode) + "|" + run.err;
+        },
+        sizeSignal);
+      EXPECT_EQ(result, "2|orvalen3: cannot write " + std::string(c.what) + " \"" + target.string() + "\": " + reason + "\n");
+      EXPECT_EQ(small_disk::ReadAll(target), old);
+      EXPECT_EQ(small_disk::Names(out), std::vector<std::string>{"saved"});
+      for (const auto& name : small_disk::Names(out))
+        if (name != "saved")
+          std::filesystem::remove(out / name);
+    }
     // Without the limit the same run writes the file whole.
     const ToolRun run = RunTool(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -332,10 +332,27 @@ TEST(OfflineHost, ChannelLayoutFollowsTheFile)
       }
   }
   const auto wav = dir.Path() / "ch6.wav";
-  ToolRun table = RunTool({"measure", wav.string()});
-  EXPECT_NE(table.out.find("Channels: \"5.1/6.0 Ch\", routing \"5.1 ITU\" (chosen for the file's channels)"),
-            std::string::npos)
-    << table.out;
+  // The table's line says which of the two the host chose.
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* line;
+  } lines[] = {
+    {{}, "  Channels: \"5.1/6.0 Ch\", routing \"5.1 ITU\" (chosen for the file's channels)\n"},
+    {{"--set", "Channel Routing=5.1 Film"},
+     "  Channels: \"5.1/6.0 Ch\" (chosen for the file's channels), routing \"5.1 Film\" (from --set)\n"},
+    {{"--set", "Channel Config=Stereo"}, "  Channels: \"Stereo\", routing \"2.0 Stereo\"\n"},
+  };
+  for (const auto& l : lines)
+    for (const char* format : {"", "vst3"})
+    {
+      std::vector<std::string> args = {"measure", wav.string()};
+      args.insert(args.end(), l.args.begin(), l.args.end());
+      if (*format)
+        args.insert(args.end(), {"--format", format});
+      const ToolRun table = RunTool(args);
+      EXPECT_NE(table.out.find(l.line), std::string::npos) << format << "\n" << table.out;
+    }
   // The user's configuration stays; the channels it leaves out are named on stderr.
   ToolRun run = RunTool({"measure", wav.string(), "--json", "--set", "Channel Config=Stereo"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
