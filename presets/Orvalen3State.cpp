@@ -45,6 +45,20 @@ uint64_t RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
   return dropped;
 }
 
+// Whether the elapsed or wall-clock time of a log can go on from its newest record in this
+// Timer Mode. A record stamped in System reads its own time of day; an Elapsed record does not
+// (short of a take begun at midnight). TimeCode follows the host's position wherever it is.
+bool GoesOnInTimerMode(const LogRecord& newest, int timerMode) {
+  const bool readsWallClock = newest.mMonth >= 1 && newest.mMonth <= 12 && newest.mDay >= 1 &&
+                              newest.mHours == newest.mClockHour && newest.mMinutes == newest.mClockMinute &&
+                              newest.mSeconds == newest.mClockSecond && newest.mTenths == newest.mClockTenth;
+  switch (timerMode) {
+    case 0: return !readsWallClock;
+    case 2: return readsWallClock;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 bool Orvalen3::SerializeState(IByteChunk& chunk) { return WriteStateChunk(chunk); }
@@ -85,41 +99,55 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos, const NamedP
   ReinitBatch batch(*this);
   ApplyResolvedParams(*this, *resolved);
   NameFirstPresetSlot(*this, resolved->mPresetName);
-  // A chunk without logs (a preset) leaves both logs as they were.
-  const auto keepLiveLog = [this](bool keep) {
+  // A chunk without logs (a preset) leaves the stored log alone, and the live log too while the
+  // time base its records were stamped in stays: the mirrors still hold the Timer Mode and
+  // Channel Config they were measured with. A preset that changes either starts a new take at
+  // zero, as the user's change does.
+  const bool keepLiveLog = !view.hasLogs && GetParam(kTimerMode)->Int() == mTimerMode &&
+                           GetParam(kChannelConfig)->Int() == mChannelConfig;
+  const auto setKeepLiveLog = [this](bool keep) {
     std::lock_guard<WDL_Mutex> lock(mProcessLock);
     mKeepLiveLogOnReset = keep;
   };
-  if (!view.hasLogs) keepLiveLog(true);
+  if (keepLiveLog) setKeepLiveLog(true);
   OnParamReset(kPresetRecall);
-  if (!view.hasLogs) keepLiveLog(false);
+  if (keepLiveLog) setKeepLiveLog(false);
   RestoreShortfall shortfall;
   shortfall.logCut = view.logCut;
   shortfall.missingRecords = view.missingRecords;
   // After the parameter handling, which may reset the measurement, the saved logs go in place.
-  if (view.hasLogs) shortfall.droppedRecords = RestoreLogs(view.liveRecords, view.storedRecords);
+  if (view.hasLogs) RestoreLogs(view.liveRecords, view.storedRecords, shortfall);
   mRestoreShortfall = shortfall;
   return static_cast<int>(view.endPos);
 }
 
-uint64_t Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
+void Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords,
+                           RestoreShortfall& shortfall) {
   // A day's log takes long to copy: the audio thread is not held up for it. It appends no record
   // until the restored ones are in place, so none lands between them; a block under way when
   // the restore starts finishes first.
   mLogsRestoring.store(true, std::memory_order_release);
   { std::lock_guard<WDL_Mutex> wait(mProcessLock); }
-  const uint64_t dropped = RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
+  shortfall.droppedRecords = RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
   int64_t newest = -1;
   {
     auto live = mLogRecords.Read();
-    if (live.Count() > 0) newest = live[live.Count() - 1].TimerTenths();
+    if (live.Count() > 0) {
+      const LogRecord& record = live[live.Count() - 1];
+      if (GoesOnInTimerMode(record, mTimerMode))
+        newest = record.TimerTenths();
+      else
+        shortfall.setAsideRecords = static_cast<uint64_t>(live.Count());
+    }
   }
+  // A live log stamped in another Timer Mode than the state's (as a preset once left it) cannot
+  // go on as one take: the next record would jump. A new take starts at zero instead.
+  if (shortfall.setAsideRecords > 0) mLogRecords.Clear();
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   mNewestLiveTenths = newest;
   ContinueClockFromLiveLog();
   mRestoredLogsAwaitAudio = true;
   mLogsRestoring.store(false, std::memory_order_release);
-  return dropped;
 }
 
 std::string Orvalen3::DescribeShortfall(const RestoreShortfall& s) {
@@ -131,6 +159,11 @@ std::string Orvalen3::DescribeShortfall(const RestoreShortfall& s) {
   if (s.droppedRecords > 0) {
     if (!text.empty()) text += "; ";
     text += std::to_string(s.droppedRecords) + " log records with impossible values were dropped";
+  }
+  if (s.setAsideRecords > 0) {
+    if (!text.empty()) text += "; ";
+    text += "the live log (" + std::to_string(s.setAsideRecords) +
+            " records) was timed in another Timer Mode and was not taken in: a new one starts at zero";
   }
   return text;
 }
