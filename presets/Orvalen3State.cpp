@@ -53,8 +53,8 @@ bool GoesOnInTimerMode(const LogRecord& newest, int timerMode) {
                               newest.mHours == newest.mClockHour && newest.mMinutes == newest.mClockMinute &&
                               newest.mSeconds == newest.mClockSecond && newest.mTenths == newest.mClockTenth;
   switch (timerMode) {
-    case 0: return !readsWallClock;
-    case 2: return readsWallClock;
+    case 0: return !readsWallClock;  // Elapsed
+    case 2: return readsWallClock;  // System
     default: return true;
   }
 }
