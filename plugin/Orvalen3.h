@@ -80,21 +80,17 @@ public:
   // Every settings mirror takes its parameter's current value.
   void CopyParamsToMirrors();
   IPresetStore mPresetStore;
+  // Replaces both logs with the records of a state chunk (224 bytes each); records with
+  // fields the measurement cannot have written are dropped. Returns how many were dropped.
+  uint64_t RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords);
   // What the last state restore could not take in: a log section cut short, records missing
-  // from it or dropped as unsound, a live log timed in another Timer Mode. Empty when the
-  // restore took everything.
+  // from it or dropped as unsound. Empty when the restore took everything.
   struct RestoreShortfall
   {
     bool logCut = false;
     uint64_t missingRecords = 0;
     uint64_t droppedRecords = 0;
-    uint64_t setAsideRecords = 0;
   };
-  // Replaces both logs with the records of a state chunk (224 bytes each); records with
-  // fields the measurement cannot have written are dropped, and a live log that cannot go on
-  // in the restored Timer Mode is not taken in. Both are noted in shortfall.
-  void RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords,
-                   RestoreShortfall& shortfall);
   RestoreShortfall LastRestoreShortfall() const { return mRestoreShortfall; }
   // One line for a reader, or an empty text when nothing fell short.
   static std::string DescribeShortfall(const RestoreShortfall& s);

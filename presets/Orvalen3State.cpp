@@ -45,20 +45,6 @@ uint64_t RefillLog(LogRecordList& list, std::span<const uint8_t> records) {
   return dropped;
 }
 
-// Whether the elapsed or wall-clock time of a log can go on from its newest record in this
-// Timer Mode. A record stamped in System reads its own time of day; an Elapsed record does not
-// (short of a take begun at midnight). TimeCode follows the host's position wherever it is.
-bool GoesOnInTimerMode(const LogRecord& newest, int timerMode) {
-  const bool readsWallClock = newest.mMonth >= 1 && newest.mMonth <= 12 && newest.mDay >= 1 &&
-                              newest.mHours == newest.mClockHour && newest.mMinutes == newest.mClockMinute &&
-                              newest.mSeconds == newest.mClockSecond && newest.mTenths == newest.mClockTenth;
-  switch (timerMode) {
-    case 0: return !readsWallClock;  // Elapsed
-    case 2: return readsWallClock;  // System
-    default: return true;
-  }
-}
-
 }  // namespace
 
 bool Orvalen3::SerializeState(IByteChunk& chunk) { return WriteStateChunk(chunk); }
@@ -116,38 +102,29 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos, const NamedP
   shortfall.logCut = view.logCut;
   shortfall.missingRecords = view.missingRecords;
   // After the parameter handling, which may reset the measurement, the saved logs go in place.
-  if (view.hasLogs) RestoreLogs(view.liveRecords, view.storedRecords, shortfall);
+  if (view.hasLogs) shortfall.droppedRecords = RestoreLogs(view.liveRecords, view.storedRecords);
   mRestoreShortfall = shortfall;
   return static_cast<int>(view.endPos);
 }
 
-void Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords,
-                           RestoreShortfall& shortfall) {
+uint64_t Orvalen3::RestoreLogs(std::span<const uint8_t> liveRecords, std::span<const uint8_t> storedRecords) {
   // A day's log takes long to copy: the audio thread is not held up for it. It appends no record
   // until the restored ones are in place, so none lands between them; a block under way when
   // the restore starts finishes first.
   mLogsRestoring.store(true, std::memory_order_release);
   { std::lock_guard<WDL_Mutex> wait(mProcessLock); }
-  shortfall.droppedRecords = RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
+  const uint64_t dropped = RefillLog(mLogRecords, liveRecords) + RefillLog(mStoredLogRecords, storedRecords);
   int64_t newest = -1;
   {
     auto live = mLogRecords.Read();
-    if (live.Count() > 0) {
-      const LogRecord& record = live[live.Count() - 1];
-      if (GoesOnInTimerMode(record, mTimerMode))
-        newest = record.TimerTenths();
-      else
-        shortfall.setAsideRecords = static_cast<uint64_t>(live.Count());
-    }
+    if (live.Count() > 0) newest = live[live.Count() - 1].TimerTenths();
   }
-  // A live log stamped in another Timer Mode than the state's (as a preset once left it) cannot
-  // go on as one take: the next record would jump. A new take starts at zero instead.
-  if (shortfall.setAsideRecords > 0) mLogRecords.Clear();
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   mNewestLiveTenths = newest;
   ContinueClockFromLiveLog();
   mRestoredLogsAwaitAudio = true;
   mLogsRestoring.store(false, std::memory_order_release);
+  return dropped;
 }
 
 std::string Orvalen3::DescribeShortfall(const RestoreShortfall& s) {
@@ -159,11 +136,6 @@ std::string Orvalen3::DescribeShortfall(const RestoreShortfall& s) {
   if (s.droppedRecords > 0) {
     if (!text.empty()) text += "; ";
     text += std::to_string(s.droppedRecords) + " log records with impossible values were dropped";
-  }
-  if (s.setAsideRecords > 0) {
-    if (!text.empty()) text += "; ";
-    text += "the live log (" + std::to_string(s.setAsideRecords) +
-            " records) was timed in another Timer Mode and was not taken in: a new one starts at zero";
   }
   return text;
 }
