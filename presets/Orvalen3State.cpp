@@ -85,14 +85,19 @@ int Orvalen3::ReadStateChunk(const IByteChunk& chunk, int startPos, const NamedP
   ReinitBatch batch(*this);
   ApplyResolvedParams(*this, *resolved);
   NameFirstPresetSlot(*this, resolved->mPresetName);
-  // A chunk without logs (a preset) leaves both logs as they were.
-  const auto keepLiveLog = [this](bool keep) {
+  // A chunk without logs (a preset) leaves the stored log alone, and the live log too while the
+  // time base its records were stamped in stays: the mirrors still hold the Timer Mode and
+  // Channel Config they were measured with. A preset that changes either starts a new take at
+  // zero, as the user's change does.
+  const bool keepLiveLog = !view.hasLogs && GetParam(kTimerMode)->Int() == mTimerMode &&
+                           GetParam(kChannelConfig)->Int() == mChannelConfig;
+  const auto setKeepLiveLog = [this](bool keep) {
     std::lock_guard<WDL_Mutex> lock(mProcessLock);
     mKeepLiveLogOnReset = keep;
   };
-  if (!view.hasLogs) keepLiveLog(true);
+  if (keepLiveLog) setKeepLiveLog(true);
   OnParamReset(kPresetRecall);
-  if (!view.hasLogs) keepLiveLog(false);
+  if (keepLiveLog) setKeepLiveLog(false);
   RestoreShortfall shortfall;
   shortfall.logCut = view.logCut;
   shortfall.missingRecords = view.missingRecords;

@@ -1,4 +1,7 @@
 // One live log is one take: a log kept through a reset or restored goes on in time.
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "AudioPathFixture.h"
@@ -23,6 +26,27 @@ void ExpectOneTake(Orvalen3& plug, size_t records)
   ASSERT_EQ(times.size(), records);
   for (size_t i = 0; i < times.size(); ++i)
     EXPECT_EQ(times[i], static_cast<int64_t>(i)) << "record " << i;
+}
+
+// Set up at 48 kHz and switched on, as a host starts an instance.
+void Start(HeadlessHost& host)
+{
+  host.Reset(48000, 480);
+  host.Activate(true);
+}
+
+// Blocks of 10 ms of a steady stereo signal.
+void RunBlocks(HeadlessHost& host, int blocks)
+{
+  std::vector<std::vector<double>> in(2, std::vector<double>(480, 0.01)), out;
+  for (int i = 0; i < blocks; ++i)
+    host.Process(in, out);
+}
+
+// A change from the editor, as the user makes it.
+void SetUI(Orvalen3& plug, int idx, double value)
+{
+  plug.SetParameterValue(idx, plug.GetParam(idx)->ToNormalized(value), true);
 }
 } // namespace
 
@@ -53,17 +77,12 @@ TEST(LogTimeline, ClearingResetsStartTheTimeAtZero)
     SCOPED_TRACE(reset.what);
     HeadlessHost host;
     auto& plug = host.PlugAs<Orvalen3>();
-    host.Reset(48000, 480);
-    host.Activate(true);
-    const auto setUI = [&](int idx, double v) { plug.SetParameterValue(idx, plug.GetParam(idx)->ToNormalized(v), true); };
-    setUI(reset.param, reset.before);
-    std::vector<std::vector<double>> in(2, std::vector<double>(480, 0.01)), out;
-    for (int i = 0; i < 105; ++i)
-      host.Process(in, out);
-    setUI(reset.param, reset.after);
+    Start(host);
+    SetUI(plug, reset.param, reset.before);
+    RunBlocks(host, 105);
+    SetUI(plug, reset.param, reset.after);
     EXPECT_TRUE(plug.mLogRecords.Empty());
-    for (int i = 0; i < 30; ++i)
-      host.Process(in, out);
+    RunBlocks(host, 30);
     ExpectOneTake(plug, 4);
   }
 }
@@ -109,4 +128,117 @@ TEST(LogTimeline, RestoredLogGoesOnFromItsNewestRecord)
       EXPECT_EQ(times[i], times[i - 1] + 1) << "record " << i;
     EXPECT_EQ(times[20], 20);
   }
+}
+
+namespace
+{
+// A record stamped in Timer Mode System reads its own time of day.
+void ExpectWallClockTime(const LogRecord& r)
+{
+  EXPECT_EQ(r.mHours, r.mClockHour);
+  EXPECT_EQ(r.mMinutes, r.mClockMinute);
+  EXPECT_EQ(r.mSeconds, r.mClockSecond);
+  EXPECT_EQ(r.mTenths, r.mClockTenth);
+}
+
+// The live log after a change: kept and going on as one take, or a new take from its start.
+void ExpectTakeAfterChange(Orvalen3& plug, bool kept, int timerMode)
+{
+  if (kept)
+  {
+    ExpectOneTake(plug, 21);
+    return;
+  }
+  auto log = plug.mLogRecords.Read();
+  ASSERT_EQ(log.Count(), 11);
+  if (timerMode == 0)
+    EXPECT_EQ(log[0].TimerTenths(), 0);
+  else
+    ExpectWallClockTime(log[0]);
+}
+
+struct TempFolder
+{
+  TempFolder()
+  {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvalen3-take-XXXXXX").string();
+    if (mkdtemp(tmpl.data()))
+      path = tmpl;
+  }
+  ~TempFolder()
+  {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+} // namespace
+
+// Every way a whole set of settings reaches a running instance: the live log goes on only while
+// neither "Timer Mode" nor "Channel Config" changes; otherwise a new take starts at zero, as
+// when the user changes them.
+TEST(LogTimeline, PresetChangingTheTimeBaseStartsANewTake)
+{
+  enum EPath
+  {
+    kResetItem,    // the preset menu's reset item: the embedded "Init", every parameter
+    kPresetFile,   // a user preset file loaded from the preset menu
+    kProgramChange // the host's program change (VST2 effSetProgram) restores the slot
+  };
+  const struct
+  {
+    const char* what;
+    int param;
+    double presetValue, liveValue;
+    bool kept;
+  } cases[] = {
+    {"Timer Mode System -> Elapsed", kTimerMode, 0, 2, false},
+    {"Timer Mode Elapsed -> System", kTimerMode, 2, 0, false},
+    {"Channel Config 5.1/6.0 -> Stereo", kChannelConfig, 0, 7, false},
+    {"neither (Gating mode G10 -> Off)", kGate_mode, 0, 2, true},
+  };
+  TempFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  for (const EPath path : {kResetItem, kPresetFile, kProgramChange})
+    for (const auto& c : cases)
+    {
+      // The reset item brings the defaults only.
+      if (path == kResetItem && c.presetValue != 0)
+        continue;
+      SCOPED_TRACE(std::string(path == kResetItem ? "reset item: " : path == kPresetFile ? "preset file: " : "program change: ") + c.what);
+      HeadlessHost host;
+      auto& plug = host.PlugAs<Orvalen3>();
+      Start(host);
+      SetUI(plug, c.param, c.presetValue);
+      const WDL_String file((folder.path / "take.vrs").string().c_str());
+      if (path == kPresetFile)
+      {
+        ASSERT_TRUE(plug.SavePresetXML(plug, file, WDL_String("Take"), false, false, nullptr));
+      }
+      if (path == kProgramChange)
+        plug.ModifyCurrentPreset("Take");
+      SetUI(plug, c.param, c.liveValue);
+      RunBlocks(host, 100); // 1 s
+      ASSERT_EQ(plug.mLogRecords.Count(), 11);
+
+      switch (path)
+      {
+      case kResetItem:
+        ASSERT_TRUE(plug.ApplyPreset(plug.mPresetStore.mDefaultPreset, false));
+        break;
+      case kPresetFile:
+      {
+        WDL_String name;
+        ASSERT_TRUE(plug._LoadPresetXML(plug, file, name, false, false, false, false, nullptr));
+        break;
+      }
+      case kProgramChange:
+        ASSERT_TRUE(plug.RestorePreset(0));
+        break;
+      }
+      ASSERT_EQ(plug.GetParam(c.param)->Value(), c.presetValue);
+      EXPECT_EQ(plug.mLogRecords.Count(), c.kept ? 11 : 0);
+      RunBlocks(host, 100);
+      ExpectTakeAfterChange(plug, c.kept, plug.GetParam(kTimerMode)->Int());
+    }
 }

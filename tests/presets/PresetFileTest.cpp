@@ -106,29 +106,43 @@ TEST_F(PresetFiles, FileRoundTripAndLineEnds) {
   }
 }
 
-// Loading a preset file from the preset menu changes settings only: both logs stay as they were.
+// Loading a preset file from the preset menu changes settings only: the stored log stays as it
+// was, and so does the live log unless the file changes the Timer Mode its times were taken in.
 TEST_F(PresetFiles, LoadingAFileKeepsBothLogs) {
-  HeadlessHost a;
-  auto& pa = a.PlugAs<Orvalen3>();
-  a.SetParam(kTimerMode, 1);  // a setting whose change resets the measurement
-  const fs::path file = mRoot / "timer.vrs";
-  ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("Timer"), false, false, nullptr));
-  a.SetParam(kTimerMode, 0);
-  LogRecord r;
-  for (int i = 0; i < 7; ++i) {
-    r.mTenths = i;
-    ASSERT_TRUE(pa.mLogRecords.AddCopy(r));
-    if (i < 3) {
-      ASSERT_TRUE(pa.mStoredLogRecords.AddCopy(r));
+  const struct {
+    const char* what;
+    int param, value;
+    int live;
+  } cases[] = {
+      {"Gating mode (the engine is set up anew)", kGate_mode, 3, 7},
+      {"Timer Mode (a new take)", kTimerMode, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessHost a;
+    auto& pa = a.PlugAs<Orvalen3>();
+    a.SetParam(c.param, c.value);
+    const fs::path file = mRoot / "setting.vrs";
+    ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("Setting"), false, false, nullptr));
+    a.SetParam(c.param, 0);
+    LogRecord r;
+    for (int i = 0; i < 7; ++i) {
+      r.mTenths = i;
+      ASSERT_TRUE(pa.mLogRecords.AddCopy(r));
+      if (i < 3) {
+        ASSERT_TRUE(pa.mStoredLogRecords.AddCopy(r));
+      }
     }
+    WDL_String name;
+    ASSERT_TRUE(pa._LoadPresetXML(pa, Path(file), name, false, false, false, false, nullptr));
+    EXPECT_EQ(a.GetParam(c.param), c.value);
+    auto live = pa.mLogRecords.Read();
+    ASSERT_EQ(live.Count(), c.live);
+    if (c.live > 0) {
+      EXPECT_EQ(live[6].mTenths, 6);
+    }
+    EXPECT_EQ(pa.mStoredLogRecords.Count(), 3);
   }
-  WDL_String name;
-  ASSERT_TRUE(pa._LoadPresetXML(pa, Path(file), name, false, false, false, false, nullptr));
-  EXPECT_EQ(a.GetParam(kTimerMode), 1);
-  auto live = pa.mLogRecords.Read();
-  ASSERT_EQ(live.Count(), 7);
-  EXPECT_EQ(live[6].mTenths, 6);
-  EXPECT_EQ(pa.mStoredLogRecords.Count(), 3);
 }
 
 // A file from elsewhere may name its preset in another code page; the name becomes valid
