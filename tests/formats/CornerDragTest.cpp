@@ -240,12 +240,13 @@ struct DragCase
   Format format;
   int startScale; // "GUI Scale" restored before the editor opens
   bool ctrl;      // Ctrl held from before the press to after the release
+  bool hostIdle = true; // else the host makes no idle calls and the editor's own thread serves it
 };
 
 std::string Describe(const DragCase& c)
 {
   return std::string(c.format == Format::kVST2 ? "VST2" : "VST3") + "Scale" + std::to_string(c.startScale) +
-         (c.ctrl ? "CtrlDrag" : "PlainDrag");
+         (c.ctrl ? "CtrlDrag" : "PlainDrag") + (c.hostIdle ? "" : "HostSilent");
 }
 void PrintTo(const DragCase& c, std::ostream* os) { *os << Describe(c); }
 std::string CaseName(const testing::TestParamInfo<DragCase>& info) { return Describe(info.param); }
@@ -311,7 +312,10 @@ protected:
       ASSERT_TRUE(e->Restore(state));
     }
     ASSERT_TRUE(e->Open(mHost->ParentHandle()));
-    const auto tick = [&e] { e->Tick(); };
+    const auto tick = [&e, idle = GetParam().hostIdle] {
+      if (idle)
+        e->Tick();
+    };
     RunHostLoop(150, tick);
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(WindowGeometry(x, y, w, h));
@@ -403,6 +407,9 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, CornerDrag,
                          testing::Values(DragCase{Format::kVST2, 1, false}, DragCase{Format::kVST2, 1, true},
                                          DragCase{Format::kVST2, 2, false}, DragCase{Format::kVST2, 2, true},
                                          DragCase{Format::kVST3, 1, false}, DragCase{Format::kVST3, 1, true},
-                                         DragCase{Format::kVST3, 2, false}, DragCase{Format::kVST3, 2, true}),
+                                         DragCase{Format::kVST3, 2, false}, DragCase{Format::kVST3, 2, true},
+                                         DragCase{Format::kVST2, 1, false, false},
+                                         DragCase{Format::kVST2, 2, true, false},
+                                         DragCase{Format::kVST3, 2, false, false}),
                          CaseName);
 } // namespace
