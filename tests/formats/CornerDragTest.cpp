@@ -284,7 +284,7 @@ protected:
     return !kids.empty() && mHost->Geometry(kids.back(), x, y, w, h);
   }
 
-  DragResult Observe(HostedEditor& e)
+  DragResult ObserveOnce(HostedEditor& e)
   {
     DragResult r;
     int x = 0, y = 0;
@@ -296,6 +296,22 @@ protected:
     r.guiHeight = StateValue(state, "GUI Height");
     r.guiScale = StateValue(state, "GUI Scale");
     return r;
+  }
+
+  // What the editor shows once it is still: a full repaint at a large scale takes a while, and the
+  // resize the idle handler defers follows a frame later.
+  DragResult Observe(HostedEditor& e, const std::function<void()>& tick)
+  {
+    DragResult last = ObserveOnce(e);
+    for (int round = 0; round < 40; ++round)
+    {
+      RunHostLoop(100, tick);
+      const DragResult now = ObserveOnce(e);
+      if (now == last && now.windowW == now.reportedW && now.windowH == now.reportedH)
+        break;
+      last = now;
+    }
+    return last;
   }
 
   // Opens a fresh instance's editor at the case's scale, drags its corner by (kDragX, kDragY) in the
@@ -339,12 +355,12 @@ protected:
     if (GetParam().ctrl)
       mHost->Modifier(XK_Control_L, false);
     RunHostLoop(150, tick);
-    dragged = Observe(*e);
+    dragged = Observe(*e, tick);
 
     e->Close();
     ASSERT_TRUE(e->Open(mHost->ParentHandle()));
     RunHostLoop(150, tick);
-    reopened = Observe(*e);
+    reopened = Observe(*e, tick);
   }
 
   XvfbServer mServer;
