@@ -20,8 +20,6 @@
 
 namespace
 {
-// How far the corner is dragged, in pixels: mostly to the right, a little down.
-constexpr int kDragX = 300, kDragY = 120;
 constexpr int kBaseW = 832, kBaseH = 446;
 
 // The value a saved state holds for a parameter, NaN when the state does not name it.
@@ -241,12 +239,14 @@ struct DragCase
   int startScale; // "GUI Scale" restored before the editor opens
   bool ctrl;      // Ctrl held from before the press to after the release
   bool hostIdle = true; // else the host makes no idle calls and the editor's own thread serves it
+  // How far the corner is dragged, in pixels: mostly to the right, a little down, unless given.
+  int dragX = 300, dragY = 120;
 };
 
 std::string Describe(const DragCase& c)
 {
   return std::string(c.format == Format::kVST2 ? "VST2" : "VST3") + "Scale" + std::to_string(c.startScale) +
-         (c.ctrl ? "CtrlDrag" : "PlainDrag") + (c.hostIdle ? "" : "HostSilent");
+         (c.ctrl ? "CtrlDrag" : "PlainDrag") + (c.hostIdle ? "" : "HostSilent") + (c.dragX < 0 ? "Inward" : "");
 }
 void PrintTo(const DragCase& c, std::ostream* os) { *os << Describe(c); }
 std::string CaseName(const testing::TestParamInfo<DragCase>& info) { return Describe(info.param); }
@@ -314,7 +314,7 @@ protected:
     return last;
   }
 
-  // Opens a fresh instance's editor at the case's scale, drags its corner by (kDragX, kDragY) in the
+  // Opens a fresh instance's editor at the case's scale, drags its corner by the case's distance in the
   // given number of motion events with the host's idle between them, and gives what the drag left,
   // then what the editor shows when it is closed and opened again.
   void DragCorner(int steps, DragResult& dragged, DragResult& reopened)
@@ -347,7 +347,7 @@ protected:
     RunHostLoop(50, tick);
     for (int i = 1; i <= steps; ++i)
     {
-      mHost->MoveTo(x0 + kDragX * i / steps, y0 + kDragY * i / steps);
+      mHost->MoveTo(x0 + GetParam().dragX * i / steps, y0 + GetParam().dragY * i / steps);
       // A few of the host's frames: the editor's idle runs its deferred resize between the motions.
       RunHostLoop(50, tick);
     }
@@ -392,7 +392,7 @@ TEST_P(CornerDrag, ModeChosenAtThePressHoldsForTheWholeDrag)
 
   // Where the pointer ends, in pixels of the window.
   const double s = c.startScale;
-  const double endX = kBaseW * s - 4 + kDragX, endY = kBaseH * s - 4 + kDragY;
+  const double endX = kBaseW * s - 4 + c.dragX, endY = kBaseH * s - 4 + c.dragY;
   DragResult expected;
   if (c.ctrl)
   {
@@ -404,8 +404,9 @@ TEST_P(CornerDrag, ModeChosenAtThePressHoldsForTheWholeDrag)
   }
   else
   {
-    // The scale stays; the window's corner is where the pointer is.
-    expected.guiWidth = std::lround(endX / s);
+    // The scale stays; the window's corner is where the pointer is, but no narrower than the full
+    // layout's width.
+    expected.guiWidth = std::max(kBaseW, int(std::lround(endX / s)));
     expected.guiHeight = std::lround(endY / s);
     expected.guiScale = s;
   }
@@ -426,6 +427,8 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, CornerDrag,
                                          DragCase{Format::kVST3, 2, false}, DragCase{Format::kVST3, 2, true},
                                          DragCase{Format::kVST2, 1, false, false},
                                          DragCase{Format::kVST2, 2, true, false},
-                                         DragCase{Format::kVST3, 2, false, false}),
+                                         DragCase{Format::kVST3, 2, false, false},
+                                         DragCase{Format::kVST2, 1, false, true, -150, 60},
+                                         DragCase{Format::kVST3, 2, false, true, -150, 60}),
                          CaseName);
 } // namespace
