@@ -415,7 +415,7 @@ TEST_P(CornerDrag, ModeChosenAtThePressHoldsForTheWholeDrag)
 
   EXPECT_EQ(stepped, expected);
   EXPECT_EQ(single, expected);
-  // Opened again, the editor has the same size and scale; it asks the host for nothing new.
+  // Opened again, the editor has the same size and scale, the size the host was last asked for.
   EXPECT_EQ(steppedReopened, expected);
   EXPECT_EQ(singleReopened, expected);
 }
