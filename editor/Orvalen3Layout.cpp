@@ -129,9 +129,12 @@ void Orvalen3::ResizeEditor()
     return;
   // The corner resizer reports every resize back as a size or scale taken from the window. The size
   // asked for here is already held, and the compact window is narrower than "GUI Width": only the
-  // scale report (the scale just set) may come back.
+  // scale report (the scale just set) may come back. A corner drag may be under way (this runs at
+  // every idle tick while it lasts): the mode its press chose holds until the release.
+  const EUIResizerMode dragMode = g->GetResizerMode();
   g->SetResizerMode(EUIResizerMode::Scale);
   g->Resize(EditorWindowWidth(), mGUIHeight.load(), float(mGUIScale.load()));
+  g->SetResizerMode(dragMode);
 }
 
 void Orvalen3::RepositionControls(IGraphics* g)

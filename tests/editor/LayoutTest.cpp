@@ -523,3 +523,43 @@ TEST_F(EditorLayout, CompactAndBackKeepsTheWidthAfterADrag)
   EXPECT_EQ(g->Width(), 1200);
   EXPECT_EQ(Control(62)->GetRECT(), IRECT(0, 0, 1200, 48));
 }
+
+// The idle ticks between a drag's motions serve the resize each motion asks for; the mode the press
+// chose (size, or scale with Ctrl) holds until the release.
+TEST_F(EditorLayout, CornerDragKeepsItsModeThroughIdleTicks)
+{
+  for (const bool ctrl : {false, true})
+  {
+    SCOPED_TRACE(ctrl ? "Ctrl drag" : "plain drag");
+    IGraphics* g = OpenEditor();
+    ASSERT_NE(g, nullptr);
+    const IMouseMod mod(true, false, false, ctrl);
+    g->OnMouseDown(828, 442, mod);
+    // The pointer in pixels; the window hands it on in the coordinates of its current scale.
+    for (const auto& [x, y] : {std::pair{880.f, 450.f}, {940.f, 475.f}, {1000.f, 500.f}})
+    {
+      g->OnMouseDrag(x / g->GetDrawScale(), y / g->GetDrawScale(), 0, 0, mod);
+      Host().Idle(2);
+    }
+    g->OnMouseUp(1000 / g->GetDrawScale(), 500 / g->GetDrawScale(), mod);
+    Host().Idle(2);
+    if (ctrl)
+    {
+      EXPECT_EQ(Plug().mGUIWidth, 832);
+      EXPECT_EQ(Plug().mGUIHeight, 446);
+      EXPECT_NEAR(Plug().mGUIScale, 1000.0 / 832.0, 0.01);
+      EXPECT_EQ(g->GetDrawScale(), float(Plug().mGUIScale.load()));
+    }
+    else
+    {
+      EXPECT_EQ(Plug().mGUIWidth, 1000);
+      EXPECT_EQ(Plug().mGUIHeight, 500);
+      EXPECT_EQ(Plug().mGUIScale, 1.0);
+      EXPECT_EQ(g->GetDrawScale(), 1.f);
+    }
+    CloseEditor();
+    SetParamAndIdle(kGUIWidth, 832);
+    SetParamAndIdle(kGUIHeight, 446);
+    SetParamAndIdle(kGUIScale, 1.0);
+  }
+}

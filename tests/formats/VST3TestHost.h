@@ -62,6 +62,31 @@ public:
   int mHandlerFD = -1;
 };
 
+// The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
+class TestPlugFrame : public TestObject<vst3::IPlugFrame>
+{
+public:
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
+    {
+      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(&loop);
+      return vst3::kResultOk;
+    }
+    return TestObject<vst3::IPlugFrame>::queryInterface(iid, obj);
+  }
+  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* r) override
+  {
+    resizes.push_back(*r);
+    view->onSize(r);
+    return vst3::kResultOk;
+  }
+  void Turn() { loop.Turn(); }
+
+  TestRunLoop loop;
+  std::vector<vst3::ViewRect> resizes;
+};
+
 class TestHostApplication : public TestObject<vst3::IHostApplication>
 {
 public:
@@ -96,6 +121,34 @@ private:
   std::u16string mName;
   TestRunLoop* mRunLoop;
 };
+
+// One instance as a host makes it: created by class from the factory, initialised with the host's
+// context, its controller face queried. False at the first step that fails.
+inline bool CreateVST3Instance(vst3::IPluginFactory& factory, const vst3::uint8 (&classID)[16], vst3::FUnknown* host,
+                               vst3::IComponent*& component, vst3::IEditController*& controller)
+{
+  return factory.createInstance(reinterpret_cast<const char*>(classID),
+                                reinterpret_cast<const char*>(vst3::IComponent::iid.bytes),
+                                reinterpret_cast<void**>(&component)) == vst3::kResultOk &&
+         component && component->initialize(host) == vst3::kResultOk &&
+         component->queryInterface(vst3::IEditController::iid.Tuid(), reinterpret_cast<void**>(&controller)) ==
+           vst3::kResultOk &&
+         controller;
+}
+
+// Lets go of what CreateVST3Instance made, in a host's order: the controller, then the component.
+inline void ReleaseVST3Instance(vst3::IComponent*& component, vst3::IEditController*& controller)
+{
+  if (controller)
+    controller->release();
+  controller = nullptr;
+  if (component)
+  {
+    component->terminate();
+    component->release();
+  }
+  component = nullptr;
+}
 
 class MemoryStream : public TestObject<vst3::IBStream>
 {
