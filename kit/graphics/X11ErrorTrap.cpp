@@ -26,6 +26,8 @@ struct Registry
   bool ioInstalled = false;
   XErrorHandler previous = nullptr;
   XIOErrorHandler previousIO = nullptr;
+  // Leftovers of broken connections (X11ErrorTrap::Abandon).
+  std::vector<const void*> abandoned;
 };
 
 Registry& Reg()
@@ -154,6 +156,15 @@ bool X11ErrorTrap::ConnectionLost() const
   std::lock_guard<std::mutex> guard(r.lock);
   const Trapped* t = Find(r, mDisplay);
   return t && t->lost;
+}
+
+void X11ErrorTrap::Abandon(std::initializer_list<const void*> leftovers)
+{
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (const void* p : leftovers)
+    if (p)
+      r.abandoned.push_back(p);
 }
 
 bool X11ErrorTrap::Installed()
