@@ -59,17 +59,19 @@ public:
     Fire();
   }
   // Serves the loop for a while the way a host does: the descriptor is watched with poll() until the
-  // next timer is due, and its handler called whenever poll() reports it (counted).
+  // next timer is due (the first after one interval), and its handler called whenever poll() reports it
+  // (counted).
   void Serve(std::chrono::milliseconds time)
   {
+    const auto interval = std::chrono::milliseconds(mInterval ? mInterval : 16);
     const auto end = std::chrono::steady_clock::now() + time;
-    auto nextTimer = std::chrono::steady_clock::now();
-    for (auto now = nextTimer; now < end; now = std::chrono::steady_clock::now())
+    auto nextTimer = std::chrono::steady_clock::now() + interval;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
     {
       if (now >= nextTimer)
       {
         Fire();
-        nextTimer = now + std::chrono::milliseconds(mInterval ? mInterval : 16);
+        nextTimer = now + interval;
       }
       const int wait = int(std::chrono::ceil<std::chrono::milliseconds>(nextTimer - now).count());
       pollfd p{mHandlerFD, POLLIN, 0};

@@ -72,6 +72,7 @@ public:
   // A parameter change from the host (automation): it keeps the editor drawing.
   virtual void Automate(double value) = 0;
   virtual void CloseEditor() = 0;
+  // Lets go of the instance, and of an editor still open with it.
   virtual void DeleteInstance() = 0;
 };
 
@@ -173,7 +174,10 @@ public:
   }
   void DeleteInstance() override
   {
-    CloseEditor();
+    // A view released without removed() first closes its editor itself.
+    if (mView)
+      mView->release();
+    mView = nullptr;
     if (mController)
       mController->release();
     if (mComponent)
@@ -206,6 +210,7 @@ struct Case
 {
   Format format;
   int depth;
+  bool closeEditorFirst = true;  // or delete the instance with its editor open
 };
 
 class XServerLoss : public testing::TestWithParam<Case>
@@ -266,24 +271,26 @@ protected:
 std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
   return std::string(info.param.format == Format::VST2 ? "VST2" : "VST3") + "_Depth" +
-         std::to_string(info.param.depth);
+         std::to_string(info.param.depth) + (info.param.closeEditorFirst ? "" : "_EditorOpen");
 }
 
 // The host goes quiet while the editor draws (its own thread takes over), the server dies, and only
-// then does the host close the editor and delete the instance.
+// then does the host close the editor and delete the instance (or delete it with the editor open).
 TEST_P(XServerLoss, QuietHostStillClosesTheEditorAndDeletesTheInstance)
 {
   QuietHost(200ms);
   KillServer();
   QuietHost(200ms);
-  MustReturn("closing the editor", [this] { mFormat->CloseEditor(); });
+  if (GetParam().closeEditorFirst)
+    MustReturn("closing the editor", [this] { mFormat->CloseEditor(); });
   MustReturn("deleting the instance", [this] { mFormat->DeleteInstance(); });
   MustReturn("unloading the module", [this] { mFormat.reset(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, XServerLoss,
                          testing::Values(Case{Format::VST2, 24}, Case{Format::VST2, 16}, Case{Format::VST3, 24},
-                                         Case{Format::VST3, 16}),
+                                         Case{Format::VST3, 16}, Case{Format::VST2, 24, false},
+                                         Case{Format::VST3, 24, false}),
                          CaseName);
 
 using XServerLossRunLoop = XServerLoss;
@@ -308,6 +315,19 @@ TEST_P(XServerLossRunLoop, ViewLeavesAPollingHostsRunLoop)
   KillServer();
   loop.mHandlerCalls = 0;
   loop.Serve(500ms);
+  ExpectOutOfTheRunLoop(loop);
+  MustReturn("closing the editor", [this] { mFormat->CloseEditor(); });
+  MustReturn("deleting the instance", [this] { mFormat->DeleteInstance(); });
+}
+
+// A host whose timer comes first after the break: the timer's call alone takes both out.
+TEST_P(XServerLossRunLoop, ViewLeavesTheRunLoopAtATimerCall)
+{
+  TestRunLoop& loop = static_cast<VST3Host&>(*mFormat).frame.loop;
+  loop.Serve(200ms);
+  KillServer();
+  loop.mHandlerCalls = 0;
+  loop.Fire();
   ExpectOutOfTheRunLoop(loop);
   MustReturn("closing the editor", [this] { mFormat->CloseEditor(); });
   MustReturn("deleting the instance", [this] { mFormat->DeleteInstance(); });
