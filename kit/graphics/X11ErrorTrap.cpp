@@ -6,6 +6,17 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALEN3_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define ORVALEN3_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ORVALEN3_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 struct Trapped
@@ -26,8 +37,6 @@ struct Registry
   bool ioInstalled = false;
   XErrorHandler previous = nullptr;
   XIOErrorHandler previousIO = nullptr;
-  // Leftovers of broken connections (X11ErrorTrap::Abandon).
-  std::vector<const void*> abandoned;
 };
 
 Registry& Reg()
@@ -160,11 +169,14 @@ bool X11ErrorTrap::ConnectionLost() const
 
 void X11ErrorTrap::Abandon(std::initializer_list<const void*> leftovers)
 {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> guard(r.lock);
+#ifdef ORVALEN3_LEAK_CHECKED
+  // What they hold (the connection's buffers) is passed over with them.
   for (const void* p : leftovers)
     if (p)
-      r.abandoned.push_back(p);
+      __lsan_ignore_object(p);
+#else
+  (void)leftovers;
+#endif
 }
 
 bool X11ErrorTrap::Installed()

@@ -5,7 +5,7 @@
 // happens on a trapped connection and hands everything else to the handler that was there before. With
 // the last trap it is taken out again, unless someone installed a handler over it meanwhile (theirs
 // stays, and ours keeps passing through). A trap lives from before the connection's first request until
-// after it is closed.
+// after it is closed; a broken connection is never closed (see Abandon).
 #include <initializer_list>
 
 typedef struct _XDisplay Display;
@@ -29,8 +29,8 @@ public:
   // thread that met the break before its call returns.
   bool ConnectionLost() const;
   // What belonged to a broken connection (the Display, its client-side structures) and can never be
-  // freed, as freeing calls into it: kept for the life of the process, so the leak is on purpose.
-  void Abandon(std::initializer_list<const void*> leftovers);
+  // freed, as freeing calls into it: a leak on purpose, which leak checkers are told to pass over.
+  static void Abandon(std::initializer_list<const void*> leftovers);
 
   // Whether the process-wide handlers are ours at the moment (tests).
   static bool Installed();

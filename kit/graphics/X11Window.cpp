@@ -212,7 +212,7 @@ X11Window::~X11Window()
     // display locked by the thread that met the break, so a call from any other thread (the host's
     // close) waits for ever. The connection, its GC, Cairo surface, window and cursors leak: the price
     // of a server that died.
-    mTrap.Abandon({mDisplay, mGC, mWindowSurface});
+    X11ErrorTrap::Abandon({mDisplay, mGC, mWindowSurface});
     return;
   }
   if (mWindowSurface)

@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "formats/DataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
 #include "formats/VST3TestHost.h"
 #include "formats/X11TestHost.h"
+#include "kit/graphics/X11ErrorTrap.h"
 
 namespace
 {
@@ -53,14 +53,6 @@ void MustReturn(const std::string& what, const std::function<void()>& call)
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(1);
-}
-
-// The host's connections to a server that died: any call on one would end the process through Xlib's
-// default handler, so they are never touched again. Held here so leak checkers see them kept.
-std::vector<Display*>& DeadHostConnections()
-{
-  static std::vector<Display*> dead;
-  return dead;
 }
 
 // One instance of a plug-in format, driven as a host drives it.
@@ -257,7 +249,9 @@ protected:
   {
     mServer.Kill();
     mServerKilled = true;
-    DeadHostConnections().push_back(mHostDisplay);
+    // The host's own connection broke too: any call on it would end the process through Xlib's default
+    // handler, so it is never touched again.
+    X11ErrorTrap::Abandon({mHostDisplay});
   }
 
   XvfbServer mServer{GetParam().depth};
