@@ -43,6 +43,8 @@ public:
   bool HostKey(const IKeyPress& key, bool press);
 
   int ConnectionFD() const { return mWindow->ConnectionFD(); }
+  // The server went away: the descriptor stays readable for ever and nothing is drawn any more.
+  bool ConnectionLost() const { return mWindow->ConnectionLost(); }
   unsigned long WindowID() const { return mWindow->WindowID(); }
   // The window's size in pixels.
   void GetSize(int& width, int& height);

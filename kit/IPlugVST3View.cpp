@@ -183,10 +183,17 @@ vst3::tresult IPlugVST3View::FrameTimer::queryInterface(const vst3::TUID iid, vo
   return AnswerQuery<vst3::linux_runloop::ITimerHandler>(this, iid, obj);
 }
 
+void IPlugVST3View::LeaveRunLoopIfLost()
+{
+  if (mEditor && mEditor->ConnectionLost())
+    StopRunLoop();
+}
+
 void IPlugVST3View::FrameTimer::onTimer()
 {
   if (mOwner.mEditor)
     mOwner.mEditor->HostTick();
+  mOwner.LeaveRunLoopIfLost();
 }
 
 vst3::tresult IPlugVST3View::ConnectionHandler::queryInterface(const vst3::TUID iid, void** obj)
@@ -198,4 +205,5 @@ void IPlugVST3View::ConnectionHandler::onFDIsSet(vst3::linux_runloop::FileDescri
 {
   if (mOwner.mEditor)
     mOwner.mEditor->HostEvents();
+  mOwner.LeaveRunLoopIfLost();
 }

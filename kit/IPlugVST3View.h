@@ -67,6 +67,9 @@ private:
   ~IPlugVST3View();
   void StartRunLoop();
   void StopRunLoop();
+  // After a run-loop call: a broken connection leaves the loop, as its descriptor stays readable and
+  // the timer has nothing left to draw (the editor's own thread keeps its idle work going).
+  void LeaveRunLoopIfLost();
   bool AskHostForSize(int width, int height);
 
   std::atomic<vst3::uint32> mRefCount{1};

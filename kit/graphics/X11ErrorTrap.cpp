@@ -6,6 +6,17 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALEN3_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define ORVALEN3_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ORVALEN3_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 struct Trapped
@@ -154,6 +165,18 @@ bool X11ErrorTrap::ConnectionLost() const
   std::lock_guard<std::mutex> guard(r.lock);
   const Trapped* t = Find(r, mDisplay);
   return t && t->lost;
+}
+
+void X11ErrorTrap::Abandon(std::initializer_list<const void*> leftovers)
+{
+#ifdef ORVALEN3_LEAK_CHECKED
+  // What they hold (the connection's buffers) is passed over with them.
+  for (const void* p : leftovers)
+    if (p)
+      __lsan_ignore_object(p);
+#else
+  (void)leftovers;
+#endif
 }
 
 bool X11ErrorTrap::Installed()

@@ -5,7 +5,9 @@
 // happens on a trapped connection and hands everything else to the handler that was there before. With
 // the last trap it is taken out again, unless someone installed a handler over it meanwhile (theirs
 // stays, and ours keeps passing through). A trap lives from before the connection's first request until
-// after it is closed.
+// after it is closed; a broken connection is never closed (see Abandon).
+#include <initializer_list>
+
 typedef struct _XDisplay Display;
 
 class X11ErrorTrap
@@ -23,8 +25,12 @@ public:
   };
   // The errors since the last call (call XSync first for the requests sent so far).
   Errors Take();
-  // The connection broke (the server went away): nothing more can be sent on it.
+  // The connection broke (the server went away): nothing more can be sent on it. Thread-safe; set by the
+  // thread that met the break before its call returns.
   bool ConnectionLost() const;
+  // What belonged to a broken connection (the Display, its client-side structures) and can never be
+  // freed, as freeing calls into it: a leak on purpose, which leak checkers are told to pass over.
+  static void Abandon(std::initializer_list<const void*> leftovers);
 
   // Whether the process-wide handlers are ours at the moment (tests).
   static bool Installed();

@@ -204,36 +204,47 @@ bool X11Window::Create(unsigned long parent)
 X11Window::~X11Window()
 {
   mSelf.reset();
-  if (mWindowSurface)
-    cairo_surface_destroy(mWindowSurface);
   if (!mDisplay)
     return;
-  if (!mTrap.ConnectionLost())
+  if (Lost())
   {
-    for (unsigned long c : mCursors)
-      if (c)
-        XFreeCursor(mDisplay, c);
-    if (mBlankCursor)
-      XFreeCursor(mDisplay, mBlankCursor);
-    if (mGC)
-      XFreeGC(mDisplay, static_cast<GC>(mGC));
-    // The host may have destroyed its window, and ours with it, unseen: the trap takes that error.
-    if (mWindow && !mGone)
-      XDestroyWindow(mDisplay, mWindow);
+    // Nothing is closed or freed: every way to do it calls into the connection, and libX11 keeps the
+    // display locked by the thread that met the break, so a call from any other thread (the host's
+    // close) waits for ever. The connection, its GC, Cairo surface, window and cursors leak: the price
+    // of a server that died.
+    X11ErrorTrap::Abandon({mDisplay, mGC, mWindowSurface});
+    return;
   }
-  // Cairo drops its state for this connection in its close hook.
+  if (mWindowSurface)
+    cairo_surface_destroy(mWindowSurface);
+  for (unsigned long c : mCursors)
+    if (c)
+      XFreeCursor(mDisplay, c);
+  if (mBlankCursor)
+    XFreeCursor(mDisplay, mBlankCursor);
+  if (mGC)
+    XFreeGC(mDisplay, static_cast<GC>(mGC));
+  // The host may have destroyed its window, and ours with it, unseen: the trap takes that error.
+  if (mWindow && !mGone)
+    XDestroyWindow(mDisplay, mWindow);
+  // Cairo drops its state for this connection in its close hook. A break met on this thread meanwhile
+  // leaves the display locked by this thread only: closing still returns.
   XCloseDisplay(mDisplay);
 }
 
 int X11Window::ConnectionFD() const { return ConnectionNumber(mDisplay); }
 
+bool X11Window::Lost()
+{
+  if (!mLost && mTrap.ConnectionLost())
+    mLost = mGone = true;
+  return mLost;
+}
+
 void X11Window::CheckErrors()
 {
-  if (mTrap.ConnectionLost())
-  {
-    mGone = true;
+  if (Lost())
     return;
-  }
   const X11ErrorTrap::Errors errors = mTrap.Take();
   if (errors.count > 0 && (errors.lastResource == mWindow || errors.lastResource == mParent))
     mGone = true;
@@ -245,7 +256,7 @@ void X11Window::ProcessEvents()
   if (mGone)
     return;
   XEvent e;
-  while (XPending(mDisplay) > 0)
+  while (!Lost() && XPending(mDisplay) > 0)
   {
     XNextEvent(mDisplay, &e);
     // Only the last of a run of motions matters.
@@ -393,7 +404,7 @@ bool X11Window::KeyFromHost(const IKeyPress& key, bool press)
 
 void X11Window::SetFocus(bool focus)
 {
-  if (!mGone && focus)
+  if (focus && !Lost() && !mGone)
     XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
   mGraphics.OnFocusChange(focus);
 }
@@ -436,7 +447,7 @@ void X11Window::FollowEditorSize()
   if (mOnResize)
     mOnResize(w, h);
   // The host may have answered with a size of its own, already followed.
-  if (w != mPixelW || h != mPixelH || mGone)
+  if (w != mPixelW || h != mPixelH || Lost() || mGone)
     return;
   XResizeWindow(mDisplay, mWindow, unsigned(w), unsigned(h));
   if (mWindowSurface)
@@ -448,7 +459,7 @@ void X11Window::UpdateCursor()
 {
   const bool hide = mGraphics.IsMouseCursorHidden();
   const int shape = int(mGraphics.GetMouseCursor());
-  if (hide == mCursorHidden && shape == mCursorShape)
+  if ((hide == mCursorHidden && shape == mCursorShape) || Lost())
     return;
   mCursorHidden = hide;
   mCursorShape = shape;
@@ -459,7 +470,7 @@ void X11Window::Blit(const IRECT& pixels)
 {
   auto* backend = dynamic_cast<IGraphicsCairo*>(mGraphics.GetBackend());
   cairo_surface_t* back = backend ? backend->Surface() : nullptr;
-  if (!back)
+  if (!back || Lost())
     return;
   if (mGC)
   {
@@ -518,7 +529,8 @@ void X11Window::Frame()
   // A few times a second is soon enough for a dialog that is still coming up.
   if (++mFrames % 8 == 0)
     AdoptDialog();
-  XFlush(mDisplay);
+  if (!Lost())
+    XFlush(mDisplay);
 }
 
 void X11Window::AdoptDialog()
@@ -526,7 +538,7 @@ void X11Window::AdoptDialog()
   auto* desktop = dynamic_cast<IDesktopPromptProvider*>(&mGraphics.GetPromptProvider());
   const ChildProcess* child = desktop ? desktop->GetDialogProcess() : nullptr;
   const int pid = child ? int(child->Pid()) : 0;
-  if (!pid || pid == mAdoptedPid)
+  if (!pid || pid == mAdoptedPid || Lost())
     return;
   // Without a window manager that lists its clients there is nothing to stay above.
   const Atom clients = XInternAtom(mDisplay, "_NET_CLIENT_LIST", True);

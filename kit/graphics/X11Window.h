@@ -50,6 +50,8 @@ public:
   int PixelHeight() const { return mPixelH; }
   // The host destroyed its window (and ours with it), or the connection broke.
   bool Gone() const { return mGone; }
+  // The connection broke (the server went away): its descriptor stays readable for ever. Thread-safe.
+  bool ConnectionLost() const { return mTrap.ConnectionLost(); }
   // The window dialogs belong to: the host's top-level window (the first ancestor a window manager
   // manages, or without one the last below the root); 0 when there is none.
   unsigned long DialogParent();
@@ -60,6 +62,8 @@ private:
   bool Create(unsigned long parent);
   // An error that named our window or the host's: it is gone.
   void CheckErrors();
+  // Asked before every call into the connection: once it broke, nothing may call into it again.
+  bool Lost();
   // Makes an open dialog that did not take its parent (zenity's file dialogs) transient for it.
   void AdoptDialog();
   void HandleEvent(const union _XEvent& e);
@@ -87,6 +91,7 @@ private:
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
   bool mGone = false;
+  bool mLost = false;
   int mAdoptedPid = 0;
   unsigned int mFrames = 0;
   bool mCursorHidden = false;

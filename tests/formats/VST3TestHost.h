@@ -9,8 +9,10 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 template <typename Interface>
@@ -56,10 +58,62 @@ public:
       mHandler->onFDIsSet(mHandlerFD);
     Fire();
   }
+  // Serves the loop for a while the way a host does: the descriptor is watched with poll() until the
+  // next timer is due (the first after one interval), and its handler called whenever poll() reports it
+  // (counted).
+  void Serve(std::chrono::milliseconds time)
+  {
+    const auto interval = std::chrono::milliseconds(mInterval ? mInterval : 16);
+    const auto end = std::chrono::steady_clock::now() + time;
+    auto nextTimer = std::chrono::steady_clock::now() + interval;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+    {
+      if (now >= nextTimer)
+      {
+        Fire();
+        nextTimer = now + interval;
+      }
+      const int wait = int(std::chrono::ceil<std::chrono::milliseconds>(nextTimer - now).count());
+      pollfd p{mHandlerFD, POLLIN, 0};
+      if (!mHandler)
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+      else if (poll(&p, 1, wait) > 0 && p.revents && mHandler)
+      {
+        ++mHandlerCalls;
+        mHandler->onFDIsSet(mHandlerFD);
+      }
+    }
+  }
   vst3::linux_runloop::ITimerHandler* mTimer = nullptr;
   vst3::uint64 mInterval = 0;
   vst3::linux_runloop::IEventHandler* mHandler = nullptr;
   int mHandlerFD = -1;
+  long mHandlerCalls = 0;
+};
+
+// The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
+class TestPlugFrame : public TestObject<vst3::IPlugFrame>
+{
+public:
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
+    {
+      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(&loop);
+      return vst3::kResultOk;
+    }
+    return TestObject<vst3::IPlugFrame>::queryInterface(iid, obj);
+  }
+  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* r) override
+  {
+    resizes.push_back(*r);
+    view->onSize(r);
+    return vst3::kResultOk;
+  }
+  void Turn() { loop.Turn(); }
+
+  TestRunLoop loop;
+  std::vector<vst3::ViewRect> resizes;
 };
 
 // The host's frame: records resize requests (and grants them), and offers a run loop the test turns.

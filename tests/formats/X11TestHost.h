@@ -27,13 +27,14 @@ extern char** environ;
 class XvfbServer
 {
 public:
-  XvfbServer()
+  // depth: bits per pixel of the screen (24 is the usual true-colour visual).
+  explicit XvfbServer(int depth = 24)
   {
     int fds[2];
     if (pipe(fds) != 0)
       return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x" + std::to_string(depth), "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());
@@ -62,20 +63,24 @@ public:
       return;
     mDisplay = ":" + number;
   }
-  ~XvfbServer()
-  {
-    if (mPid > 0)
-    {
-      kill(mPid, SIGTERM);
-      waitpid(mPid, nullptr, 0);
-    }
-  }
+  ~XvfbServer() { End(SIGTERM); }
+  // Ends the server at once, as a crash would: its clients' connections break.
+  void Kill() { End(SIGKILL); }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
   bool Started() const { return !mDisplay.empty(); }
   const std::string& Name() const { return mDisplay; }
 
 private:
+  void End(int signal)
+  {
+    if (mPid <= 0)
+      return;
+    kill(mPid, signal);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
+  }
+
   pid_t mPid = -1;
   std::string mDisplay;
 };
