@@ -216,3 +216,44 @@ public:
   std::vector<std::string> mEvents;
   std::vector<vst3::int32> mRestarts;
 };
+
+// The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
+class TestPlugFrame : public TestObject<vst3::IPlugFrame>
+{
+public:
+  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
+  {
+    if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
+    {
+      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(&loop);
+      return vst3::kResultOk;
+    }
+    return TestObject<vst3::IPlugFrame>::queryInterface(iid, obj);
+  }
+  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* r) override
+  {
+    resizes.push_back(*r);
+    view->onSize(r);
+    return vst3::kResultOk;
+  }
+  void Turn() { loop.Turn(); }
+
+  TestRunLoop loop;
+  std::vector<vst3::ViewRect> resizes;
+};
+
+// The id of the parameter of that title, or -1.
+inline int FindParamID(vst3::IEditController* controller, const char* title)
+{
+  for (int i = 0; i < controller->getParameterCount(); ++i)
+  {
+    vst3::ParameterInfo info{};
+    controller->getParameterInfo(i, info);
+    std::string s;
+    for (int k = 0; info.title[k]; ++k)
+      s.push_back(char(info.title[k]));
+    if (s == title)
+      return int(info.id);
+  }
+  return -1;
+}
