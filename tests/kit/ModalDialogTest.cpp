@@ -260,6 +260,36 @@ TEST_F(ModalDialog, InputIsRefusedWhileTheDialogIsOpenAndTakenAfterItCloses)
   EXPECT_EQ(taken, (std::vector<bool>{true, true}));
 }
 
+// File, colour, message and question dialogs hold the editor alike, each until it closes.
+TEST_F(ModalDialog, EveryKindOfDialogHoldsTheEditor)
+{
+  DialogStandIns bin;
+  bin.Answer("", 1);
+  OpenEditor(bin.Path());
+  IGraphics& g = *mGraphics;
+  const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
+    {"file", [&] { g.PromptForFile("take", "/tmp", EFileAction::Open, "", [](auto&&...) {}); }},
+    {"colour", [&] { g.PromptForColor(IColor(255, 10, 20, 30), "Colour", [](auto&&...) {}); }},
+    {"message", [&] { g.ShowMessageBox("Done", "Note", EMsgBoxType::OK); }},
+    {"question", [&] { g.ShowMessageBox("Replace?", "Question", EMsgBoxType::YesNoCancel); }}};
+  for (const auto& [what, open] : dialogs)
+  {
+    bin.Hold(true);
+    open();
+    ASSERT_TRUE(DialogOpen()) << what;
+    const int presses = mTarget.down;
+    Click(kTargetX, kTargetY);
+    EXPECT_EQ(mTarget.down, presses) << "a click went through the " << what << " dialog";
+    bin.Hold(false);
+    ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); })) << what;
+    // Far enough from the last press not to make a double click.
+    Run(450);
+    Click(kTargetX, kTargetY);
+    EXPECT_EQ(mTarget.down, presses + 1) << "no click after the " << what << " dialog closed";
+    Run(450);
+  }
+}
+
 // A click on the editor while a real dialog is open gives the dialog the keyboard again, under a window
 // manager: the user types into the dialog, not into an editor that refuses keys.
 TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
