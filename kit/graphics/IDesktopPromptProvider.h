@@ -40,7 +40,14 @@ public:
   }
   // The same, asked for each time a dialog starts (windows move between parents).
   void SetParentWindowFunc(std::function<unsigned long()> parent) { mParentWindow = std::move(parent); }
-  bool IsDialogOpen() const { return mDialog != nullptr; }
+  bool IsDialogOpen() const override { return mDialog != nullptr; }
+  void RaiseDialog() override
+  {
+    if (mDialog && mRaiseDialog)
+      mRaiseDialog();
+  }
+  // How the window asks the desktop to bring the open dialog forward.
+  void SetRaiseDialogFunc(std::function<void()> raise) { mRaiseDialog = std::move(raise); }
   // The dialog's process while one is open (tests end or inspect it), else null.
   const ChildProcess* GetDialogProcess() const { return mDialog ? mDialog->child.get() : nullptr; }
   int NLinkOpeners() const { return int(mLinkOpeners.size()); }
@@ -69,6 +76,7 @@ private:
 
   std::string mSearchPath;
   std::function<unsigned long()> mParentWindow;
+  std::function<void()> mRaiseDialog;
   std::unique_ptr<Dialog> mDialog;
   std::vector<std::unique_ptr<ChildProcess>> mLinkOpeners;
 };

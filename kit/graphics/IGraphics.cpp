@@ -324,8 +324,20 @@ bool IGraphics::OverlayMouseDown(float x, float y, const IMouseMod& mod, bool db
   return false;
 }
 
+bool IGraphics::RefusedByDialog(float x, float y)
+{
+  if (!IsModalDialogOpen())
+    return false;
+  TrackMouse(x, y);
+  HideTooltip();
+  mPrompts->RaiseDialog();
+  return true;
+}
+
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
+  if (RefusedByDialog(x, y))
+    return;
   TrackMouse(x, y);
   mMouseCaptureIdx = -1;
   if (OverlayMouseDown(x, y, mod, false))
@@ -355,7 +367,7 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
     if (mDelegate && c->GetParam())
       mDelegate->EndInformHostOfParamChangeFromUI(c->GetParamIdx());
   }
-  if (IPopupMenuControl* menu = GetPopupMenuControl())
+  if (IPopupMenuControl* menu = GetPopupMenuControl(); menu && !IsModalDialogOpen())
     TouchOverlay(*menu, [&] { menu->OnMouseUp(x, y, mod); });
 }
 
@@ -380,6 +392,9 @@ void IGraphics::DragResize(float x, float y)
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
   TrackMouse(x, y);
+  // A drag begun before the dialog opened stands still until its release.
+  if (IsModalDialogOpen())
+    return;
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
     TouchOverlay(*menu, [&] { menu->OnMouseDrag(x, y, dX, dY, mod); });
@@ -401,6 +416,8 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
+  if (RefusedByDialog(x, y))
+    return;
   TrackMouse(x, y);
   mMouseCaptureIdx = -1;
   if (OverlayMouseDown(x, y, mod, true))
@@ -422,6 +439,8 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 {
   TrackMouse(x, y);
   HideTooltip();
+  if (IsModalDialogOpen())
+    return;
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
     TouchOverlay(*menu, [&] { menu->OnMouseWheel(x, y, mod, d); });
@@ -435,6 +454,16 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
+  // Under a dialog no control is hovered: the pointer is as good as outside.
+  if (IsModalDialogOpen())
+  {
+    if (IControl* old = GetControl(mMouseOverIdx))
+      old->OnMouseOut();
+    mMouseOverIdx = -1;
+    HideTooltip();
+    TrackMouse(x, y);
+    return;
+  }
   TrackMouse(x, y);
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
@@ -477,6 +506,9 @@ void IGraphics::OnMouseOut()
 bool IGraphics::OnKeyDown(const IKeyPress& key)
 {
   HideTooltip();
+  // Not taken: a host hands a refused key to itself.
+  if (IsModalDialogOpen())
+    return false;
   if (IPopupMenuControl* menu = GetPopupMenuControl())
   {
     TouchOverlay(*menu, [&] { menu->OnKeyDown(mLastMouseX, mLastMouseY, key); });
@@ -497,6 +529,8 @@ bool IGraphics::OnKeyDown(const IKeyPress& key)
 
 bool IGraphics::OnKeyUp(const IKeyPress& key)
 {
+  if (IsModalDialogOpen())
+    return false;
   if (GetPopupMenuControl() || GetTextEntry())
     return true;
   return OnKey(key, true);
@@ -550,7 +584,7 @@ void IGraphics::HideTooltip()
 void IGraphics::UpdateTooltip()
 {
   const std::string tip = GetCurrentTooltip();
-  if (tip.empty() || GetPopupMenuControl() || GetTextEntry() || mMouseCaptureIdx >= 0)
+  if (tip.empty() || GetPopupMenuControl() || GetTextEntry() || mMouseCaptureIdx >= 0 || IsModalDialogOpen())
   {
     HideTooltip();
     return;

@@ -98,7 +98,11 @@ public:
   // it, clipped to it.
   void Draw(const IRECT& area);
 
-  // --- mouse, fed by the window or by tests (base coordinates)
+  // --- mouse, fed by the window or by tests (base coordinates). While a dialog of the editor is open
+  // (IsModalDialogOpen) presses, drags, the wheel, hovering and keys are refused, as a modal dialog's
+  // owner refuses them; a press asks for the dialog to be raised. Only the release of a press made
+  // before the dialog opened still reaches its control. Drawing and idle work go on.
+  bool IsModalDialogOpen() const { return mPrompts->IsDialogOpen(); }
   void OnMouseDown(float x, float y, const IMouseMod& mod);
   void OnMouseUp(float x, float y, const IMouseMod& mod);
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
@@ -241,6 +245,8 @@ private:
   template <class F> void TouchOverlay(IControl& overlay, F&& f);
   // A press or double click taken by an overlay (notice, menu, text entry) goes no further.
   bool OverlayMouseDown(float x, float y, const IMouseMod& mod, bool dbl);
+  // True when a dialog refuses the press (and has been asked to come forward).
+  bool RefusedByDialog(float x, float y);
   void HideTooltip();
   void UpdateTooltip();
   void AddOverlayDirt(const IRECT& r) { mOverlayDirt = mOverlayDirt.Union(r); }

@@ -61,6 +61,10 @@ public:
   }
   // The editor's GUI tick: answers that arrived since are delivered from here.
   virtual void Poll() {}
+  // A dialog of the editor's own is open (file, colour, message): the editor takes no input until it closes.
+  virtual bool IsDialogOpen() const { return false; }
+  // Brings the open dialog to the user's attention (a click on the editor while it is open).
+  virtual void RaiseDialog() {}
   // Forgets every unanswered question without calling back (dialogs still open are closed).
   virtual void CancelAll() {}
 

@@ -193,10 +193,16 @@ bool X11Window::Create(unsigned long parent)
   mGraphics.UseDesktopPrompts();
   // The host's top-level window is looked up when a dialog starts: hosts move editors between windows.
   if (auto* desktop = dynamic_cast<IDesktopPromptProvider*>(&mGraphics.GetPromptProvider()))
+  {
     desktop->SetParentWindowFunc([self = std::weak_ptr<X11Window*>(mSelf)] {
       const auto w = self.lock();
       return w ? (*w)->DialogParent() : 0ul;
     });
+    desktop->SetRaiseDialogFunc([self = std::weak_ptr<X11Window*>(mSelf)] {
+      if (const auto w = self.lock())
+        (*w)->RaiseDialog();
+    });
+  }
   mGraphics.SetAllControlsDirty();
   return true;
 }
@@ -533,30 +539,60 @@ void X11Window::Frame()
     XFlush(mDisplay);
 }
 
-void X11Window::AdoptDialog()
+int X11Window::DialogPid() const
 {
   auto* desktop = dynamic_cast<IDesktopPromptProvider*>(&mGraphics.GetPromptProvider());
   const ChildProcess* child = desktop ? desktop->GetDialogProcess() : nullptr;
-  const int pid = child ? int(child->Pid()) : 0;
-  if (!pid || pid == mAdoptedPid || Lost())
-    return;
+  return child ? int(child->Pid()) : 0;
+}
+
+unsigned long X11Window::DialogWindow(int pid)
+{
   // Without a window manager that lists its clients there is nothing to stay above.
   const Atom clients = XInternAtom(mDisplay, "_NET_CLIENT_LIST", True);
   const Atom wmPid = XInternAtom(mDisplay, "_NET_WM_PID", True);
-  if (clients == None || wmPid == None)
-    return;
+  if (!pid || clients == None || wmPid == None)
+    return 0;
   for (const unsigned long w : Property32(mDisplay, DefaultRootWindow(mDisplay), clients))
   {
     const std::vector<unsigned long> owner = Property32(mDisplay, w, wmPid);
-    if (owner.size() != 1 || owner[0] != static_cast<unsigned long>(pid))
-      continue;
-    mAdoptedPid = pid;
-    Window parent = 0;
-    if (!XGetTransientForHint(mDisplay, w, &parent))
-      if (const unsigned long host = DialogParent())
-        XSetTransientForHint(mDisplay, w, host);
-    return;
+    if (owner.size() == 1 && owner[0] == static_cast<unsigned long>(pid))
+      return w;
   }
+  return 0;
+}
+
+void X11Window::AdoptDialog()
+{
+  const int pid = DialogPid();
+  if (!pid || pid == mAdoptedPid || Lost())
+    return;
+  const unsigned long w = DialogWindow(pid);
+  if (!w)
+    return;
+  mAdoptedPid = pid;
+  Window parent = 0;
+  if (!XGetTransientForHint(mDisplay, w, &parent))
+    if (const unsigned long host = DialogParent())
+      XSetTransientForHint(mDisplay, w, host);
+}
+
+void X11Window::RaiseDialog()
+{
+  CheckErrors();
+  const unsigned long w = mGone ? 0 : DialogWindow(DialogPid());
+  if (!w)
+    return;
+  // Asked as the user's own request (source 2): a window manager's focus-stealing rules let it through.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(mDisplay, "_NET_ACTIVE_WINDOW", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 2;
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(mDisplay, DefaultRootWindow(mDisplay), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(mDisplay);
 }
 
 unsigned long X11Window::DialogParent()

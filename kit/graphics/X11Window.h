@@ -66,6 +66,11 @@ private:
   bool Lost();
   // Makes an open dialog that did not take its parent (zenity's file dialogs) transient for it.
   void AdoptDialog();
+  // The open dialog's process, and its window among the window manager's clients (0: none yet).
+  int DialogPid() const;
+  unsigned long DialogWindow(int pid);
+  // Asks the window manager to raise the open dialog and give it the keyboard.
+  void RaiseDialog();
   void HandleEvent(const union _XEvent& e);
   void HandleKey(const union _XEvent& e, bool press);
   IMouseMod ModFromState(unsigned int state, bool left, bool right) const;

@@ -28,24 +28,6 @@ constexpr int kPreGainX = 372, kPreGainY = 30; // the pre-gain field
 // The Integrated readout's value text.
 constexpr int kILValueL = 32, kILValueT = 96, kILValueW = 96, kILValueH = 24;
 
-intptr_t Dispatch(vst2::AEffect* e, int32_t op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                  float opt = 0.f)
-{
-  return e->dispatcher(e, op, index, value, ptr, opt);
-}
-
-int FindParam(vst2::AEffect* e, const char* name)
-{
-  for (int i = 0; i < e->numParams; ++i)
-  {
-    char buf[256] = {};
-    Dispatch(e, vst2::effGetParamName, i, 0, buf);
-    if (std::strcmp(buf, name) == 0)
-      return i;
-  }
-  return -1;
-}
-
 // Threads and open files of this process: what an editor must give back when it closes.
 int CountEntries(const char* dir)
 {
@@ -92,22 +74,10 @@ protected:
   }
 
   // The editor's window inside the top-level one (the last child made).
-  Window EditorChild()
-  {
-    const auto kids = mHost->Children();
-    return kids.empty() ? 0 : kids.back();
-  }
+  Window EditorChild() { return mHost->LastChild(); }
 
   // Clicks at a point of the top-level window, with the host's loop running in between.
-  void Click(int x, int y, const std::function<void()>& tick)
-  {
-    mHost->MoveTo(x, y);
-    RunHostLoop(60, tick);
-    mHost->Button(true);
-    RunHostLoop(60, tick);
-    mHost->Button(false);
-    RunHostLoop(120, tick);
-  }
+  void Click(int x, int y, const std::function<void()>& tick) { mHost->Click(x, y, tick); }
   void Drag(int x0, int y0, int x1, int y1, const std::function<void()>& tick)
   {
     mHost->MoveTo(x0, y0);
@@ -558,20 +528,7 @@ protected:
       exit();
     EmbeddedEditor::TearDown();
   }
-  int FindParam3(const char* name)
-  {
-    for (int i = 0; i < mController->getParameterCount(); ++i)
-    {
-      vst3::ParameterInfo info{};
-      mController->getParameterInfo(i, info);
-      std::string title;
-      for (int k = 0; info.title[k]; ++k)
-        title.push_back(char(info.title[k]));
-      if (title == name)
-        return int(info.id);
-    }
-    return -1;
-  }
+  int FindParam3(const char* name) { return FindParamID(mController, name); }
 
   SharedModule mVST3{DeliverablePath("Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so")};
   vst3::IPluginFactory* mFactory = nullptr;

@@ -93,3 +93,23 @@ private:
   std::vector<VST2HostCall> mCalls;
   vst2::VstTimeInfo mTime{};
 };
+
+// The effect's dispatcher, with the usual defaults.
+inline intptr_t Dispatch(vst2::AEffect* e, int32_t op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                         float opt = 0.f)
+{
+  return e->dispatcher(e, op, index, value, ptr, opt);
+}
+
+// The index of the parameter of that name, or -1.
+inline int FindParam(vst2::AEffect* e, const char* name)
+{
+  for (int i = 0; i < e->numParams; ++i)
+  {
+    char buf[256] = {};
+    Dispatch(e, vst2::effGetParamName, i, 0, buf);
+    if (std::strcmp(buf, name) == 0)
+      return i;
+  }
+  return -1;
+}

@@ -298,3 +298,19 @@ public:
   std::vector<std::string> mEvents;
   std::vector<vst3::int32> mRestarts;
 };
+
+// The id of the parameter of that title, or -1.
+inline int FindParamID(vst3::IEditController* controller, const char* title)
+{
+  for (int i = 0; i < controller->getParameterCount(); ++i)
+  {
+    vst3::ParameterInfo info{};
+    controller->getParameterInfo(i, info);
+    std::string s;
+    for (int k = 0; info.title[k]; ++k)
+      s.push_back(char(info.title[k]));
+    if (s == title)
+      return int(info.id);
+  }
+  return -1;
+}

@@ -128,6 +128,12 @@ public:
     }
     return out;
   }
+  // The editor's window: the last child made in the top-level window (0: none).
+  Window LastChild()
+  {
+    const auto kids = Children();
+    return kids.empty() ? 0 : kids.back();
+  }
   bool Geometry(Window w, int& x, int& y, int& width, int& height)
   {
     XWindowAttributes a;
@@ -154,6 +160,8 @@ public:
     XFlush(mDisplay);
   }
   void Modifier(KeySym sym, bool down) { Key(sym, down); }
+  // A click at a point, with the host's loop (tick every frame) running in between.
+  inline void Click(int x, int y, const std::function<void()>& tick);
 
   // RGB pixels of a rectangle of a window (row by row), empty on failure.
   std::vector<uint32_t> Grab(Window w, int x, int y, int width, int height)
@@ -187,6 +195,16 @@ inline void RunHostLoop(int ms, const std::function<void()>& tick, int frameMs =
       tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
   }
+}
+
+inline void EmbeddingHost::Click(int x, int y, const std::function<void()>& tick)
+{
+  MoveTo(x, y);
+  RunHostLoop(60, tick);
+  Button(true);
+  RunHostLoop(60, tick);
+  Button(false);
+  RunHostLoop(120, tick);
 }
 
 // How many pixels of two equal-sized grabs differ.

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "graphics_support/DialogStandIns.h"
 #include "graphics_support/GraphicsTestSupport.h"
 #include "kit/ChildProcess.h"
 #include "kit/URLEncoding.h"
@@ -23,85 +24,17 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Read(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& p, const std::string& text)
-{
-  std::ofstream(p, std::ios::binary) << text;
-}
-
 // A process that is gone or only waits to be reaped by someone else.
 bool ProcessEnded(pid_t pid)
 {
   if (::kill(pid, 0) != 0)
     return true;
-  const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
   const auto close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-// A folder with the stand-ins. zenity writes its arguments (one a line) to "args", its process id to
-// "pid", waits while "hold" exists, then prints "answer" and exits with "status".
-class StandIns
-{
-public:
-  StandIns()
-  {
-    mDir = fs::temp_directory_path() / ("orvalen3-prompts-" + std::to_string(::getpid()) + "-" + std::to_string(sCount++));
-    fs::create_directories(mDir);
-    const std::string d = mDir.string();
-    Script("zenity", "printf '%s\\n' \"$@\" > '" + d + "/args'\n"
-                     "echo $$ > '" + d + "/pid'\n"
-                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
-                     "[ -e '" + d + "/answer' ] && cat '" + d + "/answer'\n"
-                     "exit $(cat '" + d + "/status' 2>/dev/null || echo 0)\n");
-    Script("xdg-open", "printf '%s' \"$1\" > '" + d + "/url'\nprintf '%s' \"$#\" > '" + d + "/argc'\n");
-  }
-  ~StandIns()
-  {
-    std::error_code ec;
-    fs::remove_all(mDir, ec);
-  }
-  const fs::path& Dir() const { return mDir; }
-  std::string Path() const { return mDir.string(); }
-  void Answer(const std::string& text, int status = 0)
-  {
-    Write(mDir / "answer", text);
-    Write(mDir / "status", std::to_string(status));
-  }
-  void Hold(bool hold)
-  {
-    if (hold)
-      Write(mDir / "hold", "");
-    else
-      fs::remove(mDir / "hold");
-  }
-  std::vector<std::string> Args() const
-  {
-    std::vector<std::string> lines;
-    std::string all = Read(mDir / "args"), line;
-    for (char c : all)
-      if (c == '\n')
-        lines.push_back(std::exchange(line, {}));
-      else
-        line += c;
-    return lines;
-  }
-  void Remove(const std::string& program) { fs::remove(mDir / program); }
-
-private:
-  void Script(const std::string& name, const std::string& body)
-  {
-    Write(mDir / name, "#!/bin/sh\n" + body);
-    fs::permissions(mDir / name, fs::perms::owner_all);
-  }
-  static inline int sCount = 0;
-  fs::path mDir;
-};
+using StandIns = DialogStandIns;
 
 // Polls (as the GUI ticks do) until done says so, for at most ten seconds.
 template <class Poll, class Done> bool TickUntil(Poll poll, Done done)
@@ -272,8 +205,8 @@ TEST(DesktopPrompts, LinksGoAsOneArgumentWithoutAShell)
   const std::string url = "https://x.invalid/?a=1;touch " + bin.Path() + "/pwned&b=$(id)";
   ASSERT_TRUE(p.OpenURL(url));
   ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return p.NLinkOpeners() == 0; }));
-  EXPECT_EQ(Read(bin.Dir() / "url"), url);
-  EXPECT_EQ(Read(bin.Dir() / "argc"), "1");
+  EXPECT_EQ(ReadWholeFile(bin.Dir() / "url"), url);
+  EXPECT_EQ(ReadWholeFile(bin.Dir() / "argc"), "1");
   EXPECT_FALSE(fs::exists(bin.Dir() / "pwned"));
   // An address that could pass for an option never starts the program.
   fs::remove(bin.Dir() / "url");

@@ -1,0 +1,86 @@
+#pragma once
+// Stand-ins for the desktop's programs: small scripts named zenity and xdg-open in a folder of their own,
+// which note their arguments and answer as the test says. No real dialog or browser runs.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+inline std::string ReadWholeFile(const std::filesystem::path& p)
+{
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteWholeFile(const std::filesystem::path& p, const std::string& text)
+{
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// zenity writes its arguments (one a line) to "args", its process id to "pid", waits while "hold" exists
+// (ten seconds at most), then prints "answer" and exits with "status".
+class DialogStandIns
+{
+public:
+  DialogStandIns()
+  {
+    namespace fs = std::filesystem;
+    mDir = fs::temp_directory_path() / ("orvalen3-prompts-" + std::to_string(::getpid()) + "-" + std::to_string(sCount++));
+    fs::create_directories(mDir);
+    const std::string d = mDir.string();
+    Script("zenity", "printf '%s\\n' \"$@\" > '" + d + "/args'\n"
+                     "echo $$ > '" + d + "/pid'\n"
+                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                     "[ -e '" + d + "/answer' ] && cat '" + d + "/answer'\n"
+                     "exit $(cat '" + d + "/status' 2>/dev/null || echo 0)\n");
+    Script("xdg-open", "printf '%s' \"$1\" > '" + d + "/url'\nprintf '%s' \"$#\" > '" + d + "/argc'\n");
+  }
+  ~DialogStandIns()
+  {
+    std::error_code ec;
+    std::filesystem::remove_all(mDir, ec);
+  }
+  DialogStandIns(const DialogStandIns&) = delete;
+  DialogStandIns& operator=(const DialogStandIns&) = delete;
+
+  const std::filesystem::path& Dir() const { return mDir; }
+  std::string Path() const { return mDir.string(); }
+  void Answer(const std::string& text, int status = 0)
+  {
+    WriteWholeFile(mDir / "answer", text);
+    WriteWholeFile(mDir / "status", std::to_string(status));
+  }
+  void Hold(bool hold)
+  {
+    if (hold)
+      WriteWholeFile(mDir / "hold", "");
+    else
+      std::filesystem::remove(mDir / "hold");
+  }
+  // The arguments of the last dialog started (empty before the first).
+  std::vector<std::string> Args() const
+  {
+    std::vector<std::string> lines;
+    std::string all = ReadWholeFile(mDir / "args"), line;
+    for (char c : all)
+      if (c == '\n')
+        lines.push_back(std::exchange(line, {}));
+      else
+        line += c;
+    return lines;
+  }
+  void Remove(const std::string& program) { std::filesystem::remove(mDir / program); }
+
+private:
+  void Script(const std::string& name, const std::string& body)
+  {
+    WriteWholeFile(mDir / name, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(mDir / name, std::filesystem::perms::owner_all);
+  }
+  static inline int sCount = 0;
+  std::filesystem::path mDir;
+};
