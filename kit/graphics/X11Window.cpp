@@ -254,6 +254,9 @@ void X11Window::ProcessEvents()
       {
       }
     HandleEvent(e);
+    // Before the next event: a key queued behind the Esc that closed a menu is already the host's.
+    UpdateKeyFocus();
+    mEventTime = CurrentTime;
   }
 }
 
@@ -280,6 +283,7 @@ void X11Window::HandleEvent(const XEvent& e)
     }
     case ButtonPress:
     {
+      mEventTime = e.xbutton.time;
       const float x = e.xbutton.x / scale, y = e.xbutton.y / scale;
       const unsigned int b = e.xbutton.button;
       if (b >= 4 && b <= 7)
@@ -293,8 +297,6 @@ void X11Window::HandleEvent(const XEvent& e)
       }
       if (b != Button1 && b != Button3)
         break;
-      // The keyboard follows a click into the editor (text entry, menus).
-      XSetInputFocus(mDisplay, mWindow, RevertToParent, e.xbutton.time);
       const IMouseMod mod = ModFromState(e.xbutton.state, b == Button1, b == Button3);
       const bool dbl = b == mLastPressButton && e.xbutton.time - mLastPressTime < kDoubleClickMs &&
                        std::fabs(x - mLastPressX) <= kDoubleClickSlop && std::fabs(y - mLastPressY) <= kDoubleClickSlop;
@@ -318,6 +320,7 @@ void X11Window::HandleEvent(const XEvent& e)
     }
     case ButtonRelease:
     {
+      mEventTime = e.xbutton.time;
       const unsigned int b = e.xbutton.button;
       if (b != Button1 && b != Button3)
         break;
@@ -350,7 +353,10 @@ void X11Window::HandleEvent(const XEvent& e)
       if (!mPressedButtons)
         mGraphics.OnMouseOut();
       break;
-    case KeyPress: HandleKey(e, true); break;
+    case KeyPress:
+      mEventTime = e.xkey.time;
+      HandleKey(e, true);
+      break;
     case KeyRelease: HandleKey(e, false); break;
     // Focus that merely follows the pointer, or moves for a grab, is not the keyboard's.
     case FocusIn:
@@ -358,6 +364,7 @@ void X11Window::HandleEvent(const XEvent& e)
         mGraphics.OnFocusChange(true);
       break;
     case FocusOut:
+      mCheckFocus = mHoldsKeys;
       // While a button is held the pointer grab still brings its release here.
       if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal && !mPressedButtons)
         mGraphics.OnFocusChange(false);
@@ -381,21 +388,126 @@ void X11Window::HandleKey(const XEvent& e, bool press)
   // Control combinations type nothing; their key still counts.
   if (const char32_t cp = KeySymCodePoint(sym); cp && !k.C)
     k.utf8 = utf8::Encode(cp);
-  KeyFromHost(k, press);
+  const bool used = KeyFromHost(k, press);
+  // A release goes where its press went.
+  const std::size_t code = e.xkey.keycode % mPassedKeys.size();
+  if (press ? !used : mPassedKeys[code])
+    PassKeyToHost(e);
+  if (press)
+    mPassedKeys[code] = !used;
+  else
+    mPassedKeys[code] = false;
 }
 
 bool X11Window::KeyFromHost(const IKeyPress& key, bool press)
 {
   if (mGone)
     return false;
-  return press ? mGraphics.OnKeyDown(key) : mGraphics.OnKeyUp(key);
+  const bool used = press ? mGraphics.OnKeyDown(key) : mGraphics.OnKeyUp(key);
+  UpdateKeyFocus();
+  return used;
 }
 
 void X11Window::SetFocus(bool focus)
 {
-  if (!mGone && focus)
-    XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
   mGraphics.OnFocusChange(focus);
+  UpdateKeyFocus();
+}
+
+bool X11Window::WantsKeys() const { return mGraphics.GetPopupMenuControl() || mGraphics.GetTextEntry(); }
+
+void X11Window::UpdateKeyFocus()
+{
+  if (mGone)
+    return;
+  const bool wants = WantsKeys();
+  if (!wants && !mHoldsKeys)
+    return;
+  if (wants && mHoldsKeys && !mCheckFocus)
+    return;
+  mCheckFocus = false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  if (wants)
+  {
+    if (focus == mWindow)
+    {
+      mHoldsKeys = true;
+      return;
+    }
+    // Another application's window keeps what the user gave it; the host's own activation does not.
+    if (mHoldsKeys && focus != None && focus != PointerRoot && !InHostWindow(focus))
+      return;
+    if (!mHoldsKeys || focus != None)
+      mFocusBefore = focus;
+    // Taken at the time of the click that opened it: a host's activation that follows it for the same
+    // click still wins, and is then taken back as the focus it had.
+    const unsigned long time = mHoldsKeys ? CurrentTime : mEventTime;
+    mHoldsKeys = true;
+    RequestFocus(mWindow, time);
+    return;
+  }
+  mHoldsKeys = false;
+  // Someone else took it meanwhile: theirs.
+  if (focus != mWindow)
+    return;
+  unsigned long back = mFocusBefore;
+  XWindowAttributes a;
+  if (back != PointerRoot && (back == None || !XGetWindowAttributes(mDisplay, back, &a) || a.map_state != IsViewable))
+    back = DialogParent();
+  RequestFocus(back ? back : PointerRoot, CurrentTime);
+}
+
+bool X11Window::InHostWindow(unsigned long w)
+{
+  // Whether a is w or one of its ancestors; bounded, the tree is the host's and the server's.
+  const auto encloses = [this](unsigned long a, unsigned long w) {
+    for (int depth = 0; depth < 64 && w; ++depth)
+    {
+      if (w == a)
+        return true;
+      Window root = 0, parent = 0, *kids = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(mDisplay, w, &root, &parent, &kids, &n))
+        return false;
+      if (kids)
+        XFree(kids);
+      w = parent;
+    }
+    return false;
+  };
+  const unsigned long top = DialogParent();
+  return encloses(w, mWindow) || (top && encloses(top, w));
+}
+
+void X11Window::RequestFocus(unsigned long w, unsigned long time)
+{
+  // The errors of what went before are judged as always.
+  XSync(mDisplay, False);
+  CheckErrors();
+  if (mGone)
+    return;
+  XSetInputFocus(mDisplay, w, RevertToParent, time);
+  XSync(mDisplay, False);
+  mTrap.Take();
+}
+
+void X11Window::PassKeyToHost(const XEvent& e)
+{
+  if (mGone)
+    return;
+  // To the window that has the focus, or else up the host's windows from ours as the server would.
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  const Window target = focus != None && focus != PointerRoot && focus != mWindow ? focus : mParent;
+  XEvent out = e;
+  out.xkey.window = target;
+  out.xkey.subwindow = None;
+  Window child = None;
+  XTranslateCoordinates(mDisplay, mWindow, target, e.xkey.x, e.xkey.y, &out.xkey.x, &out.xkey.y, &child);
+  XSendEvent(mDisplay, target, True, e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &out);
 }
 
 void X11Window::ConstrainSize(int& width, int& height) const
@@ -499,6 +611,10 @@ void X11Window::Frame()
   if (mGone)
     return;
   mGraphics.OnGUIIdle();
+  // Focus that went to another application brings us no event when the host is activated again.
+  if (mHoldsKeys && mFrames % 8 == 0)
+    mCheckFocus = true;
+  UpdateKeyFocus();
   FollowEditorSize();
   UpdateCursor();
   IRECT area;

@@ -530,31 +530,6 @@ TEST_F(EmbeddedEditorPictures, TextEntryTakesTheHostsKeys)
 
 // ---- VST3 -----------------------------------------------------------------------------------------
 
-// The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
-class TestPlugFrame : public TestObject<vst3::IPlugFrame>
-{
-public:
-  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
-  {
-    if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
-    {
-      *obj = static_cast<vst3::linux_runloop::IRunLoop*>(&loop);
-      return vst3::kResultOk;
-    }
-    return TestObject<vst3::IPlugFrame>::queryInterface(iid, obj);
-  }
-  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* r) override
-  {
-    resizes.push_back(*r);
-    view->onSize(r);
-    return vst3::kResultOk;
-  }
-  void Turn() { loop.Turn(); }
-
-  TestRunLoop loop;
-  std::vector<vst3::ViewRect> resizes;
-};
-
 using ModuleEntryFn = bool (*)(void*);
 using FactoryFn = vst3::IPluginFactory* (*)();
 constexpr vst3::uint8 kClassID[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'V', 'T', 'Q', 'X', 'V', 'T', '6', '5'};
