@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace
 constexpr unsigned long kDoubleClickMs = 400;
 constexpr float kDoubleClickSlop = 4.f;
 constexpr unsigned long kMaxResourceId = 0x1FFFFFFF;
+// How long after the editor took the keyboard a host's activation may still move it (a busy host answers
+// its window manager late).
+constexpr std::chrono::seconds kActivationTime{2};
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                             StructureNotifyMask;
@@ -436,15 +440,28 @@ void X11Window::UpdateKeyFocus()
       mHoldsKeys = true;
       return;
     }
-    // Another application's window keeps what the user gave it; the host's own activation does not.
-    if (mHoldsKeys && focus != None && focus != PointerRoot && !InHostWindow(focus))
-      return;
+    const auto now = std::chrono::steady_clock::now();
+    if (mHoldsKeys)
+    {
+      // Another application's window keeps what the user gave it.
+      if (focus != None && focus != PointerRoot && !InHostWindow(focus))
+      {
+        mFocusAway = true;
+        return;
+      }
+      // Within the host only the activation that follows the opening, or a return from another
+      // application, is taken back: another editor that opens a menu of its own keeps the keys.
+      if (!mFocusAway && now - mFocusTaken > kActivationTime)
+        return;
+    }
     if (!mHoldsKeys || focus != None)
       mFocusBefore = focus;
     // Taken at the time of the click that opened it: a host's activation that follows it for the same
     // click still wins, and is then taken back as the focus it had.
     const unsigned long time = mHoldsKeys ? CurrentTime : mEventTime;
     mHoldsKeys = true;
+    mFocusAway = false;
+    mFocusTaken = now;
     RequestFocus(mWindow, time);
     return;
   }
@@ -461,19 +478,19 @@ void X11Window::UpdateKeyFocus()
 
 bool X11Window::InHostWindow(unsigned long w)
 {
-  // Whether a is w or one of its ancestors; bounded, the tree is the host's and the server's.
-  const auto encloses = [this](unsigned long a, unsigned long w) {
-    for (int depth = 0; depth < 64 && w; ++depth)
+  // Whether outer is inner or one of its ancestors; bounded, the tree is the host's and the server's.
+  const auto encloses = [this](unsigned long outer, unsigned long inner) {
+    for (int depth = 0; depth < 64 && inner; ++depth)
     {
-      if (w == a)
+      if (inner == outer)
         return true;
       Window root = 0, parent = 0, *kids = nullptr;
       unsigned int n = 0;
-      if (!XQueryTree(mDisplay, w, &root, &parent, &kids, &n))
+      if (!XQueryTree(mDisplay, inner, &root, &parent, &kids, &n))
         return false;
       if (kids)
         XFree(kids);
-      w = parent;
+      inner = parent;
     }
     return false;
   };

@@ -4,6 +4,7 @@
 // buffer), and only the dirty areas are copied to the window. X events become IGraphics calls.
 // Not thread-safe: the caller serialises every call (the editor scope).
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,9 @@ private:
   bool mHoldsKeys = false;
   unsigned long mFocusBefore = 0;
   bool mCheckFocus = false;
+  // When we last took it, and whether another application has had it since.
+  std::chrono::steady_clock::time_point mFocusTaken{};
+  bool mFocusAway = false;
   // The server time of the input event being handled (CurrentTime outside one).
   unsigned long mEventTime = 0;
   // Key codes whose press went on to the host: their release follows it there.

@@ -84,6 +84,8 @@ public:
       XNextEvent(d, &e);
       if (e.type == KeyPress)
         mKeys.push_back(XLookupKeysym(&e.xkey, 0));
+      else if (e.type == FocusIn && e.xfocus.window == mWatched)
+        ++mFocusIns;
       else if (e.type == ClientMessage && e.xclient.message_type == mProtocols &&
                Atom(e.xclient.data.l[0]) == mTakeFocus)
         XSetInputFocus(d, mProxy, RevertToParent, Time(e.xclient.data.l[1]));
@@ -96,6 +98,14 @@ public:
     const Window f = Focus();
     return f == FocusWindow() || (mFocus == HostFocus::Proxy && f == mHost.Top());
   }
+  // Counts the times a window gains the focus from now on.
+  void WatchFocus(Window w)
+  {
+    mWatched = w;
+    mFocusIns = 0;
+    XSelectInput(mHost.Dpy(), w, FocusChangeMask);
+  }
+  int FocusIns() const { return mFocusIns; }
   int Count(KeySym sym) const { return int(std::count(mKeys.begin(), mKeys.end(), sym)); }
   Window Focus() const
   {
@@ -111,6 +121,8 @@ private:
   Window mProxy = 0;
   Atom mProtocols = None, mTakeFocus = None;
   std::vector<KeySym> mKeys;
+  Window mWatched = 0;
+  int mFocusIns = 0;
 };
 
 class KeyboardFocus : public testing::Test
@@ -129,8 +141,9 @@ protected:
   }
   void TearDown() override
   {
-    mClose();
-    mClose = [] {};
+    for (auto c = mClosers.rbegin(); c != mClosers.rend(); ++c)
+      (*c)();
+    mClosers.clear();
     mKeys.reset();
     mHost.reset();
   }
@@ -151,28 +164,10 @@ protected:
     mKeys->TakeFocus();
     if (format == Format::VST2)
     {
-      vst2::AEffect* e = mVST2.Symbol<vst2::AEffect* (*)(vst2::HostCallback)>("VSTPluginMain")(&VST2TestHost::Callback);
+      vst2::AEffect* e = OpenVST2(mHost->Top());
       ASSERT_NE(e, nullptr);
-      e->dispatcher(e, vst2::effOpen, 0, 0, nullptr, 0.f);
-      ASSERT_EQ(e->dispatcher(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle(), 0.f), 1);
       mTick = [e] { e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.f); };
-      int preGain = -1;
-      for (int i = 0; i < e->numParams && preGain < 0; ++i)
-      {
-        char name[256] = {};
-        e->dispatcher(e, vst2::effGetParamName, i, 0, name, 0.f);
-        if (std::strcmp(name, "PreGain") == 0)
-          preGain = i;
-      }
-      mPreGainText = [e, preGain] {
-        char text[256] = {};
-        e->dispatcher(e, vst2::effGetParamDisplay, preGain, 0, text, 0.f);
-        return std::string(text);
-      };
-      mClose = [e] {
-        e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.f);
-        e->dispatcher(e, vst2::effClose, 0, 0, nullptr, 0.f);
-      };
+      mPreGainText = [e] { return PreGainText(e); };
     }
     else
     {
@@ -210,7 +205,7 @@ protected:
           out.push_back(char(text[i]));
         return out;
       };
-      mClose = [this, factory, component, controller, view] {
+      mClosers.push_back([this, factory, component, controller, view] {
         view->removed();
         view->release();
         controller->release();
@@ -218,12 +213,40 @@ protected:
         component->release();
         factory->release();
         mVST3.Symbol<bool (*)()>("ModuleExit")();
-      };
+      });
     }
     const auto kids = mHost->Children();
     ASSERT_FALSE(kids.empty());
     mEditor = kids.back();
     Run(200);
+  }
+
+  // A VST2 instance with its editor open in a window of the host's; null when either failed.
+  vst2::AEffect* OpenVST2(Window parent)
+  {
+    vst2::AEffect* e = mVST2.Symbol<vst2::AEffect* (*)(vst2::HostCallback)>("VSTPluginMain")(&VST2TestHost::Callback);
+    if (!e)
+      return nullptr;
+    e->dispatcher(e, vst2::effOpen, 0, 0, nullptr, 0.f);
+    mClosers.push_back([e] {
+      e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.f);
+      e->dispatcher(e, vst2::effClose, 0, 0, nullptr, 0.f);
+    });
+    return e->dispatcher(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.f) == 1 ? e : nullptr;
+  }
+  static std::string PreGainText(vst2::AEffect* e)
+  {
+    for (int i = 0; i < e->numParams; ++i)
+    {
+      char name[256] = {};
+      e->dispatcher(e, vst2::effGetParamName, i, 0, name, 0.f);
+      if (std::strcmp(name, "PreGain") != 0)
+        continue;
+      char text[256] = {};
+      e->dispatcher(e, vst2::effGetParamDisplay, i, 0, text, 0.f);
+      return text;
+    }
+    return {};
   }
 
   // The host's loop for a while: its own events, and the editor's time.
@@ -294,7 +317,7 @@ protected:
   TestHostApplication mApp{u"Test Rig"};
   TestPlugFrame mFrame;
   std::function<void()> mTick = [] {};
-  std::function<void()> mClose = [] {};
+  std::vector<std::function<void()>> mClosers;
   // The pre-gain as the host shows it.
   std::function<std::string()> mPreGainText;
   // Under a window manager: another application's window.
@@ -413,6 +436,75 @@ TEST_P(KeyboardFocusCases, MenusAndEntriesHoldTheKeyboardUntilTheyClose)
   MoveTo(kReadoutX, kReadoutY);
   Type(XK_space);
   EXPECT_EQ(mKeys->Count(XK_space), 1);
+}
+
+// Two editors in one host window: the second one's entry keeps the keys while the first one's menu, opened
+// a while before, stays open; they do not take the keyboard from each other back and forth.
+TEST_F(KeyboardFocus, AnotherEditorsEntryKeepsTheKeys)
+{
+  mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 1800, 600);
+  mKeys = std::make_unique<KeyHost>(*mHost, HostFocus::TopLevel);
+  mKeys->TakeFocus();
+  Display* d = mHost->Dpy();
+  std::vector<std::pair<vst2::AEffect*, Window>> editors;
+  for (const int x : {0, 900})
+  {
+    const Window frame = XCreateSimpleWindow(d, mHost->Top(), x, 0, kEditorW, kEditorH, 0, 0, 0);
+    XMapWindow(d, frame);
+    XSync(d, False);
+    vst2::AEffect* e = OpenVST2(frame);
+    ASSERT_NE(e, nullptr);
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    ASSERT_TRUE(XQueryTree(d, frame, &root, &parent, &kids, &n) && n == 1);
+    editors.emplace_back(e, kids[0]);
+    XFree(kids);
+  }
+  mTick = [&] {
+    for (const auto& [e, w] : editors)
+      e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.f);
+  };
+  Run(200);
+  mEditor = editors[0].second;
+  Click(kMenuX, kMenuY);
+  ASSERT_EQ(mKeys->Focus(), editors[0].second);
+  Run(2500);
+  mEditor = editors[1].second;
+  DoubleClick(kPreGainX, kPreGainY);
+  Run(200);
+  mKeys->WatchFocus(editors[1].second);
+  Run(500);
+  EXPECT_EQ(mKeys->Focus(), editors[1].second);
+  EXPECT_EQ(mKeys->FocusIns(), 0) << "the editors take the keyboard from each other";
+  for (const KeySym k : {XK_minus, XK_5, XK_Return})
+    Type(k);
+  EXPECT_EQ(PreGainText(editors[1].first), "-5.0");
+  EXPECT_EQ(PreGainText(editors[0].first), "0.0");
+}
+
+// The user leaves for another application with the menu open and comes back later: the host's activation
+// on the return does not keep the keys from the menu.
+TEST_F(KeyboardFocus, MenuHasTheKeysAgainAfterAnotherApplication)
+{
+  Open(Format::VST3, HostFocus::Proxy);
+  ASSERT_FALSE(HasFatalFailure());
+  Display* d = mHost->Dpy();
+  const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 1200, 700, 300, 200, 0, 0, 0);
+  XMapWindow(d, other);
+  const auto closed = Picture();
+  Click(kMenuX, kMenuY);
+  MoveTo(kEditorW + 100, kEditorH + 100);
+  ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
+  XSetInputFocus(d, other, RevertToParent, CurrentTime);
+  Run(2500);
+  EXPECT_EQ(mKeys->Focus(), other);
+  mKeys->TakeFocus();
+  Run(200);
+  EXPECT_EQ(mKeys->Focus(), mEditor);
+  Type(XK_Escape);
+  EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
+  EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
+  XDestroyWindow(d, other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, KeyboardFocusCases, testing::ValuesIn(kCases),
