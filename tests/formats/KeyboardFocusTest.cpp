@@ -439,7 +439,8 @@ TEST_P(KeyboardFocusCases, MenusAndEntriesHoldTheKeyboardUntilTheyClose)
 }
 
 // Two editors in one host window: the second one's entry keeps the keys while the first one's menu, opened
-// a while before, stays open; they do not take the keyboard from each other back and forth.
+// a while before, stays open; they do not take the keyboard from each other back and forth, and the keys
+// come back to the host once both are closed.
 TEST_F(KeyboardFocus, AnotherEditorsEntryKeepsTheKeys)
 {
   mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 1800, 600);
@@ -480,6 +481,13 @@ TEST_F(KeyboardFocus, AnotherEditorsEntryKeepsTheKeys)
     Type(k);
   EXPECT_EQ(PreGainText(editors[1].first), "-5.0");
   EXPECT_EQ(PreGainText(editors[0].first), "0.0");
+  // The keys go back the way they came: to the first editor's menu, then to the host.
+  EXPECT_EQ(mKeys->Focus(), editors[0].second);
+  Type(XK_Escape);
+  EXPECT_EQ(mKeys->Focus(), mHost->Top());
+  Type(XK_space);
+  EXPECT_EQ(mKeys->Count(XK_space), 1);
+  EXPECT_EQ(mKeys->Count(XK_Escape), 0);
 }
 
 // The user leaves for another application with the menu open and comes back later: the host's activation
