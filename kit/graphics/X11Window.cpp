@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace
 constexpr unsigned long kDoubleClickMs = 400;
 constexpr float kDoubleClickSlop = 4.f;
 constexpr unsigned long kMaxResourceId = 0x1FFFFFFF;
+// How long after the editor took the keyboard a host's activation may still move it (a busy host answers
+// its window manager late).
+constexpr std::chrono::seconds kActivationTime{2};
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                             StructureNotifyMask;
@@ -271,6 +275,9 @@ void X11Window::ProcessEvents()
       {
       }
     HandleEvent(e);
+    // Before the next event: a key queued behind the Esc that closed a menu is already the host's.
+    UpdateKeyFocus();
+    mEventTime = CurrentTime;
   }
 }
 
@@ -297,6 +304,7 @@ void X11Window::HandleEvent(const XEvent& e)
     }
     case ButtonPress:
     {
+      mEventTime = e.xbutton.time;
       const float x = e.xbutton.x / scale, y = e.xbutton.y / scale;
       const unsigned int b = e.xbutton.button;
       if (b >= 4 && b <= 7)
@@ -310,8 +318,6 @@ void X11Window::HandleEvent(const XEvent& e)
       }
       if (b != Button1 && b != Button3)
         break;
-      // The keyboard follows a click into the editor (text entry, menus).
-      XSetInputFocus(mDisplay, mWindow, RevertToParent, e.xbutton.time);
       const IMouseMod mod = ModFromState(e.xbutton.state, b == Button1, b == Button3);
       const bool dbl = b == mLastPressButton && e.xbutton.time - mLastPressTime < kDoubleClickMs &&
                        std::fabs(x - mLastPressX) <= kDoubleClickSlop && std::fabs(y - mLastPressY) <= kDoubleClickSlop;
@@ -335,6 +341,7 @@ void X11Window::HandleEvent(const XEvent& e)
     }
     case ButtonRelease:
     {
+      mEventTime = e.xbutton.time;
       const unsigned int b = e.xbutton.button;
       if (b != Button1 && b != Button3)
         break;
@@ -367,7 +374,10 @@ void X11Window::HandleEvent(const XEvent& e)
       if (!mPressedButtons)
         mGraphics.OnMouseOut();
       break;
-    case KeyPress: HandleKey(e, true); break;
+    case KeyPress:
+      mEventTime = e.xkey.time;
+      HandleKey(e, true);
+      break;
     case KeyRelease: HandleKey(e, false); break;
     // Focus that merely follows the pointer, or moves for a grab, is not the keyboard's.
     case FocusIn:
@@ -375,6 +385,7 @@ void X11Window::HandleEvent(const XEvent& e)
         mGraphics.OnFocusChange(true);
       break;
     case FocusOut:
+      mCheckFocus = mHoldsKeys;
       // While a button is held the pointer grab still brings its release here.
       if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal && !mPressedButtons)
         mGraphics.OnFocusChange(false);
@@ -398,21 +409,141 @@ void X11Window::HandleKey(const XEvent& e, bool press)
   // Control combinations type nothing; their key still counts.
   if (const char32_t cp = KeySymCodePoint(sym); cp && !k.C)
     k.utf8 = utf8::Encode(cp);
-  KeyFromHost(k, press);
+  const bool used = KeyFromHost(k, press);
+  // A release goes where its press went.
+  const std::size_t code = e.xkey.keycode % mPassedKeys.size();
+  if (press ? !used : mPassedKeys[code])
+    PassKeyToHost(e);
+  if (press)
+    mPassedKeys[code] = !used;
+  else
+    mPassedKeys[code] = false;
 }
 
 bool X11Window::KeyFromHost(const IKeyPress& key, bool press)
 {
   if (mGone)
     return false;
-  return press ? mGraphics.OnKeyDown(key) : mGraphics.OnKeyUp(key);
+  const bool used = press ? mGraphics.OnKeyDown(key) : mGraphics.OnKeyUp(key);
+  UpdateKeyFocus();
+  return used;
 }
 
 void X11Window::SetFocus(bool focus)
 {
-  if (focus && !Lost() && !mGone)
-    XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
   mGraphics.OnFocusChange(focus);
+  UpdateKeyFocus();
+}
+
+bool X11Window::WantsKeys() const { return mGraphics.GetPopupMenuControl() || mGraphics.GetTextEntry(); }
+
+void X11Window::UpdateKeyFocus()
+{
+  if (Lost() || mGone)
+    return;
+  const bool wants = WantsKeys();
+  if (!wants && !mHoldsKeys)
+    return;
+  if (wants && mHoldsKeys && !mCheckFocus)
+    return;
+  mCheckFocus = false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  if (wants)
+  {
+    if (focus == mWindow)
+    {
+      mHoldsKeys = true;
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (mHoldsKeys)
+    {
+      // Another application's window keeps what the user gave it.
+      if (focus != None && focus != PointerRoot && !InHostWindow(focus))
+      {
+        mFocusAway = true;
+        return;
+      }
+      // Within the host only the activation that follows the opening, or a return from another
+      // application, is taken back: another editor that opens a menu of its own keeps the keys.
+      if (!mFocusAway && now - mFocusTaken > kActivationTime)
+        return;
+    }
+    if (!mHoldsKeys || focus != None)
+      mFocusBefore = focus;
+    // Taken at the time of the click that opened it: a host's activation that follows it for the same
+    // click still wins, and is then taken back as the focus it had.
+    const unsigned long time = mHoldsKeys ? CurrentTime : mEventTime;
+    mHoldsKeys = true;
+    mFocusAway = false;
+    mFocusTaken = now;
+    RequestFocus(mWindow, time);
+    return;
+  }
+  mHoldsKeys = false;
+  // Someone else took it meanwhile: theirs.
+  if (focus != mWindow)
+    return;
+  unsigned long back = mFocusBefore;
+  XWindowAttributes a;
+  if (back != PointerRoot && (back == None || !XGetWindowAttributes(mDisplay, back, &a) || a.map_state != IsViewable))
+    back = DialogParent();
+  RequestFocus(back ? back : PointerRoot, CurrentTime);
+}
+
+bool X11Window::InHostWindow(unsigned long w)
+{
+  // Whether outer is inner or one of its ancestors; bounded, the tree is the host's and the server's.
+  const auto encloses = [this](unsigned long outer, unsigned long inner) {
+    for (int depth = 0; depth < 64 && inner; ++depth)
+    {
+      if (inner == outer)
+        return true;
+      Window root = 0, parent = 0, *kids = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(mDisplay, inner, &root, &parent, &kids, &n))
+        return false;
+      if (kids)
+        XFree(kids);
+      inner = parent;
+    }
+    return false;
+  };
+  const unsigned long top = DialogParent();
+  return encloses(w, mWindow) || (top && encloses(top, w));
+}
+
+void X11Window::RequestFocus(unsigned long w, unsigned long time)
+{
+  if (Lost())
+    return;
+  // The errors of what went before are judged as always.
+  XSync(mDisplay, False);
+  CheckErrors();
+  if (mGone)
+    return;
+  XSetInputFocus(mDisplay, w, RevertToParent, time);
+  XSync(mDisplay, False);
+  mTrap.Take();
+}
+
+void X11Window::PassKeyToHost(const XEvent& e)
+{
+  if (Lost() || mGone)
+    return;
+  // To the window that has the focus, or else up the host's windows from ours as the server would.
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  const Window target = focus != None && focus != PointerRoot && focus != mWindow ? focus : mParent;
+  XEvent out = e;
+  out.xkey.window = target;
+  out.xkey.subwindow = None;
+  Window child = None;
+  XTranslateCoordinates(mDisplay, mWindow, target, e.xkey.x, e.xkey.y, &out.xkey.x, &out.xkey.y, &child);
+  XSendEvent(mDisplay, target, True, e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &out);
 }
 
 void X11Window::ConstrainSize(int& width, int& height) const
@@ -516,6 +647,10 @@ void X11Window::Frame()
   if (mGone)
     return;
   mGraphics.OnGUIIdle();
+  // Focus that went to another application brings us no event when the host is activated again.
+  if (mHoldsKeys && mFrames % 8 == 0)
+    mCheckFocus = true;
+  UpdateKeyFocus();
   FollowEditorSize();
   UpdateCursor();
   IRECT area;

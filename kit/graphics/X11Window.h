@@ -3,6 +3,8 @@
 // own. Controls are drawn by the graphics context's Cairo backend into its image surface (the back
 // buffer), and only the dirty areas are copied to the window. X events become IGraphics calls.
 // Not thread-safe: the caller serialises every call (the editor scope).
+#include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +42,8 @@ public:
   void SetSizeFromHost(int width, int height);
   // Clamps a size (pixels) to what the editor can take at its current scale.
   void ConstrainSize(int& width, int& height) const;
+  // The host's word that its view gained or lost the focus. The X keyboard focus stays where it is: the
+  // editor takes it only while an open menu or text entry needs keys.
   void SetFocus(bool focus);
   // A key the host took from its own window and handed on; true when the editor used it.
   bool KeyFromHost(const IKeyPress& key, bool press);
@@ -73,6 +77,17 @@ private:
   void RaiseDialog();
   void HandleEvent(const union _XEvent& e);
   void HandleKey(const union _XEvent& e, bool press);
+  // Keys belong to the host except while a menu or text entry is open: the editor's window holds the
+  // keyboard focus for exactly that long, and gives it back to where it came from.
+  bool WantsKeys() const;
+  void UpdateKeyFocus();
+  // Whether w is the host's top-level window, inside it, or around the editor: the focus there while the
+  // editor wants keys was put there by the host's activation and is taken back.
+  bool InHostWindow(unsigned long w);
+  // A focus request on its own: its errors (a window hidden or gone meanwhile) never count as ours.
+  void RequestFocus(unsigned long w, unsigned long time);
+  // Sends a key the editor did not use on to the host's window, as the server would have without us.
+  void PassKeyToHost(const union _XEvent& e);
   IMouseMod ModFromState(unsigned int state, bool left, bool right) const;
   void FollowEditorSize();
   void UpdateCursor();
@@ -108,4 +123,15 @@ private:
   unsigned long mLastPressTime = 0;
   unsigned int mLastPressButton = 0;
   float mLastPressX = -100.f, mLastPressY = -100.f;
+  // Keyboard focus: whether we took it, from where, and whether it may have moved away since.
+  bool mHoldsKeys = false;
+  unsigned long mFocusBefore = 0;
+  bool mCheckFocus = false;
+  // When we last took it, and whether another application has had it since.
+  std::chrono::steady_clock::time_point mFocusTaken{};
+  bool mFocusAway = false;
+  // The server time of the input event being handled (CurrentTime outside one).
+  unsigned long mEventTime = 0;
+  // Key codes whose press went on to the host: their release follows it there.
+  std::bitset<256> mPassedKeys;
 };

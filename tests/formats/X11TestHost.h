@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/ChildProcess.h"
+
 extern char** environ;
 
 // An Xvfb on a free display, ended with the object. Started() is false where none can be started.
@@ -184,6 +186,43 @@ private:
   Display* mDisplay = nullptr;
   Window mTop = 0;
 };
+
+// Whether a window carries a property, of any type.
+inline bool HasProperty(Display* d, Window w, const char* property)
+{
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
+                     &data);
+  if (data)
+    XFree(data);
+  return type != None;
+}
+
+// openbox on the host's server, once it manages the host's window (framed, with its state property). Null
+// with error empty where openbox is not installed, with error set where it failed.
+inline std::unique_ptr<ChildProcess> StartWindowManager(EmbeddingHost& host, std::string& error)
+{
+  error.clear();
+  const std::string openbox = ChildProcess::FindProgram("openbox");
+  if (openbox.empty())
+    return nullptr;
+  std::unique_ptr<ChildProcess> wm = ChildProcess::Start({openbox, "--sm-disable"}, false, error);
+  if (!wm)
+    return nullptr;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end)
+  {
+    XSync(host.Dpy(), False);
+    if (HasProperty(host.Dpy(), host.Top(), "WM_STATE"))
+      return wm;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error = "the window manager did not take the host's window";
+  return nullptr;
+}
 
 // Runs tick every frame for the given time (the host's GUI loop).
 inline void RunHostLoop(int ms, const std::function<void()>& tick, int frameMs = 16)

@@ -53,19 +53,6 @@ std::vector<Window> WindowList(Display* d, Window w, const char* property)
   return out;
 }
 
-bool HasProperty(Display* d, Window w, const char* property)
-{
-  Atom type = None;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
-                     &data);
-  if (data)
-    XFree(data);
-  return type != None;
-}
-
 // The editor's window in a host's window, on its own graphics context.
 struct Editor
 {
@@ -98,18 +85,9 @@ protected:
   // A window manager on the server; false where none is installed.
   bool StartWindowManager()
   {
-    const std::string openbox = ChildProcess::FindProgram("openbox");
-    if (openbox.empty())
-      return false;
     std::string error;
-    mWM = ChildProcess::Start({openbox, "--sm-disable"}, false, error);
-    EXPECT_NE(mWM, nullptr) << error;
-    Display* d = mHost->Dpy();
-    // Managing: our top-level window is put in a frame and gets its state.
-    EXPECT_TRUE(WaitFor([&] {
-      XSync(d, False);
-      return HasProperty(d, mHost->Top(), "WM_STATE");
-    })) << "the window manager did not take the host's window";
+    mWM = ::StartWindowManager(*mHost, error);
+    EXPECT_TRUE(mWM || error.empty()) << error;
     return mWM != nullptr;
   }
   // An intermediate window of the host's (a host's frame around the editor), made and shown.
