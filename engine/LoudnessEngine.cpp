@@ -60,14 +60,14 @@ void LoudnessEngine::InitParts(double fs)
   mDialogInputPosition = 0;
   mDialogBlockComplete = false;
 
-  mIntegrator.Init(GatedIntegrator::kBlocksPerHour, mAbsGate, mRelGate);
+  mIntegrator.Init(kStoredHops, mAbsGate, mRelGate);
   // The speech detector is large and slow to prime; only Dial gating ever feeds it.
   if (mGatingMode == kGatingDial)
-    mDialogGate.Init(GatedIntegrator::kBlocksPerHour, fs, mDialogBlockLength);
+    mDialogGate.Init(kStoredHops, fs, mDialogBlockLength);
   else
     mDialogGate.Disable();
-  mRange.Init(GatedIntegrator::kBlocksPerHour, -70.0, -20.0, 10.0, 95.0);
-  mDialogRange.Init(GatedIntegrator::kBlocksPerHour, -70.0, -144.0, 10.0, 95.0);
+  mRange.Init(kStoredHops, -70.0, -20.0, 10.0, 95.0);
+  mDialogRange.Init(kStoredHops, -70.0, -144.0, 10.0, 95.0);
 
   mPLR = -144.0;
   mPeakTracker.Init(static_cast<int32_t>(mShortTermLengthMs * 0.001 * fs));

@@ -29,6 +29,9 @@ public:
 
   static constexpr double kMinWindowMs = 10.0;
   static constexpr double kMaxWindowMs = 60000.0;
+  // Integrated loudness and both loudness ranges keep the blocks of this many hops (one hour);
+  // then each new block replaces the oldest, so they cover the newest hour of stored blocks.
+  static constexpr int32_t kStoredHops = GatedIntegrator::kBlocksPerHour;
 
   LoudnessEngine();
 

@@ -6,7 +6,7 @@ void MeanSquareWindow::Init(double ms, double sampleRate)
 {
   // The engine bounds ms and the rate; a window is still never shorter than one sample.
   length = std::max<int32_t>(1, static_cast<int32_t>(ms * 0.001 * sampleRate));
-  mHopLength = std::max<int32_t>(1, static_cast<int32_t>(sampleRate * 0.1));
+  mHopLength = HopLength(sampleRate);
   mRing = ZeroedArray<double>(static_cast<size_t>(length));
   mPosition = 0; // the new ring holds nothing written
   full = 0;

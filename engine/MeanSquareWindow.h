@@ -2,6 +2,7 @@
 #include "engine/RunningSum.h"
 #include "engine/ZeroedArray.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Moving mean of the power values fed to it, with a 100 ms hop signal.
@@ -10,6 +11,11 @@ class MeanSquareWindow
 public:
   // Sizes the ring for ms at sampleRate and clears everything. Throws std::bad_alloc.
   void Init(double ms, double sampleRate);
+  // Samples of one 100 ms hop at the rate.
+  static int32_t HopLength(double sampleRate)
+  {
+    return std::max<int32_t>(1, static_cast<int32_t>(sampleRate * 0.1));
+  }
   void Reset();
 
   void Process(double value)

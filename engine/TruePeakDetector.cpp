@@ -208,7 +208,7 @@ void TruePeakDetector::ComputeBlock(const double* x, int32_t count, double* valu
   count = std::clamp(count, 0, kMaxBlock);
   if (count == 0) return;
   if (mFactor == 1 || mHistoryLength == 0) {
-    for (int32_t s = 0; s < count; ++s) values[s] = std::fabs(x[s]) * mOutputScale;
+    for (int32_t s = 0; s < count; ++s) values[s] = std::fabs(x[s]);
     return;
   }
   // The inputs oldest first: the detector's history, then the block.
@@ -226,10 +226,8 @@ void TruePeakDetector::ComputeBlock(const double* x, int32_t count, double* valu
     Phases4Block(lin, count, mCoef, values);
   else
     Phases2Block(lin, count, mCoef, values);
-  for (int32_t s = 0; s < count; ++s) {
-    const double ax = std::fabs(x[s]);
-    values[s] = Larger(values[s], ax) * mOutputScale;
-  }
+  // As in Process: the filter's output is scaled, the sample is not.
+  for (int32_t s = 0; s < count; ++s) values[s] = Larger(values[s] * mOutputScale, std::fabs(x[s]));
 
   // The history now ends with the block.
   const int32_t newest = T - 2 + count;

@@ -26,7 +26,9 @@ public:
       c = Phases4(x * mInputScale);
     else if (mFactor == 2)
       c = Phases2(x * mInputScale);
-    return Accept(Max(c, ax) * mOutputScale);
+    // The sample itself is a lower bound of the true peak: only the filter's output is
+    // scaled, so a lone sample where the filter droops still reads at least its own value.
+    return Accept(Max(c * mOutputScale, ax));
   }
 
   // The detector values of up to kMaxBlock inputs at once, exactly as Process would give them,

@@ -92,8 +92,8 @@ private:
   std::array<double, kGainRing> mGainHistory{};
   int mGainPos = 0;
   // In true-peak mode the sample peak, held back by the alignment length, also
-  // drives the gain: the interpolation filter reads a lone sample up to 0.13 dB
-  // low, and no output sample may pass the ceiling.
+  // drives the gain: the detectors count a sample as it arrives, ahead of the
+  // aligned audio, and no output sample may pass the ceiling.
   std::array<double, kGainRing> mSamplePeakHistory{};
   int mSamplePeakPos = 0;
 

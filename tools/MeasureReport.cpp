@@ -1,5 +1,9 @@
 #include "tools/MeasureReport.h"
 
+#include "engine/LoudnessEngine.h"
+#include "engine/MeanSquareWindow.h"
+
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -116,6 +120,30 @@ std::string FormatReportTable(const MeasureReport& r)
   return o.str();
 }
 
+namespace
+{
+std::string MinutesAndSeconds(double seconds)
+{
+  const long long s = std::llround(seconds);
+  return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+}
+
+// Integrated loudness and loudness range keep the engine's last hour of blocks: a longer file is
+// measured as its last hour, and the user is told so.
+std::string StoreCoverageNote(const MeasureReport& r)
+{
+  if (r.sampleRate <= 0)
+    return {};
+  const long long hop = MeanSquareWindow::HopLength(r.sampleRate);
+  if (r.frames / hop <= LoudnessEngine::kStoredHops)
+    return {};
+  const double covered = static_cast<double>(LoudnessEngine::kStoredHops) * static_cast<double>(hop) / r.sampleRate;
+  return "orvalen3: note: \"" + r.file + "\" is " + MinutesAndSeconds(r.seconds) +
+         " long; integrated loudness and loudness range cover only its last " + MinutesAndSeconds(covered) + " (" +
+         std::to_string(LoudnessEngine::kStoredHops) + " blocks of 100 ms; blocks below the gate are not kept)\n";
+}
+} // namespace
+
 std::string FormatReportWarnings(const MeasureReport& r)
 {
   std::string out;
@@ -135,5 +163,6 @@ std::string FormatReportWarnings(const MeasureReport& r)
     out += "orvalen3: warning: \"" + r.file + "\" has " + std::to_string(r.nonFiniteSamples) +
            " samples that are not finite (NaN or infinite), measured as silence; the first at " + where + "\n";
   }
+  out += StoreCoverageNote(r);
   return out;
 }

@@ -36,10 +36,12 @@ struct MeasureReport
   double sampleRate = 0;
   int channels = 0;
   double seconds = 0;
+  long long frames = 0;
   std::optional<long long> logRecords; // records the exports wrote, when asked for (--csv, --log)
 };
 
 std::string FormatReportJson(const MeasureReport& report);
 std::string FormatReportTable(const MeasureReport& report);
-// One line per warning for stderr (unmeasured channels, samples that were not finite); empty when all is well.
+// One line per warning for stderr (unmeasured channels, samples that were not finite, a file longer
+// than the hour integrated loudness and loudness range keep); empty when all is well.
 std::string FormatReportWarnings(const MeasureReport& report);

@@ -281,6 +281,7 @@ void FillReportFromFile(const std::string& path, const SoundFileReader& file, lo
   report.sampleRate = file.SampleRate();
   report.channels = file.Channels();
   report.seconds = frames / file.SampleRate();
+  report.frames = frames;
   report.nonFiniteSamples = file.NonFiniteSamples();
   if (file.NonFiniteSamples() > 0)
   {

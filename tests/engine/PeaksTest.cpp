@@ -1,17 +1,21 @@
 // Sample peak, true peak and the channel meter ballistics.
 #include "EngineHarness.h"
 #include "engine/ChannelConfig.h"
+#include "engine/ChannelWeights.h"
 #include "engine/LoudnessEngine.h"
 #include "engine/LoudnessLevels.h"
 #include "engine/PeakBallistics.h"
 #include "engine/TruePeakDetector.h"
+#include "engine/WeightingFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,9 +70,12 @@ TEST(TruePeakDetector, MatchesInterleavedRingForm)
     double ring[48] = {};
     int w = 0;
     unsigned seed = 7;
+    int sampleDecides = 0;
     for (int n = 0; n < 500; ++n) {
       seed = seed * 1664525u + 1013904223u;
-      const double x = (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
+      // Noise, with lone samples in silence where the filter reads low.
+      const double noise = (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
+      const double x = n < 300 ? noise : (n % 50 == 0 ? noise : 0.0);
       const double xs = x * L;
       double c = 0.0;
       for (int i = 0; i < L; ++i) {
@@ -81,9 +88,19 @@ TEST(TruePeakDetector, MatchesInterleavedRingForm)
         w = (w + 1) % 48;
         c = std::max(c, std::fabs(f));
       }
-      const double expected = std::max(c, std::fabs(x)) * (1.0 / sum);
-      ASSERT_EQ(d.Process(x), expected) << fs << " sample " << n;
+      // The filter's output is scaled; the sample's own value is a floor.
+      const double expected = std::max(c * (1.0 / sum), std::fabs(x));
+      const double value = d.Process(x);
+      ASSERT_EQ(value, expected) << fs << " sample " << n;
+      // Where the sample was scaled with the filter output and still read no lower, nothing moved.
+      const double scaledWithSample = std::max(c, std::fabs(x)) * (1.0 / sum);
+      if (scaledWithSample >= std::fabs(x)) {
+        ASSERT_EQ(value, scaledWithSample) << fs << " sample " << n;
+      } else {
+        ++sampleDecides;
+      }
     }
+    EXPECT_GT(sampleDecides, 0) << fs;
   }
 }
 
@@ -154,6 +171,115 @@ TEST(LoudnessEngineTruePeak, QuarterRateSineReadsAboveItsSamples)
     for (int n = 0; n < 20000; ++n) e.ProcessPeaks(Frame(std::sin(w * n + std::numbers::pi / 4.0)), kChannelConfigs[1], 1);
     EXPECT_NEAR(e.GetSamplePeakMax(false), -3.01, 0.01);
     EXPECT_GT(e.GetTruePeakMax(false), e.GetSamplePeakMax(false) + 2.0) << fs;
+  }
+}
+
+// Two seconds of a stereo signal, by name.
+std::vector<std::vector<double>> PeakSignal(const std::string& name, double fs)
+{
+  const size_t frames = static_cast<size_t>(2.0 * fs);
+  std::vector<std::vector<double>> ch(2, std::vector<double>(frames, 0.0));
+  const double tau = 2.0 * std::numbers::pi;
+  unsigned seed = 4321;
+  const auto noise = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (static_cast<double>(seed >> 8) / 8388608.0) - 1.0;
+  };
+  for (size_t n = 0; n < frames; ++n) {
+    const double t = static_cast<double>(n);
+    if (name == "lone sample") {
+      ch[0][n] = n == 1000 ? 1.0 : 0.0;
+      ch[1][n] = n == 5000 ? -0.25 : 0.0;
+    } else if (name == "near Nyquist") {
+      ch[0][n] = 0.5 * std::sin(tau * 0.47 * t + 0.3);
+      ch[1][n] = 0.25 * std::sin(tau * 0.45 * t);
+    } else if (name == "quarter rate") {
+      ch[0][n] = 0.5 * std::sin(tau * 0.25 * t + std::numbers::pi / 4.0);
+      ch[1][n] = 0.3 * std::sin(tau * 0.25 * t);
+    } else if (name == "1 kHz") {
+      ch[0][n] = 0.7 * std::sin(tau * 1000.0 / fs * t);
+      ch[1][n] = -0.7 * std::sin(tau * 1000.0 / fs * t);
+    } else if (name == "noise") {
+      ch[0][n] = 0.5 * noise();
+      ch[1][n] = 0.2 * noise();
+    } else if (name == "programme") {
+      // Noise and tones at -12 dB whose level steps every half second.
+      const double levels[] = {-12.0, -20.0, -15.0, -24.0};
+      const double g = std::pow(10.0, levels[(n / static_cast<size_t>(fs / 2)) % 4] / 20.0);
+      for (int c = 0; c < 2; ++c) ch[c][n] = g * (0.5 * noise() + 0.5 * std::sin(tau * 220.0 * (c + 1) / fs * t));
+    } else if (name == "step") {
+      ch[0][n] = n >= 2000 ? 0.8 : 0.0;
+      ch[1][n] = n >= 2000 && n < 2003 ? -0.6 : 0.0;
+    }
+  }
+  return ch;
+}
+
+struct TruePeakReading
+{
+  double samplePeak = 0.0;
+  double truePeak = 0.0;
+};
+
+// The signal through the engine's block feed in true-peak mode, as the plug-in feeds it.
+TruePeakReading MeasureTruePeak(const std::vector<std::vector<double>>& ch, double fs)
+{
+  LoudnessEngine e;
+  EXPECT_TRUE(e.Init(fs, 3000.0, 400.0, LoudnessEngine::kGatingG10, LoudnessEngine::kMeasureSum));
+  std::array<WeightingFilter, kMaxChannels> filters;
+  for (auto& f : filters) EXPECT_TRUE(f.Init(WeightingFilter::kLeqK, fs, 300.0, 0, 16000.0, 0));
+  const size_t frames = ch[0].size();
+  for (size_t n = 0; n < frames; n += 512) {
+    const double* in[kMaxChannels] = {ch[0].data() + n, ch[1].data() + n};
+    e.ProcessBlock(in, static_cast<int32_t>(std::min<size_t>(512, frames - n)), kChannelConfigs[0], 1, true, false,
+                   filters.data(), kChannelWeights[1].data());
+  }
+  TruePeakReading r;
+  r.samplePeak = e.mSamplePeakMax;
+  for (const auto& d : e.mTruePeak) r.truePeak = std::max(r.truePeak, d.maximum);
+  return r;
+}
+
+TEST(LoudnessEngineTruePeak, NeverBelowTheSamplePeakAndElseUnchanged)
+{
+  // The maxima these signals read while a sample's own value was scaled down with the filter
+  // output, kept to the bit: where that reading was at or above the sample peak, it stays.
+  struct
+  {
+    double fs;
+    const char* signal;
+    double before;
+  } cases[] = {
+    {44100.0, "lone sample", 0x1.f8267d16893ep-1}, // read below its samples
+    {44100.0, "near Nyquist", 0x1.e21e664272c13p-2}, // read below its samples
+    {44100.0, "quarter rate", 0x1.05c55286ebbd2p-1},
+    {44100.0, "1 kHz", 0x1.6b573b7ef4102p-1},
+    {44100.0, "noise", 0x1.be0b9a9ba9e83p-1},
+    {44100.0, "programme", 0x1.4ccfebda171f3p-2},
+    {44100.0, "step", 0x1.ceed5011041a2p-1},
+    {48000.0, "lone sample", 0x1.f8267d16893ep-1}, // read below its samples
+    {48000.0, "near Nyquist", 0x1.e21e66427563fp-2}, // read below its samples
+    {48000.0, "quarter rate", 0x1.05c55286ebbd2p-1},
+    {48000.0, "1 kHz", 0x1.6b49d85751264p-1},
+    {48000.0, "noise", 0x1.be0b9a9ba9e83p-1},
+    {48000.0, "programme", 0x1.4e7a5fcd67c36p-2},
+    {48000.0, "step", 0x1.ceed5011041a2p-1},
+    {96000.0, "lone sample", 0x1.d183d8dddffecp-1}, // read below its samples
+    {96000.0, "near Nyquist", 0x1.dd87c129e1505p-2}, // read below its samples
+    {96000.0, "quarter rate", 0x1.df9170cfc624p-2},
+    {96000.0, "1 kHz", 0x1.675d38a853af5p-1},
+    {96000.0, "noise", 0x1.a5c08262a2694p-1},
+    {96000.0, "programme", 0x1.4637f11257cfbp-2},
+    {96000.0, "step", 0x1.cf28ca476510dp-1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.signal << " at " << c.fs);
+    const TruePeakReading r = MeasureTruePeak(PeakSignal(c.signal, c.fs), c.fs);
+    EXPECT_GE(r.truePeak, r.samplePeak);
+    EXPECT_GE(r.truePeak, c.before);
+    if (c.before >= r.samplePeak) {
+      EXPECT_EQ(r.truePeak, c.before);
+    }
   }
 }
 
