@@ -410,12 +410,14 @@ void X11Window::HandleKey(const XEvent& e, bool press)
   if (const char32_t cp = KeySymCodePoint(sym); cp && !k.C)
     k.utf8 = utf8::Encode(cp);
   const bool used = KeyFromHost(k, press);
+  // A sent key is a host's forward of one it did not use: passed back, it would go round for ever.
+  const bool pass = !used && !e.xkey.send_event;
   // A release goes where its press went.
   const std::size_t code = e.xkey.keycode % mPassedKeys.size();
-  if (press ? !used : mPassedKeys[code])
+  if (press ? pass : mPassedKeys[code])
     PassKeyToHost(e);
   if (press)
-    mPassedKeys[code] = !used;
+    mPassedKeys[code] = pass;
   else
     mPassedKeys[code] = false;
 }

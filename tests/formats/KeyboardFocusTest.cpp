@@ -74,6 +74,9 @@ public:
     XSetInputFocus(mHost.Dpy(), FocusWindow(), RevertToParent, CurrentTime);
     XSync(mHost.Dpy(), False);
   }
+  // Like some hosts (Ardour), sends every key that reaches its windows, other than the space it binds, on
+  // to the plug-in's window.
+  void ForwardKeysTo(Window editor) { mForwardTo = editor; }
   // The host's event loop: notes keys, and moves the focus to its proxy when the window manager asks.
   void Serve()
   {
@@ -84,6 +87,12 @@ public:
       XNextEvent(d, &e);
       if (e.type == KeyPress)
         mKeys.push_back(XLookupKeysym(&e.xkey, 0));
+      if ((e.type == KeyPress || e.type == KeyRelease) && mForwardTo && XLookupKeysym(&e.xkey, 0) != XK_space)
+      {
+        XEvent out = e;
+        out.xkey.window = mForwardTo;
+        XSendEvent(d, mForwardTo, False, e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &out);
+      }
       else if (e.type == FocusIn && e.xfocus.window == mWatched)
         ++mFocusIns;
       else if (e.type == ClientMessage && e.xclient.message_type == mProtocols &&
@@ -123,6 +132,7 @@ private:
   std::vector<KeySym> mKeys;
   Window mWatched = 0;
   int mFocusIns = 0;
+  Window mForwardTo = 0;
 };
 
 class KeyboardFocus : public testing::Test
@@ -379,6 +389,31 @@ TEST_P(KeyboardFocusCases, KeysTheEditorDoesNotUseReachTheHost)
   Type(XK_space);
   Type(XK_space);
   EXPECT_EQ(mKeys->Count(XK_space), 3);
+}
+
+// A host that sends the keys it does not use on to the editor gets back none of those the editor does not
+// use either: passed back, they would go round between the two for ever, and the editor would stop
+// drawing (seen in Ardour with the Ctrl of a Ctrl-drag). The space the host binds still reaches it.
+TEST_P(KeyboardFocusCases, KeysAHostForwardsAreNotPassedBack)
+{
+  ASSERT_FALSE(HasFatalFailure());
+  mKeys->ForwardKeysTo(mEditor);
+  Click(kReadoutX, kReadoutY);
+  for (const KeySym k : {XK_Control_L, XK_F7, XK_space})
+    Type(k);
+  Run(300);
+  EXPECT_EQ(mKeys->Count(XK_Control_L), 1);
+  EXPECT_EQ(mKeys->Count(XK_F7), 1);
+  EXPECT_EQ(mKeys->Count(XK_space), 1);
+  // The editor still draws: a menu opens and Esc closes it.
+  MoveTo(kEditorW + 100, kEditorH + 100);
+  Run(200);
+  const auto closed = Picture();
+  Click(kMenuX, kMenuY);
+  MoveTo(kEditorW + 100, kEditorH + 100);
+  EXPECT_FALSE(LooksLike(closed)) << "nothing opened";
+  Type(XK_Escape);
+  EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
 }
 
 // While the menu or the text entry is open the editor's window holds the keyboard, also when the host's
