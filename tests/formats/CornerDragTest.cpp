@@ -446,7 +446,8 @@ enum class UserAct
   kFixedHalfScaleThenReset,
   kPlainDragInward,
   kDoubleClick,
-  kCtrlDoubleClick
+  kCtrlDoubleClick,
+  kFixedScaleUp  // a size the host grants
 };
 
 struct RefusedCase
@@ -458,7 +459,7 @@ struct RefusedCase
 std::string Describe(const RefusedCase& c)
 {
   static const char* const acts[] = {"CtrlDragInward", "FixedHalfScale", "FixedHalfScaleThenReset",
-                                     "PlainDragInward", "DoubleClick", "CtrlDoubleClick"};
+                                     "PlainDragInward", "DoubleClick", "CtrlDoubleClick", "FixedScaleUp"};
   return std::string(c.host == TestPlugFrame::Shrink::kRefuseNow ? "AnswersAtOnce" : "AnswersAtItsNextTurn") +
          acts[int(c.act)];
 }
@@ -555,6 +556,7 @@ protected:
     case UserAct::kPlainDragInward: DragCornerInward(); break;
     case UserAct::kDoubleClick: Click(kBaseW - 4, kBaseH - 4, true); break;
     case UserAct::kCtrlDoubleClick: WithCtrl([this] { Click(kBaseW - 4, kBaseH - 4, true); }); break;
+    case UserAct::kFixedScaleUp: ChooseFromPluginMenu({XK_Right, XK_Down, XK_Down, XK_Down, XK_Down}); break; // 150%
     }
   }
 
@@ -566,7 +568,8 @@ protected:
 };
 
 // Asked to shrink, the host keeps the window as large as it opened: the editor stays as it was shown,
-// and the settings a session saves describe the window and what it shows, also when it opens again.
+// and the settings a session saves describe the window and what it shows, also when it opens again. A
+// larger scale the host grants is shown.
 TEST_P(RefusedShrink, EditorStaysAsShownAndItsSettingsSayWhatIsShown)
 {
   ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
@@ -583,18 +586,20 @@ TEST_P(RefusedShrink, EditorStaysAsShownAndItsSettingsSayWhatIsShown)
   Away();
   const auto tick = [this] { mEditor->Tick(); };
   DragResult shown = Observe(*mHost, *mEditor, tick);
+  const bool grown = GetParam().act == UserAct::kFixedScaleUp;
   DragResult expected;
-  expected.windowW = expected.reportedW = kBaseW;
-  expected.windowH = expected.reportedH = kBaseH;
+  expected.guiScale = grown ? 1.5 : 1.0;
+  expected.windowW = expected.reportedW = int(std::lround(kBaseW * expected.guiScale));
+  expected.windowH = expected.reportedH = int(std::lround(kBaseH * expected.guiScale));
   expected.guiWidth = kBaseW;
   expected.guiHeight = kBaseH;
-  expected.guiScale = 1.0;
   // Whatever the editor asked for on the way.
   expected.askedW = shown.askedW;
   expected.askedH = shown.askedH;
   EXPECT_EQ(shown, expected);
   // The whole window shows the editor as it first did (no smaller content, no empty border).
-  EXPECT_LT(CountDifferent(Picture(), before), 50);
+  if (!grown)
+    EXPECT_LT(CountDifferent(Picture(), before), 50);
 
   mEditor->Close();
   ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
@@ -603,7 +608,8 @@ TEST_P(RefusedShrink, EditorStaysAsShownAndItsSettingsSayWhatIsShown)
   expected.askedW = shown.askedW;
   expected.askedH = shown.askedH;
   EXPECT_EQ(shown, expected) << "opened again";
-  EXPECT_LT(CountDifferent(Picture(), before), 50) << "opened again";
+  if (!grown)
+    EXPECT_LT(CountDifferent(Picture(), before), 50) << "opened again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -612,7 +618,8 @@ INSTANTIATE_TEST_SUITE_P(
     std::vector<RefusedCase> cases;
     for (const auto host : {TestPlugFrame::Shrink::kRefuseNow, TestPlugFrame::Shrink::kRefuseLater})
       for (const auto act : {UserAct::kCtrlDragInward, UserAct::kFixedHalfScale, UserAct::kFixedHalfScaleThenReset,
-                             UserAct::kPlainDragInward, UserAct::kDoubleClick, UserAct::kCtrlDoubleClick})
+                             UserAct::kPlainDragInward, UserAct::kDoubleClick, UserAct::kCtrlDoubleClick,
+                             UserAct::kFixedScaleUp})
         cases.push_back({host, act});
     return cases;
   }()),
