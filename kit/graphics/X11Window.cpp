@@ -154,6 +154,7 @@ bool X11Window::Create(unsigned long parent)
   const float scale = mGraphics.GetDrawScale();
   mPixelW = std::max(1, int(std::lround(mGraphics.Width() * scale)));
   mPixelH = std::max(1, int(std::lround(mGraphics.Height() * scale)));
+  mShown.Show(mPixelW, mPixelH, scale);
   const int screen = DefaultScreen(d);
   XSetWindowAttributes wa{};
   wa.event_mask = kEventMask;
@@ -560,10 +561,17 @@ void X11Window::ConstrainSize(int& width, int& height) const
 
 void X11Window::SetSizeFromHost(int width, int height)
 {
+  const EUIResizerMode mode = mGraphics.GetResizerMode();
+  // A host's resize changes the size, never the scale; but a size it held before, handed back instead
+  // of the one asked for, goes back to the scale it was shown at (reported as a scale first).
+  if (const float shown = mShown.ScaleForHostSize(width, height, mGraphics.GetDrawScale());
+      shown != mGraphics.GetDrawScale())
+  {
+    mGraphics.SetResizerMode(EUIResizerMode::Scale);
+    mGraphics.Resize(mGraphics.Width(), mGraphics.Height(), shown);
+  }
   const float scale = mGraphics.GetDrawScale();
   ConstrainSize(width, height);
-  const EUIResizerMode mode = mGraphics.GetResizerMode();
-  // A host's resize changes the size, never the scale.
   mGraphics.SetResizerMode(EUIResizerMode::Size);
   mGraphics.Resize(int(std::lround(width / scale)), int(std::lround(height / scale)), scale);
   mGraphics.SetResizerMode(mode);
@@ -580,11 +588,20 @@ void X11Window::FollowEditorSize()
   const int w = std::max(1, int(std::lround(mGraphics.Width() * scale)));
   const int h = std::max(1, int(std::lround(mGraphics.Height() * scale)));
   if (w == mPixelW && h == mPixelH)
+  {
+    mShown.Show(w, h, scale);
     return;
+  }
   mPixelW = w;
   mPixelH = h;
   if (mOnResize)
+  {
+    mShown.BeginAsk(w, h, scale);
     mOnResize(w, h);
+    mShown.EndAsk();
+  }
+  else
+    mShown.Show(w, h, scale);
   // The host may have answered with a size of its own, already followed.
   if (w != mPixelW || h != mPixelH || Lost() || mGone)
     return;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "kit/graphics/IGraphicsStructs.h"
+#include "kit/graphics/ShownSizes.h"
 #include "kit/graphics/X11ErrorTrap.h"
 
 class IGraphics;
@@ -38,7 +39,8 @@ public:
   void ProcessEvents();
   // Events, the controls' idle work and a frame of the dirty areas.
   void Frame();
-  // The host gave the window a new size (pixels): the editor takes it at its current scale.
+  // The host gave the window a new size (pixels): the editor takes it at its current scale, or at the
+  // scale it showed that size at before (a host that refused a rescale).
   void SetSizeFromHost(int width, int height);
   // Clamps a size (pixels) to what the editor can take at its current scale.
   void ConstrainSize(int& width, int& height) const;
@@ -110,6 +112,7 @@ private:
   cairo_surface_t* mWindowSurface = nullptr;
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
+  ShownSizes mShown;
   bool mGone = false;
   bool mLost = false;
   int mAdoptedPid = 0;

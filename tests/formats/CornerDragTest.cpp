@@ -1,6 +1,7 @@
 // The editor's corner dragged as a host delivers the drag: a press on the corner, motion events with
 // the host's idle calls between them, a release. A plain drag sizes the editor and a Ctrl drag scales
-// it, from the press to the release, in the built VST2 and VST3 modules under their own Xvfb.
+// it, from the press to the release, in the built VST2 and VST3 modules under their own Xvfb. A VST3
+// host that keeps the window as large as it opened leaves the editor as it was shown.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "formats/DataHome.h"
 #include "formats/SharedModule.h"
@@ -160,6 +162,7 @@ public:
   {
     if (!mView)
       return;
+    mFrame.Forget();
     mView->removed();
     mView->release();
     mView = nullptr;
@@ -196,6 +199,8 @@ public:
     return true;
   }
 
+  TestPlugFrame& Frame() { return mFrame; }
+
 private:
   const SharedModule& mModule;
   vst3::IPluginFactory* mFactory = nullptr;
@@ -225,6 +230,43 @@ std::ostream& operator<<(std::ostream& os, const DragResult& r)
   return os << "window " << r.windowW << "x" << r.windowH << ", reported " << r.reportedW << "x" << r.reportedH
             << ", asked " << r.askedW << "x" << r.askedH << ", GUI Width " << r.guiWidth << ", GUI Height "
             << r.guiHeight << ", GUI Scale " << r.guiScale;
+}
+
+// The editor's window inside the host's (the last child made).
+bool EditorGeometry(EmbeddingHost& host, int& x, int& y, int& w, int& h)
+{
+  const auto kids = host.Children();
+  return !kids.empty() && host.Geometry(kids.back(), x, y, w, h);
+}
+
+DragResult ObserveOnce(EmbeddingHost& host, HostedEditor& e)
+{
+  DragResult r;
+  int x = 0, y = 0;
+  EXPECT_TRUE(EditorGeometry(host, x, y, r.windowW, r.windowH));
+  EXPECT_TRUE(e.Size(r.reportedW, r.reportedH));
+  e.AskedSize(r.askedW, r.askedH);
+  const std::string state = e.State();
+  r.guiWidth = StateValue(state, "GUI Width");
+  r.guiHeight = StateValue(state, "GUI Height");
+  r.guiScale = StateValue(state, "GUI Scale");
+  return r;
+}
+
+// What the editor shows once it is still: a full repaint at a large scale takes a while, and the
+// resize the idle handler defers follows a frame later.
+DragResult Observe(EmbeddingHost& host, HostedEditor& e, const std::function<void()>& tick)
+{
+  DragResult last = ObserveOnce(host, e);
+  for (int round = 0; round < 40; ++round)
+  {
+    RunHostLoop(100, tick);
+    const DragResult now = ObserveOnce(host, e);
+    if (now == last && now.windowW == now.reportedW && now.windowH == now.reportedH)
+      break;
+    last = now;
+  }
+  return last;
 }
 
 enum class Format
@@ -277,43 +319,6 @@ protected:
     return e->IsOpen() ? std::move(e) : nullptr;
   }
 
-  // The editor's window inside the host's (the last child made).
-  bool WindowGeometry(int& x, int& y, int& w, int& h)
-  {
-    const auto kids = mHost->Children();
-    return !kids.empty() && mHost->Geometry(kids.back(), x, y, w, h);
-  }
-
-  DragResult ObserveOnce(HostedEditor& e)
-  {
-    DragResult r;
-    int x = 0, y = 0;
-    EXPECT_TRUE(WindowGeometry(x, y, r.windowW, r.windowH));
-    EXPECT_TRUE(e.Size(r.reportedW, r.reportedH));
-    e.AskedSize(r.askedW, r.askedH);
-    const std::string state = e.State();
-    r.guiWidth = StateValue(state, "GUI Width");
-    r.guiHeight = StateValue(state, "GUI Height");
-    r.guiScale = StateValue(state, "GUI Scale");
-    return r;
-  }
-
-  // What the editor shows once it is still: a full repaint at a large scale takes a while, and the
-  // resize the idle handler defers follows a frame later.
-  DragResult Observe(HostedEditor& e, const std::function<void()>& tick)
-  {
-    DragResult last = ObserveOnce(e);
-    for (int round = 0; round < 40; ++round)
-    {
-      RunHostLoop(100, tick);
-      const DragResult now = ObserveOnce(e);
-      if (now == last && now.windowW == now.reportedW && now.windowH == now.reportedH)
-        break;
-      last = now;
-    }
-    return last;
-  }
-
   // Opens a fresh instance's editor at the case's scale, drags its corner by the case's distance in the
   // given number of motion events with the host's idle between them, and gives what the drag left,
   // then what the editor shows when it is closed and opened again.
@@ -334,7 +339,7 @@ protected:
     };
     RunHostLoop(150, tick);
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(WindowGeometry(x, y, w, h));
+    ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
     ASSERT_EQ(w, kBaseW * GetParam().startScale);
     ASSERT_EQ(h, kBaseH * GetParam().startScale);
 
@@ -355,12 +360,12 @@ protected:
     if (GetParam().ctrl)
       mHost->Modifier(XK_Control_L, false);
     RunHostLoop(150, tick);
-    dragged = Observe(*e, tick);
+    dragged = Observe(*mHost, *e, tick);
 
     e->Close();
     ASSERT_TRUE(e->Open(mHost->ParentHandle()));
     RunHostLoop(150, tick);
-    reopened = Observe(*e, tick);
+    reopened = Observe(*mHost, *e, tick);
   }
 
   XvfbServer mServer;
@@ -431,4 +436,192 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, CornerDrag,
                                          DragCase{Format::kVST2, 1, false, true, -150, 60},
                                          DragCase{Format::kVST3, 2, false, true, -150, 60}),
                          CaseName);
+
+// What the user does to an editor in a VST3 host that keeps the window at least as large as it first
+// showed (Ardour 7.3).
+enum class UserAct
+{
+  kCtrlDragInward,
+  kFixedHalfScale,
+  kFixedHalfScaleThenReset,
+  kPlainDragInward,
+  kDoubleClick,
+  kCtrlDoubleClick,
+  kFixedScaleUp  // a size the host grants
+};
+
+struct RefusedCase
+{
+  TestPlugFrame::Shrink host;
+  UserAct act;
+};
+
+std::string Describe(const RefusedCase& c)
+{
+  static const char* const acts[] = {"CtrlDragInward", "FixedHalfScale", "FixedHalfScaleThenReset",
+                                     "PlainDragInward", "DoubleClick", "CtrlDoubleClick", "FixedScaleUp"};
+  return std::string(c.host == TestPlugFrame::Shrink::kRefuseNow ? "AnswersAtOnce" : "AnswersAtItsNextTurn") +
+         acts[int(c.act)];
+}
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << Describe(c); }
+std::string RefusedCaseName(const testing::TestParamInfo<RefusedCase>& info) { return Describe(info.param); }
+
+class RefusedShrink : public testing::TestWithParam<RefusedCase>
+{
+protected:
+  void SetUp() override
+  {
+    if (!mServer.Started())
+      GTEST_SKIP() << "no X server can be started here (Xvfb is missing): the editor window is not tested";
+    setenv("DISPLAY", mServer.Name().c_str(), 1);
+    mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 2000, 1200);
+    ASSERT_TRUE(mHost->IsOpen());
+    ASSERT_TRUE(mVST3.IsOpen()) << mVST3.Error();
+    mEditor = std::make_unique<VST3Editor>(mVST3);
+    ASSERT_TRUE(mEditor->IsOpen());
+  }
+  void TearDown() override { mEditor.reset(); }
+
+  void Run(int ms) { RunHostLoop(ms, [this] { mEditor->Tick(); }); }
+  void Away()
+  {
+    mHost->MoveTo(1900, 1100);
+    Run(100);
+  }
+  // What the host's window shows where the editor first opened.
+  std::vector<uint32_t> Picture() { return mHost->Grab(mHost->Top(), 0, 0, kBaseW, kBaseH); }
+  void Click(int x, int y, bool twice = false)
+  {
+    mHost->MoveTo(x, y);
+    Run(50);
+    for (int i = 0; i < (twice ? 2 : 1); ++i)
+    {
+      mHost->Button(true);
+      Run(20);
+      mHost->Button(false);
+      Run(20);
+    }
+    Run(150);
+  }
+  void Type(KeySym sym)
+  {
+    mHost->Key(sym, true);
+    Run(20);
+    mHost->Key(sym, false);
+    Run(80);
+  }
+  // The plug-in menu, by its keys from its last item.
+  void ChooseFromPluginMenu(std::initializer_list<KeySym> keys)
+  {
+    Click(24, 28);
+    Type(XK_End);
+    for (const KeySym k : keys)
+      Type(k);
+    Type(XK_Return);
+    Run(200);
+  }
+  void DragCornerInward()
+  {
+    const int x0 = kBaseW - 4, y0 = kBaseH - 4;
+    mHost->MoveTo(x0, y0);
+    Run(50);
+    mHost->Button(true);
+    Run(50);
+    for (int i = 1; i <= 4; ++i)
+    {
+      mHost->MoveTo(x0 - 40 * i / 4, y0 - 20 * i / 4);
+      Run(50);
+    }
+    mHost->Button(false);
+    Run(150);
+  }
+  void WithCtrl(const std::function<void()>& act)
+  {
+    mHost->Modifier(XK_Control_L, true);
+    act();
+    mHost->Modifier(XK_Control_L, false);
+  }
+  void Act(UserAct act)
+  {
+    const auto fixedHalf = [this] { ChooseFromPluginMenu({XK_Right}); };
+    switch (act)
+    {
+    case UserAct::kCtrlDragInward: WithCtrl([this] { DragCornerInward(); }); break;
+    case UserAct::kFixedHalfScale: fixedHalf(); break;
+    case UserAct::kFixedHalfScaleThenReset:
+      fixedHalf();
+      Away();
+      ChooseFromPluginMenu({XK_Up, XK_Up});
+      break;
+    case UserAct::kPlainDragInward: DragCornerInward(); break;
+    case UserAct::kDoubleClick: Click(kBaseW - 4, kBaseH - 4, true); break;
+    case UserAct::kCtrlDoubleClick: WithCtrl([this] { Click(kBaseW - 4, kBaseH - 4, true); }); break;
+    case UserAct::kFixedScaleUp: ChooseFromPluginMenu({XK_Right, XK_Down, XK_Down, XK_Down, XK_Down}); break; // 150%
+    }
+  }
+
+  XvfbServer mServer;
+  DataHome mHome;
+  std::unique_ptr<EmbeddingHost> mHost;
+  SharedModule mVST3{DeliverablePath("Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so")};
+  std::unique_ptr<VST3Editor> mEditor;
+};
+
+// Asked to shrink, the host keeps the window as large as it opened: the editor stays as it was shown,
+// and the settings a session saves describe the window and what it shows, also when it opens again. A
+// larger scale the host grants is shown.
+TEST_P(RefusedShrink, EditorStaysAsShownAndItsSettingsSayWhatIsShown)
+{
+  ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
+  Run(150);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
+  ASSERT_EQ(std::tie(x, y, w, h), std::make_tuple(0, 0, kBaseW, kBaseH));
+  mEditor->Frame().KeepAtLeast(GetParam().host, kBaseW, kBaseH);
+  Away();
+  const std::vector<uint32_t> before = Picture();
+  ASSERT_EQ(before.size(), size_t(kBaseW * kBaseH));
+
+  Act(GetParam().act);
+  Away();
+  const auto tick = [this] { mEditor->Tick(); };
+  DragResult shown = Observe(*mHost, *mEditor, tick);
+  const bool grown = GetParam().act == UserAct::kFixedScaleUp;
+  DragResult expected;
+  expected.guiScale = grown ? 1.5 : 1.0;
+  expected.windowW = expected.reportedW = int(std::lround(kBaseW * expected.guiScale));
+  expected.windowH = expected.reportedH = int(std::lround(kBaseH * expected.guiScale));
+  expected.guiWidth = kBaseW;
+  expected.guiHeight = kBaseH;
+  // Whatever the editor asked for on the way.
+  expected.askedW = shown.askedW;
+  expected.askedH = shown.askedH;
+  EXPECT_EQ(shown, expected);
+  // The whole window shows the editor as it first did (no smaller content, no empty border).
+  if (!grown)
+    EXPECT_LT(CountDifferent(Picture(), before), 50);
+
+  mEditor->Close();
+  ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
+  Away();
+  shown = Observe(*mHost, *mEditor, tick);
+  expected.askedW = shown.askedW;
+  expected.askedH = shown.askedH;
+  EXPECT_EQ(shown, expected) << "opened again";
+  if (!grown)
+    EXPECT_LT(CountDifferent(Picture(), before), 50) << "opened again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  VST3, RefusedShrink,
+  testing::ValuesIn([] {
+    std::vector<RefusedCase> cases;
+    for (const auto host : {TestPlugFrame::Shrink::kRefuseNow, TestPlugFrame::Shrink::kRefuseLater})
+      for (const auto act : {UserAct::kCtrlDragInward, UserAct::kFixedHalfScale, UserAct::kFixedHalfScaleThenReset,
+                             UserAct::kPlainDragInward, UserAct::kDoubleClick, UserAct::kCtrlDoubleClick,
+                             UserAct::kFixedScaleUp})
+        cases.push_back({host, act});
+    return cases;
+  }()),
+  RefusedCaseName);
 } // namespace

@@ -91,10 +91,28 @@ public:
   long mHandlerCalls = 0;
 };
 
-// The host's frame: records resize requests (and grants them), and offers a run loop the test turns.
+// The host's frame: records resize requests (and grants them, unless told to keep the window at least
+// as large as it first showed), and offers a run loop the test turns.
 class TestPlugFrame : public TestObject<vst3::IPlugFrame>
 {
 public:
+  // What the host does with a request below the floor.
+  enum class Shrink
+  {
+    kGrant,
+    // Answers the request with onSize at the size it keeps.
+    kRefuseNow,
+    // Ardour 7.3: onSize with the size asked for, then at its next turn (its toolkit's layout) onSize
+    // with the size its window kept.
+    kRefuseLater
+  };
+  void KeepAtLeast(Shrink mode, int width, int height)
+  {
+    shrink = mode;
+    floorW = width;
+    floorH = height;
+  }
+
   vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
   {
     if (vst3::linux_runloop::IRunLoop::iid.Matches(iid))
@@ -107,13 +125,38 @@ public:
   vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* r) override
   {
     resizes.push_back(*r);
-    view->onSize(r);
-    return vst3::kResultOk;
+    vst3::ViewRect kept{0, 0, std::max(r->getWidth(), floorW), std::max(r->getHeight(), floorH)};
+    if (shrink == Shrink::kGrant || (kept.right == r->getWidth() && kept.bottom == r->getHeight()))
+      return view->onSize(r);
+    if (shrink == Shrink::kRefuseNow)
+      return view->onSize(&kept);
+    mLaidOut = view;
+    return view->onSize(r);
   }
-  void Turn() { loop.Turn(); }
+  // The host's turn: its layout hands the view the size its window has, when the view has another.
+  void Turn()
+  {
+    if (vst3::IPlugView* view = mLaidOut)
+    {
+      mLaidOut = nullptr;
+      vst3::ViewRect now{};
+      view->getSize(&now);
+      vst3::ViewRect kept{0, 0, std::max(now.getWidth(), floorW), std::max(now.getHeight(), floorH)};
+      if (kept.right != now.getWidth() || kept.bottom != now.getHeight())
+        view->onSize(&kept);
+    }
+    loop.Turn();
+  }
+  // The view goes away: no layout is left to do for it.
+  void Forget() { mLaidOut = nullptr; }
 
   TestRunLoop loop;
   std::vector<vst3::ViewRect> resizes;
+  Shrink shrink = Shrink::kGrant;
+  int floorW = 0, floorH = 0;
+
+private:
+  vst3::IPlugView* mLaidOut = nullptr;
 };
 
 class TestHostApplication : public TestObject<vst3::IHostApplication>
