@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -64,6 +65,13 @@ ToolRun RunTool(const std::vector<std::string>& args)
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   return run;
+}
+
+std::string JsonValue(const std::string& json, const std::string& key)
+{
+  std::smatch m;
+  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
+  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
 }
 
 void WriteWav(const std::filesystem::path& path, int channels, int sampleRate, const std::vector<float>& interleaved)
