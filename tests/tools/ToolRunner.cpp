@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -73,6 +75,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolRunOptions& opti
     run.out = small_disk::ReadAll(outPath);
   run.err = small_disk::ReadAll(errPath);
   return run;
+}
+
+std::string JsonValue(const std::string& json, const std::string& key)
+{
+  std::smatch m;
+  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
+  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
 }
 
 void WriteWav(const std::filesystem::path& path, int channels, int sampleRate, const std::vector<float>& interleaved)

@@ -28,6 +28,10 @@ struct ToolRunOptions
 
 ToolRun RunTool(const std::vector<std::string>& args, const ToolRunOptions& options = {});
 
+// The value of one key in the tool's JSON line as written ("null", a number, a quoted text), or
+// "<missing>".
+std::string JsonValue(const std::string& json, const std::string& key);
+
 // Writes interleaved float frames as a WAV file.
 void WriteWav(const std::filesystem::path& path, int channels, int sampleRate, const std::vector<float>& interleaved);
 
