@@ -250,7 +250,9 @@ TEST_P(XServerLossAtOpen, TheHostGoesOnWhereverTheServerIsLost)
         const bool opened = OpenThrough({connection, messages, mid});
         // Cut before the setup answer was whole: no editor.
         if (messages == 0)
+        {
           EXPECT_FALSE(opened);
+        }
         ++cuts;
       }
   EXPECT_GE(cuts, GetParam() == Format::VST3 ? 20 : 10);

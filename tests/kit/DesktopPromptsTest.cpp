@@ -236,6 +236,7 @@ TEST_P(DesktopPromptsUnderHost, TheAnswerIsWhatTheProgramPrinted)
 
   // A colour is printed too; a question answered with zenity's own buttons prints nothing, so without
   // the status it counts as cancelled, the answer that changes nothing.
+  notices = 0;
   bin.Answer("rgb(10,20,30)\n");
   std::optional<IColor> colour;
   ASSERT_TRUE(answer([&] { p.PromptForColor(COLOR_WHITE, "c", [&](auto c) { colour = c; }); }));

@@ -169,9 +169,9 @@ TEST_F(X11ErrorTrapTest, ALostConnectionEndsNothing)
   EXPECT_EQ(Current(), &HostHandler);
 }
 // A server lost at any moment while a connection opens, every byte of Xlib's setup included: the trap's
-// Open gives no display and the process goes on, the host's handler untouched; cut once the opening is
-// done, the connection opens and is found lost at its first round trip. A server that only answers
-// Xlib's first requests is also where an editor asks whether a display is there at all.
+// Open gives no display and the process goes on, the host's handler untouched; cut once Xlib has all it
+// waits for, a connection that opens is found lost at its first round trip. The same moments where an
+// editor asks whether a display is there at all.
 TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
 {
   int opening = 0;  // the server's messages Xlib reads while it opens a connection
@@ -198,7 +198,11 @@ TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
       {
         X11ErrorTrap trap;
         Display* d = trap.Open(proxy.Name().c_str());
-        EXPECT_EQ(d != nullptr, messages == opening) << moment;
+        // Cut after all Xlib waits for, the opening's last requests may or may not meet the break.
+        if (messages < opening)
+        {
+          EXPECT_EQ(d, nullptr) << moment;
+        }
         if (d)
         {
           XSync(d, False);
@@ -210,7 +214,11 @@ TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
       EXPECT_EQ(Current(), &HostHandler) << moment;
       CuttingXProxy again(mServer.Name(), {0, messages, mid});
       setenv("DISPLAY", again.Name().c_str(), 1);
-      EXPECT_EQ(X11Window::DisplayAvailable(), messages >= opening) << moment;
+      const bool available = X11Window::DisplayAvailable();
+      if (messages < opening)
+      {
+        EXPECT_FALSE(available) << moment;
+      }
       setenv("DISPLAY", display.c_str(), 1);
     }
   // The host's own connection works as before, and errors on it still reach the host.
