@@ -115,7 +115,9 @@ char32_t KeySymCodePoint(KeySym sym)
 
 bool X11Window::DisplayAvailable()
 {
-  Display* d = XOpenDisplay(nullptr);
+  // Trapped from the first byte: a server lost at any moment here ends nothing.
+  X11ErrorTrap trap;
+  Display* d = trap.Open(nullptr);
   if (!d)
     return false;
   XCloseDisplay(d);
@@ -127,18 +129,17 @@ std::unique_ptr<X11Window> X11Window::Open(IGraphics& g, unsigned long parent, R
   // X resource ids have their top three bits clear: anything else is no window.
   if (!parent || parent > kMaxResourceId || !dynamic_cast<IGraphicsCairo*>(g.GetBackend()))
     return nullptr;
-  Display* d = XOpenDisplay(nullptr);
-  if (!d)
-    return nullptr;
-  std::unique_ptr<X11Window> w(new X11Window(g, d, std::move(onResize)));
-  if (!w->Create(parent))
+  std::unique_ptr<X11Window> w(new X11Window(g, std::move(onResize)));
+  if (!w->mDisplay || !w->Create(parent))
     return nullptr;
   return w;
 }
 
-X11Window::X11Window(IGraphics& g, Display* d, ResizeRequestFunc onResize)
-  : mGraphics(g), mDisplay(d), mTrap(d), mSelf(std::make_shared<X11Window*>(this)), mOnResize(std::move(onResize))
+X11Window::X11Window(IGraphics& g, ResizeRequestFunc onResize)
+  : mGraphics(g), mSelf(std::make_shared<X11Window*>(this)), mOnResize(std::move(onResize))
 {
+  // The trap is in place before the connection's first byte: a server lost while it opens gives none.
+  mDisplay = mTrap.Open(nullptr);
 }
 
 bool X11Window::Create(unsigned long parent)
@@ -166,7 +167,7 @@ bool X11Window::Create(unsigned long parent)
                           CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &wa);
   // A parent that vanished meanwhile, or of another screen or depth, fails here.
   XSync(d, False);
-  if (!mWindow || mTrap.Take().count > 0)
+  if (!mWindow || Lost() || mTrap.Take().count > 0)
     return false;
   const Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);

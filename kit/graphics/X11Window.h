@@ -63,7 +63,8 @@ public:
   unsigned long DialogParent();
 
 private:
-  X11Window(IGraphics& g, Display* d, ResizeRequestFunc onResize);
+  // Opens the connection (none: mDisplay stays null).
+  X11Window(IGraphics& g, ResizeRequestFunc onResize);
   // Checks the parent and makes the window in it; false leaves nothing for the host to see.
   bool Create(unsigned long parent);
   // An error that named our window or the host's: it is gone.
@@ -96,7 +97,7 @@ private:
   void Blit(const IRECT& pixels);
 
   IGraphics& mGraphics;
-  Display* mDisplay;
+  Display* mDisplay = nullptr;
   // Members go after the destructor has closed the connection: errors of the close are trapped too.
   X11ErrorTrap mTrap;
   // The dialogs' parent is asked for through this while the window lives.
