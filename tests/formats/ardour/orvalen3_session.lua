@@ -17,6 +17,14 @@ AudioEngine:set_sample_rate (48000)
 AudioEngine:set_buffer_size (512)
 assert (AudioEngine:start (false) == 0)
 
+-- Waits until done () holds, a minute at most: the engine may run slower than wall clock.
+local function wait_for (done)
+	for _ = 1, 600 do
+		if done () then return end
+		ARDOUR.LuaAPI.usleep (100000)
+	end
+end
+
 -- Parameters by name: a host may list them in an order of its own (Ardour's VST3 host leaves
 -- out those it cannot automate).
 local function param_index (proc, name)
@@ -76,7 +84,10 @@ local function roll ()
 		say ("t", i, "IL", plain (p, kOutIL, ARDOUR.LuaAPI.get_processor_param (p, kOutIL, true), -144, 144))
 	end
 	s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	ARDOUR.LuaAPI.usleep (300000)
+	-- A busy machine may process less audio than wall clock: the test counts the log against
+	-- the audio rolled, the transport position once stopped.
+	wait_for (function () return s:transport_stopped () end)
+	say ("rolled", s:transport_sample ())
 	s:save_state ("", false, false, false, false, false)
 	-- The session's objects must go before the session: Lua would free them after it.
 	t, tone, p, al, cl, ac = nil, nil, nil, nil, nil, nil
@@ -115,7 +126,7 @@ local function reload ()
 	say ("automation PreGain", tostring (ac:automation_state () == ARDOUR.AutoState.Play))
 	-- The limiter's delay reaches the host with no editor open, and so no idle calls.
 	ARDOUR.LuaAPI.set_processor_param (p, param_index (p, "Enable Limiter"), 1)
-	ARDOUR.LuaAPI.usleep (500000)
+	wait_for (function () return r:signal_latency () ~= 0 end)
 	say ("latency", r:signal_latency ())
 	s:save_state ("reloaded", false, false, false, false, false)
 	r, p, ac = nil, nil, nil
