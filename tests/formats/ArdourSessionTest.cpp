@@ -196,12 +196,16 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   EXPECT_EQ(saved, rolledSamples / kRecordSamples + 1) << rolledSamples << " samples rolled\n" << mOutput;
   EXPECT_EQ(LiveRecordsIn(dir / "reloaded.ardour", f.type), saved) << mOutput;
 
-  // The host may die after the export has finished (see the script); the file tells.
+  // The host may die as it frees a finished export (see the script), on a busy machine even
+  // before it prints the result: a result printed must be true, and the file tells.
   auto exported = RunStage(f.name, dir, "export");
-  EXPECT_EQ(exported["export"], "true") << mOutput;
-  EXPECT_GT(fs::file_size(dir / "export" / "take.wav"), 48000u * 2 * 2 * 2) << mOutput;
+  if (exported.count("export"))
+    EXPECT_EQ(exported["export"], "true") << mOutput;
+  const fs::path take = dir / "export" / "take.wav";
+  ASSERT_TRUE(fs::exists(take)) << mOutput;
+  EXPECT_GT(fs::file_size(take), 48000u * 2 * 2 * 2) << mOutput;
   if (exported.count("done") == 0)
-    std::printf("the export process ended abnormally after the export:\n%s\n", mOutput.c_str());
+    std::printf("the export process ended abnormally:\n%s\n", mOutput.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ArdourSessionFormats,
