@@ -174,9 +174,10 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   auto rolled = RunStage(f.name, dir, "roll");
   ASSERT_EQ(rolled.count("done"), 1u) << mOutput;
   ASSERT_EQ(rolled.count("rolled"), 1u) << mOutput;
-  // The audio the transport rolled, which on a busy machine falls short of the wall clock.
+  // The script rolls kSeconds of audio however long a busy machine takes (within bounds), and
+  // a little more till the stop takes effect.
   const long rolledSamples = std::stol(rolled["rolled"]);
-  ASSERT_GE(rolledSamples, 48000) << "the engine hardly ran\n" << mOutput;
+  ASSERT_GE(rolledSamples, kSeconds * 48000L) << mOutput;
   const std::string il = "t " + std::to_string(kSeconds) + " IL";
   ASSERT_EQ(rolled.count(il), 1u) << mOutput;
   EXPECT_NEAR(std::stod(rolled[il]), -23.0, 0.1) << mOutput;

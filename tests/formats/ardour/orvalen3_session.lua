@@ -1,8 +1,8 @@
 -- The real-host session of the format tests, run by Ardour's Lua session tool with the Dummy
 -- backend, one stage a process:
 --   "roll":   a stereo track plays a 1 kHz tone into Orvalen3, whose pre-gain is automated; the
---             transport rolls in real time while the output parameters are read through the
---             host; then the session is saved.
+--             transport rolls the given seconds of audio while the output parameters are read
+--             through the host; then the session is saved.
 --   "export": the saved session is loaded and its first seconds exported in freewheel.
 --   "reload": the saved session is loaded, its settings and automation read back, the limiter
 --             switched on and its latency read through the host, and a second snapshot saved.
@@ -78,14 +78,21 @@ local function roll ()
 	assert (not ac:isnil ())
 	ac:set_automation_state (ARDOUR.AutoState.Play)
 
+	-- Seconds of audio rolled, not of wall clock: a busy machine's engine falls behind real
+	-- time (the wait is ten times the audio at most).
 	s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-	for i = 1, seconds do
-		ARDOUR.LuaAPI.usleep (1000000)
-		say ("t", i, "IL", plain (p, kOutIL, ARDOUR.LuaAPI.get_processor_param (p, kOutIL, true), -144, 144))
+	local shown = 0
+	for _ = 1, seconds * 100 do
+		ARDOUR.LuaAPI.usleep (100000)
+		local rolled = math.min (math.floor (s:transport_sample () / 48000), seconds)
+		if rolled > shown then
+			shown = rolled
+			say ("t", shown, "IL", plain (p, kOutIL, ARDOUR.LuaAPI.get_processor_param (p, kOutIL, true), -144, 144))
+		end
+		if shown == seconds then break end
 	end
 	s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	-- A busy machine may process less audio than wall clock: the test counts the log against
-	-- the audio rolled, the transport position once stopped.
+	-- The test counts the log against the audio rolled: the transport position once stopped.
 	wait_for (function () return s:transport_stopped () end)
 	say ("rolled", s:transport_sample ())
 	s:save_state ("", false, false, false, false, false)
