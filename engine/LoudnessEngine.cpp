@@ -71,7 +71,9 @@ void LoudnessEngine::InitParts(double fs)
 
   mPLR = -144.0;
   mPeakTracker.Init(static_cast<int32_t>(mShortTermLengthMs * 0.001 * fs));
-  const double psrCoefficient = std::pow(10.0, -1.0 / (0.001 * fs));
+  // The follower steps twice per 100 ms hop at every rate, so its coefficient is one per step:
+  // the one 48 kHz has always had (a coefficient per sample would slow it with the rate).
+  const double psrCoefficient = std::pow(10.0, -1.0 / (0.001 * kPsrFollowerRate));
   mPeakFollower = PeakFollower{psrCoefficient, psrCoefficient, 0.0, 0.0};
 
   for (auto& d : mTruePeak) d.Init(fs);

@@ -32,6 +32,8 @@ public:
   // Integrated loudness and both loudness ranges keep the blocks of this many hops (one hour);
   // then each new block replaces the oldest, so they cover the newest hour of stored blocks.
   static constexpr int32_t kStoredHops = GatedIntegrator::kBlocksPerHour;
+  // The rate whose per-sample coefficient the PSR peak follower takes for each of its steps.
+  static constexpr double kPsrFollowerRate = 48000.0;
 
   LoudnessEngine();
 

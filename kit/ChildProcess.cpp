@@ -152,7 +152,10 @@ void ChildProcess::Drain()
     if (n < 0 && errno == EINTR)
       continue;
     if (n == 0)
-      CloseOutput(); // the writing end is closed
+    {
+      mOutputEnded = true; // the writing end is closed
+      CloseOutput();
+    }
     return;        // EAGAIN: nothing more for now
   }
 }
@@ -164,13 +167,26 @@ void ChildProcess::CloseOutput()
   mOutFd = -1;
 }
 
-void ChildProcess::Reaped(int waitStatus)
+void ChildProcess::Ended(int status)
 {
   mFinished = true;
-  mStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : 255;
+  mStatus = status;
   // Whatever it wrote before it ended is in the pipe now; something it started may hold the pipe open.
   Drain();
   CloseOutput();
+}
+
+void ChildProcess::Wait(int options)
+{
+  int status = 0;
+  pid_t r;
+  do
+    r = ::waitpid(mPid, &status, options);
+  while (r < 0 && errno == EINTR);
+  if (r == mPid)
+    Ended(WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 255);
+  else if (r < 0)
+    Ended(kStatusUnknown); // reaped by a host that waits for every child, or ignores SIGCHLD
 }
 
 bool ChildProcess::Poll()
@@ -178,20 +194,7 @@ bool ChildProcess::Poll()
   if (mFinished)
     return true;
   Drain();
-  int status = 0;
-  pid_t r;
-  do
-    r = ::waitpid(mPid, &status, WNOHANG);
-  while (r < 0 && errno == EINTR);
-  if (r == mPid)
-    Reaped(status);
-  else if (r < 0)
-  {
-    // Reaped elsewhere (a host that waits for every child): it has ended all the same.
-    mFinished = true;
-    mStatus = 255;
-    CloseOutput();
-  }
+  Wait(WNOHANG);
   return mFinished;
 }
 
@@ -199,18 +202,14 @@ void ChildProcess::Kill(bool wholeGroup)
 {
   if (mFinished)
     return;
-  ::kill(wholeGroup ? -mPid : mPid, SIGKILL);
-  int status = 0;
-  pid_t r;
-  do
-    r = ::waitpid(mPid, &status, 0);
-  while (r < 0 && errno == EINTR);
-  if (r == mPid)
-    Reaped(status);
-  else
+  // Ended meanwhile (reaped here or by the host), its own id may be another process's by now; its group's
+  // id is not taken again while something of the group lives.
+  if (Poll())
   {
-    mFinished = true;
-    mStatus = 255;
-    CloseOutput();
+    if (wholeGroup)
+      ::kill(-mPid, SIGKILL);
+    return;
   }
+  ::kill(wholeGroup ? -mPid : mPid, SIGKILL);
+  Wait(0);
 }

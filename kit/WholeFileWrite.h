@@ -2,7 +2,8 @@
 // Writing a file so that it replaces the old one only once the new one is whole: the content
 // goes into a temporary file in the target's folder, is flushed to the disk and then renamed
 // over the target. On any failure the temporary file is removed and the old file stays as it
-// was, so a full disk or a crash never leaves a cut-off file where a good one was.
+// was, so a full disk or a crash never leaves a cut-off file where a good one was. Targets with
+// no content to keep (a pipe, a terminal) are written as they are.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -34,10 +35,15 @@ enum class EFileWriteMode
 
 // Writes through write (false: it failed, errno says why), then puts the file at path. A path
 // that is a link is written through to the file it names, which is created when it is missing
-// (kReplace only: kCreateNew takes no name that is there, link or not); a path that names a
-// directory, a FIFO or a device is refused without opening it. The new file keeps the mode of
-// the one it replaces. A file-size limit (RLIMIT_FSIZE) fails the write with EFBIG only where
-// the process ignores SIGXFSZ: that is the program's choice, never the writer's.
+// (kReplace only: kCreateNew takes no name that is there, link or not). An existing file is
+// replaced only when the process may write it (as open for writing would allow: "Permission
+// denied" otherwise, and the file stays); the new one keeps its mode, and its owner and group
+// where the process may set them. A path that names a directory is refused. A FIFO or a
+// character device (a terminal, /dev/null, a pipe through /dev/stdout) is written in place, with
+// no temporary file; a FIFO with no reader is refused at once, a block device or socket always.
+// The file open as the process's standard output or error is written through stdout or stderr,
+// after what the program wrote there before. A file-size limit (RLIMIT_FSIZE) fails the write
+// with EFBIG only where the process ignores SIGXFSZ: that is the program's choice, never the writer's.
 WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                            EFileWriteMode mode = EFileWriteMode::kReplace);
 WriteResult WriteWholeFile(const std::string& path, std::string_view data,

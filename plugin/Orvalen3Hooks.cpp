@@ -56,6 +56,14 @@ void Orvalen3::OnActivate(bool active)
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   if (GetHost() == kHostWavelab && active && mSync == 1)
     ResetMeasurement();
+  // Audio measured since the last output tick would wait for processing to resume: a host that
+  // stops after the end of its audio (an export, an offline run) hears it at its next idle tick.
+  if (!active && mOutputTick.count > 0)
+  {
+    mOutputTick.count = 0;
+    if (mWriteAutomationData == 1)
+      mOutputParamsDue = true;
+  }
 }
 
 void Orvalen3::OnUIOpen()

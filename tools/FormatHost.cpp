@@ -434,7 +434,11 @@ bool RunVST3(const MeasureOptions& options, const std::vector<ParamSetting>& set
       context.projectTimeSamples = played;
       context.projectTimeMusic = played / file.SampleRate() * context.tempo / 60.0;
     },
-    [&] { plug.mApp.mRunLoop.Fire(); });
+    [&] { plug.mApp.mRunLoop.Fire(); },
+    [&] {
+      plug.mProcessor->setProcessing(0);
+      plug.mComponent->setActive(0);
+    });
   if (total < 0)
   {
     error = "read error in \"" + options.file + "\"";
@@ -517,7 +521,7 @@ bool RunFormatMeasurement(const MeasureOptions& options, const std::vector<Param
       time.samplePos = static_cast<double>(played);
       time.ppqPos = played / file.SampleRate() * time.tempo / 60.0;
     },
-    [&] { plug.Dispatch(vst2::effIdle); });
+    [&] { plug.Dispatch(vst2::effIdle); }, [&] { plug.Dispatch(vst2::effMainsChanged, 0, 0); });
   if (total < 0)
   {
     error = "read error in \"" + options.file + "\"";

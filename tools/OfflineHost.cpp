@@ -222,7 +222,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   }
 
   const long long total = PlayFile(
-    file, in, n, [&](int frames) { host.Process(inPtrs.data(), outPtrs.data(), frames); }, [&] { host.Idle(); });
+    file, in, n, [&](int frames) { host.Process(inPtrs.data(), outPtrs.data(), frames); }, [&] { host.Idle(); },
+    [&] { host.Activate(false); });
   if (total < 0)
   {
     error = "read error in \"" + options.file + "\"";
@@ -239,7 +240,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
                                               plug.ExportMeasurementLog(WDL_String(options.log.c_str())), error))
     return false;
 
-  // The figures as the host last heard them, as in the paths through a deliverable.
+  // The figures as the host last heard them, after processing stopped, as in the paths through a
+  // deliverable.
   FillReportFromFile(options.file, file, total, report);
   report.channelsChosen = channelsChosen;
   FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
@@ -249,7 +251,8 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
 }
 
 long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, int blockSize,
-                   const std::function<void(int)>& process, const std::function<void()>& idle)
+                   const std::function<void(int)>& process, const std::function<void()>& idle,
+                   const std::function<void()>& stop)
 {
   const long long idlePeriod = std::max(1LL, static_cast<long long>(file.SampleRate() * kIdleTimerMs / 1000.0));
   long long idleCount = 0;
@@ -270,6 +273,7 @@ long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, 
       idle();
     }
   }
+  stop();
   idle();
   return total;
 }

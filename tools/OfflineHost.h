@@ -33,9 +33,12 @@ bool WrittenOrSaid(const char* what, const std::string& path, const WriteResult&
 std::optional<std::string> ReadStateFile(const std::string& path);
 
 // Plays the file as a DAW does: process(frames) after each block of at most blockSize frames read
-// into in, idle() every 20 ms of audio and once at the end. Returns the frames played, -1 on a read error.
+// into in, idle() every 20 ms of audio; after the last block stop() switches processing off and
+// idle() runs once more, so the plug-in publishes what it measured after its last output tick.
+// Returns the frames played, -1 on a read error.
 long long PlayFile(SoundFileReader& file, std::vector<std::vector<double>>& in, int blockSize,
-                   const std::function<void(int)>& process, const std::function<void()>& idle);
+                   const std::function<void(int)>& process, const std::function<void()>& idle,
+                   const std::function<void()>& stop);
 
 // Starts a report for the file played: its format, length and the samples that were not finite.
 void FillReportFromFile(const std::string& path, const SoundFileReader& file, long long frames, MeasureReport& report);

@@ -1,7 +1,9 @@
 // The offline host: measures an audio file with the plug-in as a DAW would and prints what
 // the output parameters report.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,6 +11,23 @@
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureReport.h"
 #include "tools/OfflineHost.h"
+
+namespace
+{
+// The report is the run's answer: one that did not reach stdout whole (a full disk, a file-size
+// limit, /dev/full, an error on closing) fails the run as any other output does. Returns errno,
+// or 0 when it was written, flushed and closed.
+int PrintAndClose(const std::string& text, std::FILE* out)
+{
+  errno = 0;
+  int error = 0;
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+    error = errno ? errno : EIO;
+  if (std::fclose(out) != 0 && !error)
+    error = errno ? errno : EIO;
+  return error;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,7 +52,11 @@ int main(int argc, char** argv)
     }
     std::fputs(FormatReportWarnings(report).c_str(), stderr);
     const std::string text = options.json ? FormatReportJson(report) : FormatReportTable(report);
-    std::fputs(text.c_str(), stdout);
+    if (const int printError = PrintAndClose(text, stdout))
+    {
+      std::fprintf(stderr, "orvalen3: cannot write report to standard output: %s\n", std::strerror(printError));
+      return 2;
+    }
     return 0;
   }
   catch (const std::exception& e)

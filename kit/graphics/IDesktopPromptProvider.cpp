@@ -185,7 +185,7 @@ void IDesktopPromptProvider::PromptForFile(const std::string& fileName, const st
   StartDialog(
     FileDialogArgs(fileName, directory, action, extension),
     [done, action, extension](int status, const std::string& out) {
-      if (status != kConfirmed || out.empty())
+      if ((status != kConfirmed && status != ChildProcess::kStatusUnknown) || out.empty())
       {
         done(std::nullopt);
         return;
@@ -203,7 +203,7 @@ void IDesktopPromptProvider::PromptForColor(const IColor& start, const std::stri
   StartDialog(
     ColorDialogArgs(start, title),
     [done](int status, const std::string& out) {
-      done(status == kConfirmed ? ParseColor(out) : std::nullopt);
+      done(status == kConfirmed || status == ChildProcess::kStatusUnknown ? ParseColor(out) : std::nullopt);
     },
     [done] { done(std::nullopt); });
 }
@@ -254,10 +254,22 @@ void IDesktopPromptProvider::Poll()
   // Taken out first: the answer may ask the next question.
   std::unique_ptr<Dialog> dialog = std::move(mDialog);
   std::string out = dialog->child->Output();
+  const int status = dialog->child->ExitStatus();
+  // The host took the exit status (it reaps every child, or ignores SIGCHLD). zenity prints an answer,
+  // as a whole line, only for a choice or a button of ours; a cancelled dialog prints nothing. So an
+  // answer that is a whole line up to the end of the output stands; one cut off (the program killed while
+  // it wrote) is no answer. A question answered by zenity's own buttons prints nothing either way: it
+  // counts as cancelled, the answer that changes nothing.
+  const bool whole = !out.empty() && out.back() == '\n' && dialog->child->OutputEnded();
+  if (status == ChildProcess::kStatusUnknown && !whole)
+  {
+    if (!out.empty())
+      Notice("The dialog failed (" + std::string(kDialogProgram) + " ended in the middle of its answer).");
+    out.clear();
+  }
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
     out.pop_back();
-  const int status = dialog->child->ExitStatus();
-  if (status != kConfirmed && status != kCancelled)
+  if (status != kConfirmed && status != kCancelled && status != ChildProcess::kStatusUnknown)
     Notice(status == kNotRun ? MissingProgramNotice(kDialogProgram, "The dialog cannot be shown", "zenity")
                              : "The dialog failed (" + std::string(kDialogProgram) + " ended with status " +
                                  std::to_string(status) + ").");

@@ -2,7 +2,10 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csetjmp>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +36,8 @@ struct Registry
 {
   std::mutex lock;
   std::vector<Trapped> displays;
+  // Traps alive (some still opening their connection): the handlers stay while there are any.
+  int traps = 0;
   bool errorsInstalled = false;
   bool ioInstalled = false;
   XErrorHandler previous = nullptr;
@@ -45,6 +50,16 @@ Registry& Reg()
   return registry;
 }
 
+// Set while this thread is inside XOpenDisplay under a trap: the connection being made is not known by
+// its Display yet, and Xlib ends the process once the I/O error handler returns, so a break there jumps
+// back out of Xlib instead (nothing of ours with a destructor lies in between).
+struct Opening
+{
+  std::jmp_buf escape;
+  Display* volatile broken = nullptr;
+};
+thread_local Opening* tOpening = nullptr;
+
 Trapped* Find(Registry& r, Display* d)
 {
   const auto it = std::find_if(r.displays.begin(), r.displays.end(), [d](const Trapped& t) { return t.display == d; });
@@ -53,6 +68,9 @@ Trapped* Find(Registry& r, Display* d)
 
 int OnError(Display* d, XErrorEvent* e)
 {
+  // An error of the connection this thread is opening (a server that answers Xlib's setup with one).
+  if (tOpening)
+    return 0;
   XErrorHandler next = nullptr;
   {
     Registry& r = Reg();
@@ -80,6 +98,12 @@ bool MarkLost(Display* d)
 
 int OnIOError(Display* d)
 {
+  if (Opening* opening = tOpening)
+  {
+    tOpening = nullptr;
+    opening->broken = d;
+    std::longjmp(opening->escape, 1);
+  }
   if (MarkLost(d))
     return 0;
   XIOErrorHandler next = nullptr;
@@ -95,14 +119,11 @@ int OnIOError(Display* d)
 // stays dead and its calls return at once. (libX11 1.8.4 then unlocks the display's mutex once more
 // than it locked it, which the thread sanitizer reports; harmless with the default mutex kind.)
 void OnIOErrorExit(Display* d, void*) { MarkLost(d); }
-} // namespace
 
-X11ErrorTrap::X11ErrorTrap(Display* d) : mDisplay(d)
+// Our handlers, installed for one more trap (with the registry locked).
+void AddTrap(Registry& r)
 {
-  if (!d)
-    return;
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> guard(r.lock);
+  ++r.traps;
   // Installed once for all our connections; a handler installed over ours later stays on top.
   if (!r.errorsInstalled)
   {
@@ -114,18 +135,73 @@ X11ErrorTrap::X11ErrorTrap(Display* d) : mDisplay(d)
     r.previousIO = XSetIOErrorHandler(OnIOError);
     r.ioInstalled = true;
   }
+}
+
+void AddDisplay(Registry& r, Display* d)
+{
   r.displays.push_back(Trapped{d, {}, false});
   XSetIOErrorExitHandler(d, OnIOErrorExit, nullptr);
 }
 
-X11ErrorTrap::~X11ErrorTrap()
+// XOpenDisplay, left at the first I/O error: null then, with the half-made connection abandoned.
+Display* OpenEscaping(const char* name)
 {
-  if (!mDisplay)
+  Opening opening;
+  tOpening = &opening;
+  Display* volatile d = nullptr;
+  if (setjmp(opening.escape) == 0)
+    d = XOpenDisplay(name);
+  tOpening = nullptr;
+  if (opening.broken)
+  {
+    // Never used again: its socket is closed, what Xlib made for it is left as it is.
+    ::close(ConnectionNumber(opening.broken));
+    X11ErrorTrap::Abandon({opening.broken});
+    return nullptr;
+  }
+  return d;
+}
+} // namespace
+
+X11ErrorTrap::X11ErrorTrap(Display* d) : mDisplay(d)
+{
+  if (!d)
     return;
   Registry& r = Reg();
   std::lock_guard<std::mutex> guard(r.lock);
-  std::erase_if(r.displays, [this](const Trapped& t) { return t.display == mDisplay; });
-  if (!r.displays.empty())
+  AddTrap(r);
+  mInstalled = true;
+  AddDisplay(r, d);
+}
+
+Display* X11ErrorTrap::Open(const char* name)
+{
+  if (mInstalled)
+    return nullptr;
+  Registry& r = Reg();
+  {
+    std::lock_guard<std::mutex> guard(r.lock);
+    AddTrap(r);
+    mInstalled = true;
+  }
+  Display* d = OpenEscaping(name);
+  if (!d)
+    return nullptr;
+  std::lock_guard<std::mutex> guard(r.lock);
+  AddDisplay(r, d);
+  mDisplay = d;
+  return d;
+}
+
+X11ErrorTrap::~X11ErrorTrap()
+{
+  if (!mInstalled)
+    return;
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (mDisplay)
+    std::erase_if(r.displays, [this](const Trapped& t) { return t.display == mDisplay; });
+  if (--r.traps > 0)
     return;
   // The last of ours: give back the previous handlers, but only where ours is still the one on top.
   // A handler installed over ours is put straight back; ours then keeps passing everything on.

@@ -4,8 +4,8 @@
 // process-wide, so one pair (errors, fatal I/O errors) is installed with the first trap: it takes what
 // happens on a trapped connection and hands everything else to the handler that was there before. With
 // the last trap it is taken out again, unless someone installed a handler over it meanwhile (theirs
-// stays, and ours keeps passing through). A trap lives from before the connection's first request until
-// after it is closed; a broken connection is never closed (see Abandon).
+// stays, and ours keeps passing through). A trap lives from before the connection's first byte (Open)
+// or request until after it is closed; a broken connection is never closed (see Abandon).
 #include <initializer_list>
 
 typedef struct _XDisplay Display;
@@ -13,8 +13,15 @@ typedef struct _XDisplay Display;
 class X11ErrorTrap
 {
 public:
+  // A trap for a connection Open() makes.
+  X11ErrorTrap() = default;
+  // A trap for a connection opened already (null: none).
   explicit X11ErrorTrap(Display* d);
   ~X11ErrorTrap();
+  // Opens a connection under this trap (name as for XOpenDisplay; null: $DISPLAY). Xlib's own requests
+  // while it sets the connection up are trapped too: a server that goes away then gives null, where
+  // Xlib's default handler would end the process. Once per trap, and for one made with no display.
+  Display* Open(const char* name);
   X11ErrorTrap(const X11ErrorTrap&) = delete;
   X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
 
@@ -36,5 +43,7 @@ public:
   static bool Installed();
 
 private:
-  Display* mDisplay;
+  Display* mDisplay = nullptr;
+  // Whether this trap counts among the users of the process-wide handlers.
+  bool mInstalled = false;
 };

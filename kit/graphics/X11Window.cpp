@@ -1,6 +1,7 @@
 #include "kit/graphics/X11Window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -26,6 +27,15 @@ constexpr unsigned long kMaxResourceId = 0x1FFFFFFF;
 // How long after the editor took the keyboard a host's activation may still move it (a busy host answers
 // its window manager late).
 constexpr std::chrono::seconds kActivationTime{2};
+// How often within that time the editor takes the keyboard back: a host that takes it back again keeps it.
+constexpr int kRetakes = 1;
+// What one call works through at most: the rest of a backlog (a storm of keys) waits for the next calls,
+// so no host call waits on it and the editor still draws.
+constexpr int kMaxEventsPerCall = 1024;
+constexpr std::chrono::milliseconds kMaxCallTime{50};
+// Set on an editor's window while its menu or entry has the keyboard: the window it came from. Another
+// editor that takes it meanwhile gives it back there, or to this one while it still wants it.
+constexpr const char* kKeysFromProperty = "_KIT_KEYS_FROM";
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                             StructureNotifyMask;
@@ -115,7 +125,9 @@ char32_t KeySymCodePoint(KeySym sym)
 
 bool X11Window::DisplayAvailable()
 {
-  Display* d = XOpenDisplay(nullptr);
+  // Trapped from the first byte: a server lost at any moment here ends nothing.
+  X11ErrorTrap trap;
+  Display* d = trap.Open(nullptr);
   if (!d)
     return false;
   XCloseDisplay(d);
@@ -127,18 +139,17 @@ std::unique_ptr<X11Window> X11Window::Open(IGraphics& g, unsigned long parent, R
   // X resource ids have their top three bits clear: anything else is no window.
   if (!parent || parent > kMaxResourceId || !dynamic_cast<IGraphicsCairo*>(g.GetBackend()))
     return nullptr;
-  Display* d = XOpenDisplay(nullptr);
-  if (!d)
-    return nullptr;
-  std::unique_ptr<X11Window> w(new X11Window(g, d, std::move(onResize)));
-  if (!w->Create(parent))
+  std::unique_ptr<X11Window> w(new X11Window(g, std::move(onResize)));
+  if (!w->mDisplay || !w->Create(parent))
     return nullptr;
   return w;
 }
 
-X11Window::X11Window(IGraphics& g, Display* d, ResizeRequestFunc onResize)
-  : mGraphics(g), mDisplay(d), mTrap(d), mSelf(std::make_shared<X11Window*>(this)), mOnResize(std::move(onResize))
+X11Window::X11Window(IGraphics& g, ResizeRequestFunc onResize)
+  : mGraphics(g), mSelf(std::make_shared<X11Window*>(this)), mOnResize(std::move(onResize))
 {
+  // The trap is in place before the connection's first byte: a server lost while it opens gives none.
+  mDisplay = mTrap.Open(nullptr);
 }
 
 bool X11Window::Create(unsigned long parent)
@@ -166,7 +177,7 @@ bool X11Window::Create(unsigned long parent)
                           CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &wa);
   // A parent that vanished meanwhile, or of another screen or depth, fails here.
   XSync(d, False);
-  if (!mWindow || mTrap.Take().count > 0)
+  if (!mWindow || Lost() || mTrap.Take().count > 0)
     return false;
   const Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);
@@ -192,6 +203,7 @@ bool X11Window::Create(unsigned long parent)
   mCursors[int(ECursor::Arrow)] = XCreateFontCursor(d, XC_left_ptr);
   mCursors[int(ECursor::SizeNWSE)] = XCreateFontCursor(d, XC_bottom_right_corner);
   mCursors[int(ECursor::Hand)] = XCreateFontCursor(d, XC_hand2);
+  mKeysFromAtom = XInternAtom(d, kKeysFromProperty, False);
   XMapWindow(d, mWindow);
   XFlush(d);
   // Dialogs and links go to the desktop, above the host's window (a provider set by the caller stays).
@@ -266,9 +278,17 @@ void X11Window::ProcessEvents()
   CheckErrors();
   if (mGone)
     return;
+  mPassTargetKnown = false;
+  const auto end = std::chrono::steady_clock::now() + kMaxCallTime;
   XEvent e;
-  while (!Lost() && XPending(mDisplay) > 0)
+  int n = 0;
+  // Events read already are taken without a look at the connection (which flushes and reads every time).
+  for (; n < kMaxEventsPerCall && !Lost() &&
+                  (XEventsQueued(mDisplay, QueuedAlready) > 0 || XPending(mDisplay) > 0);
+       ++n)
   {
+    if (n % 64 == 63 && std::chrono::steady_clock::now() > end)
+      break;
     XNextEvent(mDisplay, &e);
     // Only the last of a run of motions matters.
     if (e.type == MotionNotify)
@@ -280,6 +300,9 @@ void X11Window::ProcessEvents()
     UpdateKeyFocus();
     mEventTime = CurrentTime;
   }
+  // The keys passed on go now, not with the next frame.
+  if (n > 0 && !Lost())
+    XFlush(mDisplay);
 }
 
 IMouseMod X11Window::ModFromState(unsigned int state, bool left, bool right) const
@@ -382,10 +405,12 @@ void X11Window::HandleEvent(const XEvent& e)
     case KeyRelease: HandleKey(e, false); break;
     // Focus that merely follows the pointer, or moves for a grab, is not the keyboard's.
     case FocusIn:
+      mPassTargetKnown = false;
       if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal)
         mGraphics.OnFocusChange(true);
       break;
     case FocusOut:
+      mPassTargetKnown = false;
       mCheckFocus = mHoldsKeys;
       // While a button is held the pointer grab still brings its release here.
       if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal && !mPressedButtons)
@@ -411,16 +436,16 @@ void X11Window::HandleKey(const XEvent& e, bool press)
   if (const char32_t cp = KeySymCodePoint(sym); cp && !k.C)
     k.utf8 = utf8::Encode(cp);
   const bool used = KeyFromHost(k, press);
-  // A sent key is a host's forward of one it did not use: passed back, it would go round for ever.
-  const bool pass = !used && !e.xkey.send_event;
+  // A sent key is a host's forward of one it did not use: passed back, it would go round for ever. It
+  // comes back while the real key is still held, in any order with the real release, and so tells
+  // nothing of where that release goes.
+  if (e.xkey.send_event)
+    return;
   // A release goes where its press went.
   const std::size_t code = e.xkey.keycode % mPassedKeys.size();
-  if (press ? pass : mPassedKeys[code])
+  if (press ? !used : mPassedKeys[code])
     PassKeyToHost(e);
-  if (press)
-    mPassedKeys[code] = pass;
-  else
-    mPassedKeys[code] = false;
+  mPassedKeys[code] = press && !used;
 }
 
 bool X11Window::KeyFromHost(const IKeyPress& key, bool press)
@@ -455,14 +480,26 @@ void X11Window::UpdateKeyFocus()
   XGetInputFocus(mDisplay, &focus, &revert);
   if (wants)
   {
+    const auto now = std::chrono::steady_clock::now();
     if (focus == mWindow)
     {
-      mHoldsKeys = true;
+      // Handed to us before we asked (by the host, or another editor giving them back): from where is
+      // not known, and they go back to the host.
+      if (!mHoldsKeys)
+      {
+        MarkKeysTaken(None, 0);
+        mFocusAway = false;
+        mFocusTaken = now;
+        mRetakes = 0;
+      }
       return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    unsigned long from = None;
     if (mHoldsKeys)
     {
+      // Another editor that opened a menu of its own keeps the keys; they come back when it closes.
+      if (KeysTakenFrom(focus, from))
+        return;
       // Another application's window keeps what the user gave it.
       if (focus != None && focus != PointerRoot && !InHostWindow(focus))
       {
@@ -470,30 +507,68 @@ void X11Window::UpdateKeyFocus()
         return;
       }
       // Within the host only the activation that follows the opening, or a return from another
-      // application, is taken back: another editor that opens a menu of its own keeps the keys.
-      if (!mFocusAway && now - mFocusTaken > kActivationTime)
+      // application, is taken back, and only once: a host that takes it back again keeps it.
+      if (mFocusAway)
+      {
+        mFocusAway = false;
+        mFocusTaken = now;
+        mRetakes = 0;
+      }
+      else if (now - mFocusTaken > kActivationTime || mRetakes >= kRetakes)
         return;
+      ++mRetakes;
+      // The host's activation put it where the host keeps it: that is where it goes back.
+      MarkKeysTaken(focus != None ? focus : mFocusBefore, 0);
+      RequestFocus(mWindow, CurrentTime);
+      return;
     }
-    if (!mHoldsKeys || focus != None)
-      mFocusBefore = focus;
-    // Taken at the time of the click that opened it: a host's activation that follows it for the same
-    // click still wins, and is then taken back as the focus it had.
-    const unsigned long time = mHoldsKeys ? CurrentTime : mEventTime;
-    mHoldsKeys = true;
+    // Taken from another editor's menu: back to it while it stays open, else to where it had them from.
+    if (KeysTakenFrom(focus, from))
+      MarkKeysTaken(from, focus);
+    else
+      MarkKeysTaken(focus, 0);
     mFocusAway = false;
     mFocusTaken = now;
-    RequestFocus(mWindow, time);
+    mRetakes = 0;
+    // Taken at the time of the click that opened it: a host's activation that follows it for the same
+    // click still wins, and is then taken back as the focus it had.
+    RequestFocus(mWindow, mEventTime);
     return;
   }
   mHoldsKeys = false;
+  XDeleteProperty(mDisplay, mWindow, mKeysFromAtom);
   // Someone else took it meanwhile: theirs.
   if (focus != mWindow)
     return;
   unsigned long back = mFocusBefore;
+  if (unsigned long from = None; mFocusLender && KeysTakenFrom(mFocusLender, from))
+    back = mFocusLender;
   XWindowAttributes a;
   if (back != PointerRoot && (back == None || !XGetWindowAttributes(mDisplay, back, &a) || a.map_state != IsViewable))
     back = DialogParent();
   RequestFocus(back ? back : PointerRoot, CurrentTime);
+}
+
+void X11Window::MarkKeysTaken(unsigned long from, unsigned long lender)
+{
+  mHoldsKeys = true;
+  mFocusBefore = from;
+  mFocusLender = lender;
+  const unsigned long value = from;
+  XChangeProperty(mDisplay, mWindow, mKeysFromAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+bool X11Window::KeysTakenFrom(unsigned long w, unsigned long& from)
+{
+  if (w == None || w == PointerRoot || w == mWindow)
+    return false;
+  // Another client's window: of any form, or gone meanwhile (an error the trap takes), it is none.
+  const std::vector<unsigned long> items = Property32(mDisplay, w, mKeysFromAtom);
+  if (items.size() != 1 || items[0] > kMaxResourceId)
+    return false;
+  from = items[0];
+  return true;
 }
 
 bool X11Window::InHostWindow(unsigned long w)
@@ -530,23 +605,33 @@ void X11Window::RequestFocus(unsigned long w, unsigned long time)
   XSetInputFocus(mDisplay, w, RevertToParent, time);
   XSync(mDisplay, False);
   mTrap.Take();
+  mPassTargetKnown = false;
 }
 
 void X11Window::PassKeyToHost(const XEvent& e)
 {
   if (Lost() || mGone)
     return;
-  // To the window that has the focus, or else up the host's windows from ours as the server would.
-  Window focus = None;
-  int revert = 0;
-  XGetInputFocus(mDisplay, &focus, &revert);
-  const Window target = focus != None && focus != PointerRoot && focus != mWindow ? focus : mParent;
+  // To the window that has the focus, or else up the host's windows from ours as the server would. Asked
+  // once a call: a run of keys goes to one place, and the focus moving meanwhile brings an event first.
+  if (!mPassTargetKnown)
+  {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(mDisplay, &focus, &revert);
+    mPassTarget = focus != None && focus != PointerRoot && focus != mWindow ? focus : mParent;
+    // A target gone meanwhile (its error is the trap's) takes the keys where they are.
+    mPassOffsetX = mPassOffsetY = 0;
+    Window child = None;
+    XTranslateCoordinates(mDisplay, mWindow, mPassTarget, 0, 0, &mPassOffsetX, &mPassOffsetY, &child);
+    mPassTargetKnown = true;
+  }
   XEvent out = e;
-  out.xkey.window = target;
+  out.xkey.window = mPassTarget;
   out.xkey.subwindow = None;
-  Window child = None;
-  XTranslateCoordinates(mDisplay, mWindow, target, e.xkey.x, e.xkey.y, &out.xkey.x, &out.xkey.y, &child);
-  XSendEvent(mDisplay, target, True, e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &out);
+  out.xkey.x = e.xkey.x + mPassOffsetX;
+  out.xkey.y = e.xkey.y + mPassOffsetY;
+  XSendEvent(mDisplay, mPassTarget, True, e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &out);
 }
 
 void X11Window::ConstrainSize(int& width, int& height) const

@@ -63,7 +63,8 @@ public:
   unsigned long DialogParent();
 
 private:
-  X11Window(IGraphics& g, Display* d, ResizeRequestFunc onResize);
+  // Opens the connection (none: mDisplay stays null).
+  X11Window(IGraphics& g, ResizeRequestFunc onResize);
   // Checks the parent and makes the window in it; false leaves nothing for the host to see.
   bool Create(unsigned long parent);
   // An error that named our window or the host's: it is gone.
@@ -86,6 +87,11 @@ private:
   // Whether w is the host's top-level window, inside it, or around the editor: the focus there while the
   // editor wants keys was put there by the host's activation and is taken back.
   bool InHostWindow(unsigned long w);
+  // Notes that the editor holds the keyboard for its menu or entry, from where and from which other
+  // editor's (0: none), and says so on its window.
+  void MarkKeysTaken(unsigned long from, unsigned long lender);
+  // Whether w is another editor's window that holds the keyboard for its menu or entry, and from where.
+  bool KeysTakenFrom(unsigned long w, unsigned long& from);
   // A focus request on its own: its errors (a window hidden or gone meanwhile) never count as ours.
   void RequestFocus(unsigned long w, unsigned long time);
   // Sends a key the editor did not use on to the host's window, as the server would have without us.
@@ -96,7 +102,7 @@ private:
   void Blit(const IRECT& pixels);
 
   IGraphics& mGraphics;
-  Display* mDisplay;
+  Display* mDisplay = nullptr;
   // Members go after the destructor has closed the connection: errors of the close are trapped too.
   X11ErrorTrap mTrap;
   // The dialogs' parent is asked for through this while the window lives.
@@ -126,15 +132,24 @@ private:
   unsigned long mLastPressTime = 0;
   unsigned int mLastPressButton = 0;
   float mLastPressX = -100.f, mLastPressY = -100.f;
-  // Keyboard focus: whether we took it, from where, and whether it may have moved away since.
+  // Keyboard focus: whether we took it, from where (never another editor), the other editor whose menu
+  // had it then, and whether it may have moved away since.
   bool mHoldsKeys = false;
   unsigned long mFocusBefore = 0;
+  unsigned long mFocusLender = 0;
   bool mCheckFocus = false;
-  // When we last took it, and whether another application has had it since.
+  // When we took it for this menu or entry (or after a return from another application), how often we
+  // took it back from the host since, and whether another application has had it since.
   std::chrono::steady_clock::time_point mFocusTaken{};
+  int mRetakes = 0;
   bool mFocusAway = false;
+  unsigned long mKeysFromAtom = 0;
   // The server time of the input event being handled (CurrentTime outside one).
   unsigned long mEventTime = 0;
   // Key codes whose press went on to the host: their release follows it there.
   std::bitset<256> mPassedKeys;
+  // Where this call's keys go on to, and the offset of our window there.
+  bool mPassTargetKnown = false;
+  unsigned long mPassTarget = 0;
+  int mPassOffsetX = 0, mPassOffsetY = 0;
 };

@@ -193,6 +193,35 @@ TEST(LoudnessEngine, PsrMinimumFollowsUntilWindowIsFullThenOnlyFalls)
   EXPECT_NEAR(h.engine.mPSR, 3.01 - 3.01 - 0.02, 0.3);
 }
 
+// The smoothed window peak settles in the same time at every rate: a steady tone at -23 LUFS
+// reads the PSR 48 kHz reads, at the same moments. (Sample peaks: a true peak reads a little
+// higher at 48 kHz than at the rates it does not oversample.)
+TEST(LoudnessEngine, PsrSettlesAlikeAtEveryRate)
+{
+  struct Reading { double at4s, at6s, coefficient; };
+  const auto read = [](double rate) {
+    HarnessSettings s;
+    s.sampleRate = rate;
+    s.peakMode = 0;
+    EngineHarness h(s);
+    h.Tone(4.0, -23.03);
+    Reading r{h.engine.mPSR, 0.0, h.engine.mPeakFollower.release};
+    h.Tone(2.0, -23.03);
+    r.at6s = h.engine.mPSR;
+    return r;
+  };
+  const Reading at48k = read(48000.0);
+  // As it always read at 48 kHz, with the coefficient of one sample at that rate.
+  EXPECT_EQ(Round1(at48k.at4s), -0.3);
+  EXPECT_EQ(Round1(at48k.at6s), -0.1);
+  EXPECT_EQ(at48k.coefficient, std::pow(10.0, -1.0 / (0.001 * 48000.0)));
+  for (const double rate : {22050.0, 44100.0, 96000.0, 192000.0, 768000.0}) {
+    const Reading r = read(rate);
+    EXPECT_NEAR(r.at4s, at48k.at4s, 0.1) << rate << " Hz after 4 s";
+    EXPECT_NEAR(r.at6s, at48k.at6s, 0.1) << rate << " Hz after 6 s";
+  }
+}
+
 TEST(LoudnessEngine, ResetClearsEverything)
 {
   EngineHarness h;

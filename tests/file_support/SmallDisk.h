@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +26,22 @@ enum class ESizeSignal
   kIgnored,
   kDefault,
 };
+
+// All that fd gives until its end (a pipe: until every writer has closed it).
+inline std::string ReadToEnd(int fd)
+{
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;)
+  {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    text.append(buffer, size_t(n));
+  }
+  return text;
+}
 
 // Runs body in the child and hands back the text it returned; "child failed ..." when the child
 // did not end normally. Create no threads before: the child starts with the calling one alone.
@@ -53,16 +71,7 @@ inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& bo
     ::_exit(0);
   }
   ::close(pipeFds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;)
-  {
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      break;
-    text.append(buffer, size_t(n));
-  }
+  const std::string text = ReadToEnd(pipeFds[0]);
   ::close(pipeFds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
@@ -92,5 +101,24 @@ inline std::vector<std::string> Names(const std::filesystem::path& folder)
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+// Owner, group and permission bits in one comparable line: "65534:0 0640".
+inline std::string OwnerAndMode(uid_t uid, gid_t gid, mode_t mode)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%u:%u %04o", unsigned(uid), unsigned(gid), unsigned(mode & 07777));
+  return text;
+}
+
+inline std::string OwnerAndMode(const std::filesystem::path& path)
+{
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? OwnerAndMode(st.st_uid, st.st_gid, st.st_mode) : "missing";
+}
+
+// Gives path to uid:gid with mode (needs root for another user's).
+inline bool GiveTo(const std::filesystem::path& path, uid_t uid, gid_t gid, mode_t mode)
+{
+  return ::chown(path.c_str(), uid, gid) == 0 && ::chmod(path.c_str(), mode) == 0;
 }
 } // namespace small_disk

@@ -29,6 +29,8 @@ const fs::path kLibs = "/usr/lib/ardour7";
 // now and then (seen with and without Orvalen3 in the session).
 const fs::path kLua = kLibs / "luasession";
 constexpr int kSeconds = 20;
+// The log's cadence: one record a 100 ms of audio at the session's 48 kHz.
+constexpr long kRecordSamples = 4800;
 
 std::string ReadFile(const fs::path& path)
 {
@@ -143,7 +145,7 @@ protected:
     std::map<std::string, std::string> results;
     std::istringstream lines(output);
     static const std::regex line("^(t " + std::to_string(kSeconds) +
-                                 " IL|export|setting \\w+|automation PreGain|latency|done) ?(.*)$");
+                                 " IL|rolled|export|setting \\w+|automation PreGain|latency|done) ?(.*)$");
     std::smatch m;
     for (std::string l; std::getline(lines, l);)
       if (std::regex_match(l, m, line))
@@ -171,6 +173,11 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   const fs::path dir = mHome.Root() / (std::string("session-") + f.name);
   auto rolled = RunStage(f.name, dir, "roll");
   ASSERT_EQ(rolled.count("done"), 1u) << mOutput;
+  ASSERT_EQ(rolled.count("rolled"), 1u) << mOutput;
+  // The script rolls kSeconds of audio however long a busy machine takes (within bounds), and
+  // a little more till the stop takes effect.
+  const long rolledSamples = std::stol(rolled["rolled"]);
+  ASSERT_GE(rolledSamples, kSeconds * 48000L) << mOutput;
   const std::string il = "t " + std::to_string(kSeconds) + " IL";
   ASSERT_EQ(rolled.count(il), 1u) << mOutput;
   EXPECT_NEAR(std::stod(rolled[il]), -23.0, 0.1) << mOutput;
@@ -182,18 +189,24 @@ TEST_P(ArdourSessionFormats, DISABLED_RollsExportsSavesAndReloads)
   EXPECT_EQ(reloaded["setting WriteAutomationData"], "1.0") << mOutput;
   EXPECT_EQ(reloaded["automation PreGain"], "true") << mOutput;
   EXPECT_EQ(reloaded["latency"], "127") << mOutput;
-  // "Sync" started the take with the transport: the log saved holds the roll, one record a
-  // 100 ms, and the reloaded session saves it again whole.
+  // "Sync" started the take with the transport, so the log saved holds the roll: a record as
+  // the take starts, then one as each whole 100 ms of audio ends, the last at or before the
+  // stop. That first record is the only one more than whole 100 ms rolled; one record fewer
+  // is one missing. The reloaded session saves the log again whole.
   const long saved = LiveRecordsIn(dir / "orvalen3.ardour", f.type);
-  EXPECT_GE(saved, (kSeconds - 1) * 10) << mOutput;
+  EXPECT_EQ(saved, rolledSamples / kRecordSamples + 1) << rolledSamples << " samples rolled\n" << mOutput;
   EXPECT_EQ(LiveRecordsIn(dir / "reloaded.ardour", f.type), saved) << mOutput;
 
-  // The host may die after the export has finished (see the script); the file tells.
+  // The host may die as it frees a finished export (see the script), on a busy machine even
+  // before it prints the result: a result printed must be true, and the file tells.
   auto exported = RunStage(f.name, dir, "export");
-  EXPECT_EQ(exported["export"], "true") << mOutput;
-  EXPECT_GT(fs::file_size(dir / "export" / "take.wav"), 48000u * 2 * 2 * 2) << mOutput;
+  if (exported.count("export"))
+    EXPECT_EQ(exported["export"], "true") << mOutput;
+  const fs::path take = dir / "export" / "take.wav";
+  ASSERT_TRUE(fs::exists(take)) << mOutput;
+  EXPECT_GT(fs::file_size(take), 48000u * 2 * 2 * 2) << mOutput;
   if (exported.count("done") == 0)
-    std::printf("the export process ended abnormally after the export:\n%s\n", mOutput.c_str());
+    std::printf("the export process ended abnormally:\n%s\n", mOutput.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ArdourSessionFormats,

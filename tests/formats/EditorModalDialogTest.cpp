@@ -8,17 +8,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/DataHome.h"
-#include "formats/SharedModule.h"
-#include "formats/VST2TestHost.h"
-#include "formats/VST3TestHost.h"
+#include "formats/FormatHosts.h"
 #include "formats/X11TestHost.h"
 #include "graphics_support/DialogStandIns.h"
+#include "graphics_support/HostChildSignals.h"
 
 namespace
 {
@@ -224,4 +224,40 @@ TEST_F(EditorModalDialog, VST3ViewTakesNoInputWhileItsDialogIsOpen)
   if (const auto exit = module.Symbol<bool (*)()>("ModuleExit"))
     exit();
 }
+// The CSV export chosen in the dialog is written in a host that ignores SIGCHLD or reaps every child in
+// its own handler, as in one that leaves the signal alone: the answer is what the dialog printed.
+class EditorDialogAnswer : public EditorModalDialog,
+                           public testing::WithParamInterface<std::tuple<Format, EHostChildren>>
+{
+};
+
+TEST_P(EditorDialogAnswer, TheChosenCsvExportIsWritten)
+{
+  const std::filesystem::path chosen = mBin.Dir() / "take";
+  mBin.Answer(chosen.string() + "\n", 0);
+  mBin.Hold(false);
+  HostChildSignals children(std::get<1>(GetParam()));
+  std::unique_ptr<FormatHost> format = MakeFormatHost(std::get<0>(GetParam()));
+  ASSERT_TRUE(format->OpenEditor(mHost->ParentHandle()));
+  const auto tick = [&] { format->Tick(); };
+  RunHostLoop(150, tick);
+  Click(kCsvExportX, kCsvExportY, tick);
+  const std::filesystem::path written = chosen.string() + ".csv";
+  for (int i = 0; i < 250 && !std::filesystem::exists(written); ++i)
+    RunHostLoop(20, tick);
+  ASSERT_EQ(mBin.Args().at(0), "--file-selection");
+  EXPECT_TRUE(std::filesystem::exists(written)) << "the export chosen in the dialog was not written";
+  EXPECT_GT(std::filesystem::exists(written) ? std::filesystem::file_size(written) : 0u, 0u);
+  format->CloseEditor();
+  format->DeleteInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditorDialogAnswer,
+                         testing::Combine(testing::Values(Format::VST2, Format::VST3),
+                                          testing::Values(EHostChildren::Default, EHostChildren::Ignores,
+                                                          EHostChildren::Reaps)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Format::VST2 ? "VST2_" : "VST3_") +
+                                  HostChildrenName(std::get<1>(info.param));
+                         });
 } // namespace

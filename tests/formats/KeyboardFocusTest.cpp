@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "formats/DataHome.h"
@@ -77,6 +80,12 @@ public:
   // Like some hosts (Ardour), sends every key that reaches its windows, other than the space it binds, on
   // to the plug-in's window.
   void ForwardKeysTo(Window editor) { mForwardTo = editor; }
+  // Like some toolkits, takes the focus back to its window whenever it loses it.
+  void TakeFocusBackAlways()
+  {
+    mTakeBack = true;
+    XSelectInput(mHost.Dpy(), FocusWindow(), KeyPressMask | KeyReleaseMask | FocusChangeMask);
+  }
   // The host's event loop: notes keys, and moves the focus to its proxy when the window manager asks.
   void Serve()
   {
@@ -85,16 +94,19 @@ public:
     {
       XEvent e;
       XNextEvent(d, &e);
-      if (e.type == KeyPress)
-        mKeys.push_back(XLookupKeysym(&e.xkey, 0));
+      if (e.type == KeyPress || e.type == KeyRelease)
+        mEvents.push_back({XLookupKeysym(&e.xkey, 0), e.type == KeyPress});
       if ((e.type == KeyPress || e.type == KeyRelease) && mForwardTo && XLookupKeysym(&e.xkey, 0) != XK_space)
       {
         XEvent out = e;
         out.xkey.window = mForwardTo;
         XSendEvent(d, mForwardTo, False, e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &out);
       }
-      else if (e.type == FocusIn && e.xfocus.window == mWatched)
-        ++mFocusIns;
+      else if (e.type == FocusIn && e.xfocus.detail != NotifyPointer && mFocusIns.count(e.xfocus.window))
+        ++mFocusIns[e.xfocus.window];
+      else if (e.type == FocusOut && mTakeBack && e.xfocus.window == FocusWindow() && e.xfocus.mode == NotifyNormal &&
+               e.xfocus.detail != NotifyPointer)
+        TakeFocus();
       else if (e.type == ClientMessage && e.xclient.message_type == mProtocols &&
                Atom(e.xclient.data.l[0]) == mTakeFocus)
         XSetInputFocus(d, mProxy, RevertToParent, Time(e.xclient.data.l[1]));
@@ -110,12 +122,15 @@ public:
   // Counts the times a window gains the focus from now on.
   void WatchFocus(Window w)
   {
-    mWatched = w;
-    mFocusIns = 0;
+    mFocusIns[w] = 0;
     XSelectInput(mHost.Dpy(), w, FocusChangeMask);
   }
-  int FocusIns() const { return mFocusIns; }
-  int Count(KeySym sym) const { return int(std::count(mKeys.begin(), mKeys.end(), sym)); }
+  int FocusIns(Window w) const { return mFocusIns.count(w) ? mFocusIns.at(w) : 0; }
+  // The presses of a key that reached the host's windows, and its releases.
+  int Count(KeySym sym) const { return Count(sym, true); }
+  int Released(KeySym sym) const { return Count(sym, false); }
+  // Every key event that reached the host's windows, in order: the key and whether it was a press.
+  const std::vector<std::pair<KeySym, bool>>& Events() const { return mEvents; }
   Window Focus() const
   {
     Window w = None;
@@ -125,14 +140,19 @@ public:
   }
 
 private:
+  int Count(KeySym sym, bool press) const
+  {
+    return int(std::count(mEvents.begin(), mEvents.end(), std::pair<KeySym, bool>(sym, press)));
+  }
+
   EmbeddingHost& mHost;
   HostFocus mFocus;
   Window mProxy = 0;
   Atom mProtocols = None, mTakeFocus = None;
-  std::vector<KeySym> mKeys;
-  Window mWatched = 0;
-  int mFocusIns = 0;
+  std::vector<std::pair<KeySym, bool>> mEvents;
+  std::map<Window, int> mFocusIns;
   Window mForwardTo = 0;
+  bool mTakeBack = false;
 };
 
 class KeyboardFocus : public testing::Test
@@ -155,6 +175,7 @@ protected:
       (*c)();
     mClosers.clear();
     mKeys.reset();
+    mFrames.clear();
     mHost.reset();
   }
 
@@ -167,17 +188,43 @@ protected:
     return mWM != nullptr;
   }
 
+  // One editor open in a window of the host's.
+  struct Editor
+  {
+    Window window = 0;
+    // One call of the host into the editor: an effEditIdle, or one timer of the run loop.
+    std::function<void()> call;
+    // The host's frame: the call, and for VST3 the connection's handler too when it is readable.
+    std::function<void()> tick;
+    // The pre-gain as the host shows it.
+    std::function<std::string()> preGainText;
+  };
+
   // Opens the editor in the host's top-level window; the host's loop then serves both.
   void Open(Format format, HostFocus focus)
   {
     mKeys = std::make_unique<KeyHost>(*mHost, focus);
     mKeys->TakeFocus();
+    Editor editor;
+    OpenEditor(format, mHost->Top(), editor);
+    if (HasFatalFailure())
+      return;
+    mEditor = editor.window;
+    mTick = editor.tick;
+    mCall = editor.call;
+    mPreGainText = editor.preGainText;
+    Run(200);
+  }
+
+  // An instance with its editor open in a window of the host's.
+  void OpenEditor(Format format, Window parent, Editor& out)
+  {
     if (format == Format::VST2)
     {
-      vst2::AEffect* e = OpenVST2(mHost->Top());
+      vst2::AEffect* e = OpenVST2(parent);
       ASSERT_NE(e, nullptr);
-      mTick = [e] { e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.f); };
-      mPreGainText = [e] { return PreGainText(e); };
+      out.call = out.tick = [e] { e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.f); };
+      out.preGainText = [e] { return PreGainText(e); };
     }
     else
     {
@@ -196,9 +243,12 @@ protected:
                 vst3::kResultOk);
       vst3::IPlugView* view = controller->createView("editor");
       ASSERT_NE(view, nullptr);
-      view->setFrame(&mFrame);
-      ASSERT_EQ(view->attached(mHost->ParentHandle(), "X11EmbedWindowID"), vst3::kResultOk);
-      mTick = [this] { mFrame.Turn(); };
+      TestPlugFrame& frame = *mFrames.emplace_back(std::make_unique<TestPlugFrame>());
+      view->setFrame(&frame);
+      ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"),
+                vst3::kResultOk);
+      out.call = [&frame] { frame.loop.Fire(); };
+      out.tick = [&frame] { frame.Turn(); };
       vst3::ParamID preGain = 0;
       for (vst3::int32 i = 0; i < controller->getParameterCount(); ++i)
       {
@@ -207,7 +257,7 @@ protected:
         if (std::u16string(reinterpret_cast<const char16_t*>(p.title)) == u"PreGain")
           preGain = p.id;
       }
-      mPreGainText = [controller, preGain] {
+      out.preGainText = [controller, preGain] {
         vst3::String128 text{};
         controller->getParamStringByValue(preGain, controller->getParamNormalized(preGain), text);
         std::string out;
@@ -225,10 +275,15 @@ protected:
         mVST3.Symbol<bool (*)()>("ModuleExit")();
       });
     }
-    const auto kids = mHost->Children();
-    ASSERT_FALSE(kids.empty());
-    mEditor = kids.back();
-    Run(200);
+    Window root = 0, up = 0, *kids = nullptr;
+    unsigned int n = 0;
+    ASSERT_TRUE(XQueryTree(mHost->Dpy(), parent, &root, &up, &kids, &n));
+    if (kids)
+    {
+      out.window = kids[n - 1];
+      XFree(kids);
+    }
+    ASSERT_NE(out.window, Window(0));
   }
 
   // A VST2 instance with its editor open in a window of the host's; null when either failed.
@@ -325,8 +380,10 @@ protected:
   SharedModule mVST2{DeliverablePath("Orvalen3-vst2.so")};
   SharedModule mVST3{DeliverablePath("Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so")};
   TestHostApplication mApp{u"Test Rig"};
-  TestPlugFrame mFrame;
+  std::vector<std::unique_ptr<TestPlugFrame>> mFrames;
   std::function<void()> mTick = [] {};
+  // One call of the host into the editor opened last by Open.
+  std::function<void()> mCall = [] {};
   std::vector<std::function<void()>> mClosers;
   // The pre-gain as the host shows it.
   std::function<std::string()> mPreGainText;
@@ -473,57 +530,223 @@ TEST_P(KeyboardFocusCases, MenusAndEntriesHoldTheKeyboardUntilTheyClose)
   EXPECT_EQ(mKeys->Count(XK_space), 1);
 }
 
+// Per format, with the host's focus on its top-level window and no window manager.
+class KeyboardFocusFormats : public KeyboardFocus, public testing::WithParamInterface<Format>
+{
+protected:
+  // Two editors side by side in one host window, each in a frame of its own; the host's loop serves both.
+  void OpenTwo()
+  {
+    mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 1800, 600);
+    mKeys = std::make_unique<KeyHost>(*mHost, HostFocus::TopLevel);
+    mKeys->TakeFocus();
+    Display* d = mHost->Dpy();
+    for (const int x : {0, 900})
+    {
+      const Window frame = XCreateSimpleWindow(d, mHost->Top(), x, 0, kEditorW, kEditorH, 0, 0, 0);
+      XMapWindow(d, frame);
+      XSync(d, False);
+      OpenEditor(GetParam(), frame, mTwo.emplace_back());
+      if (HasFatalFailure())
+        return;
+    }
+    mTick = [this] {
+      for (const Editor& e : mTwo)
+        e.tick();
+    };
+    Run(200);
+  }
+  // Points the fixture's input at one of the two.
+  void Use(const Editor& e)
+  {
+    mEditor = e.window;
+    mPreGainText = e.preGainText;
+  }
+
+  // The first editor's menu is still open when the second one's closes: the keys go back the way they
+  // came, to that menu, and on its Esc to the host.
+  void ExpectKeysBackThroughTheFirst()
+  {
+    EXPECT_EQ(mKeys->Focus(), mTwo[0].window);
+    Type(XK_Escape);
+    EXPECT_EQ(mKeys->Focus(), mHost->Top());
+    Type(XK_space);
+    EXPECT_EQ(mKeys->Count(XK_space), 1);
+    EXPECT_EQ(mKeys->Count(XK_Escape), 0);
+  }
+
+  std::vector<Editor> mTwo;
+};
+
+// A host that sends every key on to the editor, as Ardour does, gets the release of every key that went on
+// to it, whether the key was tapped or held long enough for the host's copy of the press to come back
+// first; a host that is left with a press and no release believes the key is still held.
+TEST_P(KeyboardFocusFormats, AForwardingHostGetsEveryRelease)
+{
+  Open(GetParam(), HostFocus::TopLevel);
+  ASSERT_FALSE(HasFatalFailure());
+  mKeys->ForwardKeysTo(mEditor);
+  MoveTo(kReadoutX, kReadoutY);
+  std::vector<std::pair<KeySym, bool>> expected;
+  for (const KeySym key : {XK_Control_L, XK_x})
+    for (const int holdMs : {0, 20, 50, 150})
+      for (int i = 0; i < 5; ++i)
+      {
+        mHost->Key(key, true);
+        Run(holdMs);
+        mHost->Key(key, false);
+        Run(50);
+        expected.insert(expected.end(), {{key, true}, {key, false}});
+        ASSERT_EQ(mKeys->Events(), expected) << XKeysymToString(key) << " held " << holdMs << " ms, press " << i + 1;
+      }
+}
+
+// One editor, and a host that takes the focus back whenever its window loses it: the menu takes the
+// keyboard, gets it taken back and leaves it there instead of taking it back and forth while it is open.
+TEST_P(KeyboardFocusFormats, AMenuDoesNotFightAHostForTheKeyboard)
+{
+  Open(GetParam(), HostFocus::TopLevel);
+  ASSERT_FALSE(HasFatalFailure());
+  mKeys->TakeFocusBackAlways();
+  mKeys->WatchFocus(mEditor);
+  const auto closed = Picture();
+  Click(kMenuX, kMenuY);
+  MoveTo(kEditorW + 100, kEditorH + 100);
+  Run(1500);
+  ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
+  EXPECT_LE(mKeys->FocusIns(mEditor), 2) << "the editor and the host take the keyboard from each other";
+  EXPECT_EQ(mKeys->Focus(), mHost->Top());
+  // A click beside it closes the menu; the host's keys are its own.
+  Click(kReadoutX, kReadoutY);
+  EXPECT_TRUE(LooksLike(closed)) << "still open";
+  Type(XK_space);
+  EXPECT_EQ(mKeys->Count(XK_space), 1);
+  EXPECT_EQ(mKeys->Focus(), mHost->Top());
+}
+
+// Two editors in one host window with both menus open, the second opened right after the first: each
+// takes the keyboard once, the second keeps it, and the Escs hand it back the way it came, to the first
+// one's menu and then to the host.
+TEST_P(KeyboardFocusFormats, TwoMenusInOneWindowSettleAndHandTheKeysBack)
+{
+  OpenTwo();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const Editor& e : mTwo)
+    mKeys->WatchFocus(e.window);
+  for (const Editor& e : mTwo)
+  {
+    Use(e);
+    Click(kMenuX, kMenuY);
+  }
+  Run(1500);
+  EXPECT_EQ(mKeys->FocusIns(mTwo[0].window), 1) << "the editors take the keyboard from each other";
+  EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 1) << "the editors take the keyboard from each other";
+  EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
+  Type(XK_Escape);
+  ExpectKeysBackThroughTheFirst();
+}
+
+// The keyboard goes back to what held it before the editor took it, never to another editor whose menu
+// has closed meanwhile: that one's window would keep it for good, and the host get its keys only second-hand.
+TEST_P(KeyboardFocusFormats, AClosedMenuGivesTheKeysToTheHostNotAnotherEditor)
+{
+  OpenTwo();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const Editor& e : mTwo)
+  {
+    Use(e);
+    Click(kMenuX, kMenuY);
+  }
+  Run(300);
+  ASSERT_EQ(mKeys->Focus(), mTwo[1].window);
+  // The first menu closes under a click beside it; the keys stay with the second one's.
+  Use(mTwo[0]);
+  Click(kReadoutX, kReadoutY);
+  EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
+  Use(mTwo[1]);
+  Type(XK_Escape);
+  EXPECT_EQ(mKeys->Focus(), mHost->Top());
+  Run(500);
+  EXPECT_EQ(mKeys->Focus(), mHost->Top());
+  MoveTo(kReadoutX, kReadoutY);
+  Type(XK_space);
+  EXPECT_EQ(mKeys->Count(XK_space), 1);
+}
+
 // Two editors in one host window: the second one's entry keeps the keys while the first one's menu, opened
 // a while before, stays open; they do not take the keyboard from each other back and forth, and the keys
 // come back to the host once both are closed.
-TEST_F(KeyboardFocus, AnotherEditorsEntryKeepsTheKeys)
+TEST_P(KeyboardFocusFormats, AnotherEditorsEntryKeepsTheKeys)
 {
-  mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 1800, 600);
-  mKeys = std::make_unique<KeyHost>(*mHost, HostFocus::TopLevel);
-  mKeys->TakeFocus();
-  Display* d = mHost->Dpy();
-  std::vector<std::pair<vst2::AEffect*, Window>> editors;
-  for (const int x : {0, 900})
-  {
-    const Window frame = XCreateSimpleWindow(d, mHost->Top(), x, 0, kEditorW, kEditorH, 0, 0, 0);
-    XMapWindow(d, frame);
-    XSync(d, False);
-    vst2::AEffect* e = OpenVST2(frame);
-    ASSERT_NE(e, nullptr);
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    ASSERT_TRUE(XQueryTree(d, frame, &root, &parent, &kids, &n) && n == 1);
-    editors.emplace_back(e, kids[0]);
-    XFree(kids);
-  }
-  mTick = [&] {
-    for (const auto& [e, w] : editors)
-      e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.f);
-  };
-  Run(200);
-  mEditor = editors[0].second;
+  OpenTwo();
+  ASSERT_FALSE(HasFatalFailure());
+  Use(mTwo[0]);
   Click(kMenuX, kMenuY);
-  ASSERT_EQ(mKeys->Focus(), editors[0].second);
+  ASSERT_EQ(mKeys->Focus(), mTwo[0].window);
   Run(2500);
-  mEditor = editors[1].second;
+  Use(mTwo[1]);
   DoubleClick(kPreGainX, kPreGainY);
   Run(200);
-  mKeys->WatchFocus(editors[1].second);
+  mKeys->WatchFocus(mTwo[1].window);
   Run(500);
-  EXPECT_EQ(mKeys->Focus(), editors[1].second);
-  EXPECT_EQ(mKeys->FocusIns(), 0) << "the editors take the keyboard from each other";
+  EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
+  EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 0) << "the editors take the keyboard from each other";
   for (const KeySym k : {XK_minus, XK_5, XK_Return})
     Type(k);
-  EXPECT_EQ(PreGainText(editors[1].first), "-5.0");
-  EXPECT_EQ(PreGainText(editors[0].first), "0.0");
-  // The keys go back the way they came: to the first editor's menu, then to the host.
-  EXPECT_EQ(mKeys->Focus(), editors[0].second);
-  Type(XK_Escape);
-  EXPECT_EQ(mKeys->Focus(), mHost->Top());
-  Type(XK_space);
-  EXPECT_EQ(mKeys->Count(XK_space), 1);
-  EXPECT_EQ(mKeys->Count(XK_Escape), 0);
+  EXPECT_EQ(mTwo[1].preGainText(), "-5.0");
+  EXPECT_EQ(mTwo[0].preGainText(), "0.0");
+  ExpectKeysBackThroughTheFirst();
 }
+
+// A storm of keys the editor does not use, typed faster than a host's calls come: each call works through
+// a bounded part of the backlog (a host call that waits on all of it freezes the host and the editor), and
+// every key still reaches the host, in order.
+TEST_P(KeyboardFocusFormats, AKeyStormDrainsOverManyHostCalls)
+{
+  Open(GetParam(), HostFocus::TopLevel);
+  ASSERT_FALSE(HasFatalFailure());
+  MoveTo(kReadoutX, kReadoutY);
+  Run(100);
+  const KeySym keys[] = {XK_F5, XK_F6, XK_F7, XK_F8};
+  constexpr int kPairs = 5000;
+  std::vector<std::pair<KeySym, bool>> expected;
+  for (int i = 0; i < kPairs; ++i)
+    expected.insert(expected.end(), {{keys[i % 4], true}, {keys[i % 4], false}});
+  // Typed from a connection of its own, while the host goes on calling the editor.
+  std::thread storm([display = mServer.Name(), &keys] {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+      return;
+    for (int i = 0; i < kPairs; ++i)
+      for (const Bool down : {True, False})
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, keys[i % 4]), down, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+  });
+  // Where one call's keys are still on their way to the host when the next call's arrive, or the editor's
+  // own frames step in while the host is slow, a few calls' worth lands between two looks.
+  constexpr size_t kMostBetweenLooks = 4096;
+  size_t most = 0;
+  for (int call = 0; call < 20000 && mKeys->Events().size() < expected.size(); ++call)
+  {
+    const size_t before = mKeys->Events().size();
+    mCall();
+    XSync(mHost->Dpy(), False);
+    mKeys->Serve();
+    most = std::max(most, mKeys->Events().size() - before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  storm.join();
+  EXPECT_LE(most, kMostBetweenLooks) << "one host call worked through the whole backlog";
+  ASSERT_EQ(mKeys->Events().size(), expected.size());
+  EXPECT_TRUE(mKeys->Events() == expected) << "keys lost or out of order";
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Formats, KeyboardFocusFormats, testing::Values(Format::VST2, Format::VST3),
+                         [](const testing::TestParamInfo<Format>& info) {
+                           return std::string(info.param == Format::VST2 ? "VST2" : "VST3");
+                         });
 
 // The user leaves for another application with the menu open and comes back later: the host's activation
 // on the return does not keep the keys from the menu.

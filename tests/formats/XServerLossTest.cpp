@@ -15,21 +15,17 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "formats/CuttingXProxy.h"
 #include "formats/DataHome.h"
-#include "formats/SharedModule.h"
-#include "formats/VST2TestHost.h"
-#include "formats/VST3TestHost.h"
+#include "formats/FormatHosts.h"
 #include "formats/X11TestHost.h"
 #include "kit/graphics/X11ErrorTrap.h"
 
 namespace
 {
 using namespace std::chrono_literals;
-using VST2EntryFn = vst2::AEffect* (*)(vst2::HostCallback);
-using ModuleEntryFn = bool (*)(void*);
-using FactoryFn = vst3::IPluginFactory* (*)();
-constexpr vst3::uint8 kClassID[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'V', 'T', 'Q', 'X', 'V', 'T', '6', '5'};
 
 // Generous: a close takes milliseconds, a hang forever.
 constexpr auto kStepLimit = 10s;
@@ -55,149 +51,6 @@ void MustReturn(const std::string& what, const std::function<void()>& call)
   std::_Exit(1);
 }
 
-// One instance of a plug-in format, driven as a host drives it.
-class FormatHost
-{
-public:
-  virtual ~FormatHost() = default;
-  virtual bool OpenEditor(void* parent) = 0;
-  // A parameter change from the host (automation): it keeps the editor drawing.
-  virtual void Automate(double value) = 0;
-  virtual void CloseEditor() = 0;
-  // Lets go of the instance, and of an editor still open with it.
-  virtual void DeleteInstance() = 0;
-};
-
-intptr_t Dispatch(vst2::AEffect* e, int32_t op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                  float opt = 0.f)
-{
-  return e->dispatcher(e, op, index, value, ptr, opt);
-}
-
-class VST2Host final : public FormatHost
-{
-public:
-  VST2Host()
-  {
-    VST2TestHost::Get().Reset();
-    const auto entry = mModule.Symbol<VST2EntryFn>("VSTPluginMain");
-    mEffect = entry ? entry(&VST2TestHost::Callback) : nullptr;
-    if (!mEffect)
-      return;
-    Dispatch(mEffect, vst2::effOpen);
-    Dispatch(mEffect, vst2::effSetSampleRate, 0, 0, nullptr, 48000.f);
-    Dispatch(mEffect, vst2::effMainsChanged, 0, 1);
-    for (int i = 0; i < mEffect->numParams; ++i)
-    {
-      char name[256] = {};
-      Dispatch(mEffect, vst2::effGetParamName, i, 0, name);
-      if (std::strcmp(name, "PreGain") == 0)
-        mPreGain = i;
-    }
-  }
-  ~VST2Host() override { DeleteInstance(); }
-  bool OpenEditor(void* parent) override
-  {
-    return mEffect && Dispatch(mEffect, vst2::effEditOpen, 0, 0, parent) == 1;
-  }
-  void Automate(double value) override { mEffect->setParameter(mEffect, mPreGain, float(value)); }
-  void CloseEditor() override { Dispatch(mEffect, vst2::effEditClose); }
-  void DeleteInstance() override
-  {
-    if (mEffect)
-      Dispatch(mEffect, vst2::effClose);
-    mEffect = nullptr;
-  }
-
-private:
-  SharedModule mModule{DeliverablePath("Orvalen3-vst2.so")};
-  vst2::AEffect* mEffect = nullptr;
-  int mPreGain = 0;
-};
-
-class VST3Host final : public FormatHost
-{
-public:
-  VST3Host()
-  {
-    const auto entry = mModule.Symbol<ModuleEntryFn>("ModuleEntry");
-    const auto factory = mModule.Symbol<FactoryFn>("GetPluginFactory");
-    if (!entry || !factory || !entry(nullptr) || !(mFactory = factory()))
-      return;
-    TestHostApplication app(u"Test Rig");
-    if (mFactory->createInstance(reinterpret_cast<const char*>(kClassID),
-                                 reinterpret_cast<const char*>(vst3::IComponent::iid.bytes),
-                                 reinterpret_cast<void**>(&mComponent)) != vst3::kResultOk ||
-        mComponent->initialize(&app) != vst3::kResultOk ||
-        mComponent->queryInterface(vst3::IEditController::iid.Tuid(), reinterpret_cast<void**>(&mController)) !=
-          vst3::kResultOk)
-      return;
-    for (int i = 0; i < mController->getParameterCount(); ++i)
-    {
-      vst3::ParameterInfo info{};
-      mController->getParameterInfo(i, info);
-      if (std::u16string(info.title) == u"PreGain")
-        mPreGain = info.id;
-    }
-  }
-  ~VST3Host() override
-  {
-    DeleteInstance();
-    if (mFactory)
-      mFactory->release();
-    if (const auto exit = mModule.Symbol<bool (*)()>("ModuleExit"))
-      exit();
-  }
-  bool OpenEditor(void* parent) override
-  {
-    if (!mController || !(mView = mController->createView("editor")))
-      return false;
-    mView->setFrame(&frame);
-    return mView->attached(parent, "X11EmbedWindowID") == vst3::kResultOk;
-  }
-  void Automate(double value) override { mController->setParamNormalized(mPreGain, value); }
-  void CloseEditor() override
-  {
-    if (!mView)
-      return;
-    mView->removed();
-    mView->release();
-    mView = nullptr;
-  }
-  void DeleteInstance() override
-  {
-    // A view released without removed() first closes its editor itself.
-    if (mView)
-      mView->release();
-    mView = nullptr;
-    if (mController)
-      mController->release();
-    if (mComponent)
-    {
-      mComponent->terminate();
-      mComponent->release();
-    }
-    mController = nullptr;
-    mComponent = nullptr;
-  }
-
-  TestPlugFrame frame;
-
-private:
-  SharedModule mModule{DeliverablePath("Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so")};
-  vst3::IPluginFactory* mFactory = nullptr;
-  vst3::IComponent* mComponent = nullptr;
-  vst3::IEditController* mController = nullptr;
-  vst3::IPlugView* mView = nullptr;
-  vst3::ParamID mPreGain = 0;
-};
-
-enum class Format
-{
-  VST2,
-  VST3
-};
-
 struct Case
 {
   Format format;
@@ -220,10 +73,7 @@ protected:
                                   BlackPixel(mHostDisplay, screen), WhitePixel(mHostDisplay, screen));
     XMapWindow(mHostDisplay, mParent);
     XSync(mHostDisplay, False);
-    if (GetParam().format == Format::VST2)
-      mFormat = std::make_unique<VST2Host>();
-    else
-      mFormat = std::make_unique<VST3Host>();
+    mFormat = MakeFormatHost(GetParam().format);
     ASSERT_TRUE(mFormat->OpenEditor(reinterpret_cast<void*>(static_cast<uintptr_t>(mParent))));
   }
   void TearDown() override
@@ -342,4 +192,76 @@ TEST_P(XServerLossRunLoop, ViewLeavesTheRunLoopOfAHostThatWasQuiet)
 
 INSTANTIATE_TEST_SUITE_P(VST3, XServerLossRunLoop,
                          testing::Values(Case{Format::VST3, 24}, Case{Format::VST3, 16}), CaseName);
+// The server lost while the editor opens, at each of its messages until the editor is open: VST3's
+// createView asks whether a display is there (a connection opened and closed), attached opens the
+// editor's own; VST2's effEditOpen opens one. Each moment is cut through a proxy in front of the real
+// server, the same every time, not left to timing. The host goes on every time: the editor opened or
+// did not, and closes; the instance goes; an editor opens again on a server that stays.
+class XServerLossAtOpen : public testing::TestWithParam<Format>
+{
+protected:
+  void SetUp() override
+  {
+    if (!mServer.Started())
+      GTEST_SKIP() << "no X server can be started here (Xvfb is missing)";
+    setenv("DISPLAY", mServer.Name().c_str(), 1);
+    mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 900, 500);
+    ASSERT_TRUE(mHost->IsOpen());
+  }
+
+  // Opens the editor through a proxy that cuts as told, turns the host's loop, closes it and deletes the
+  // instance; whether it opened. messages: the server's messages per connection once it had opened.
+  bool OpenThrough(CuttingXProxy::Cut cut, std::vector<int>* messages = nullptr)
+  {
+    CuttingXProxy proxy(mServer.Name(), cut);
+    EXPECT_TRUE(proxy.Started());
+    setenv("DISPLAY", proxy.Name().c_str(), 1);
+    std::unique_ptr<FormatHost> format = MakeFormatHost(GetParam());
+    bool opened = false;
+    MustReturn("opening the editor", [&] { opened = format->OpenEditor(mHost->ParentHandle()); });
+    if (messages)
+      *messages = proxy.Messages();
+    for (int i = 0; i < 3; ++i)
+      format->Tick();
+    MustReturn("closing the editor", [&] { format->CloseEditor(); });
+    MustReturn("deleting the instance", [&] { format->DeleteInstance(); });
+    MustReturn("unloading the module", [&] { format.reset(); });
+    setenv("DISPLAY", mServer.Name().c_str(), 1);
+    return opened;
+  }
+
+  XvfbServer mServer;
+  DataHome mHome;
+  std::unique_ptr<EmbeddingHost> mHost;
+};
+
+TEST_P(XServerLossAtOpen, TheHostGoesOnWhereverTheServerIsLost)
+{
+  std::vector<int> whole;
+  ASSERT_TRUE(OpenThrough({}, &whole));
+  ASSERT_EQ(whole.size(), GetParam() == Format::VST3 ? 2u : 1u);
+  int cuts = 0;
+  for (int connection = 0; connection < int(whole.size()); ++connection)
+    for (int messages = 0; messages <= whole[size_t(connection)]; ++messages)
+      for (const bool mid : {false, true})
+      {
+        SCOPED_TRACE("connection " + std::to_string(connection) + ", cut after " + std::to_string(messages) +
+                     (mid ? " and a half" : "") + " messages");
+        const bool opened = OpenThrough({connection, messages, mid});
+        // Cut before the setup answer was whole: no editor.
+        if (messages == 0)
+        {
+          EXPECT_FALSE(opened);
+        }
+        ++cuts;
+      }
+  EXPECT_GE(cuts, GetParam() == Format::VST3 ? 20 : 10);
+  // Nothing of the lost connections stands in the way of the next editor.
+  EXPECT_TRUE(OpenThrough({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, XServerLossAtOpen, testing::Values(Format::VST2, Format::VST3),
+                         [](const testing::TestParamInfo<Format>& info) {
+                           return std::string(info.param == Format::VST2 ? "VST2" : "VST3");
+                         });
 } // namespace

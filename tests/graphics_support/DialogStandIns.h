@@ -22,7 +22,8 @@ inline void WriteWholeFile(const std::filesystem::path& p, const std::string& te
 }
 
 // zenity writes its arguments (one a line) to "args", its process id to "pid", waits while "hold" exists
-// (ten seconds at most), then prints "answer" and exits with "status".
+// (ten seconds at most), then prints "answer" and exits with "status" (a negative one: killed by that
+// signal, as a crash or the desktop ending it would).
 class DialogStandIns
 {
 public:
@@ -36,7 +37,9 @@ public:
                      "echo $$ > '" + d + "/pid'\n"
                      "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
                      "[ -e '" + d + "/answer' ] && cat '" + d + "/answer'\n"
-                     "exit $(cat '" + d + "/status' 2>/dev/null || echo 0)\n");
+                     "s=$(cat '" + d + "/status' 2>/dev/null || echo 0)\n"
+                     "case $s in -*) kill $s $$;; esac\n"
+                     "exit $s\n");
     Script("xdg-open", "printf '%s' \"$1\" > '" + d + "/url'\nprintf '%s' \"$#\" > '" + d + "/argc'\n");
   }
   ~DialogStandIns()

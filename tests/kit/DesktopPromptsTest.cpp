@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "graphics_support/DialogStandIns.h"
 #include "graphics_support/GraphicsTestSupport.h"
+#include "graphics_support/HostChildSignals.h"
 #include "kit/ChildProcess.h"
 #include "kit/URLEncoding.h"
 #include "kit/graphics/IDesktopPromptProvider.h"
@@ -168,6 +170,87 @@ TEST(DesktopPrompts, ArgumentsArriveWholeAndTheAnswerCompletesLater)
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("status 5"), std::string::npos) << notices[0];
 }
+
+// A host may ignore SIGCHLD or reap every child itself: the dialog's answer is then taken from what the
+// program printed. Each dialog is polled only once the host has taken its end (or, left alone, once it
+// ended), so which way the status went is certain.
+class DesktopPromptsUnderHost : public testing::TestWithParam<EHostChildren>
+{
+};
+
+TEST_P(DesktopPromptsUnderHost, TheAnswerIsWhatTheProgramPrinted)
+{
+  const bool statusKnown = GetParam() == EHostChildren::Default;
+  struct Case
+  {
+    const char* what;
+    std::string printed;
+    int status;                    // negative: killed by that signal
+    std::optional<std::string> chosen, chosenUnknown;  // with the status, without it
+    bool notice, noticeUnknown;
+  };
+  const std::string path = "/home/u/My Data/take";
+  const std::vector<Case> cases = {
+    {"cancelled", "", 1, std::nullopt, std::nullopt, false, false},
+    {"chosen", path + "\n", 0, path + ".csv", path + ".csv", false, false},
+    {"killed", "", -SIGKILL, std::nullopt, std::nullopt, true, false},
+    {"killed while it wrote", "/home/u/My Da", -SIGKILL, std::nullopt, std::nullopt, true, true},
+    // zenity prints a file only when one was chosen: without the status that line stands.
+    {"printed, then failed", path + "\n", 5, std::nullopt, path + ".csv", true, false},
+  };
+  StandIns bin;
+  IDesktopPromptProvider p(bin.Path());
+  int notices = 0;
+  p.SetNoticeFunc([&](const std::string&) { ++notices; });
+  HostChildSignals host(GetParam());
+  // Starts a dialog, lets the program end, waits until the host has taken its end (left alone: until it
+  // is a zombie), then polls until the answer came.
+  const auto answer = [&](const std::function<void()>& start) {
+    bin.Hold(true);
+    fs::remove(bin.Dir() / "pid");
+    start();
+    if (!TickUntil([] {}, [&] { return fs::exists(bin.Dir() / "pid"); }))
+      return false;
+    const pid_t pid = p.GetDialogProcess()->Pid();
+    const int reaped = HostChildSignals::Reaped();
+    bin.Hold(false);
+    const bool taken = TickUntil([] {}, [&] {
+      return ProcessEnded(pid) && (GetParam() != EHostChildren::Reaps || HostChildSignals::Reaped() > reaped);
+    });
+    return taken && TickUntil([&] { p.Poll(); }, [&] { return !p.IsDialogOpen(); });
+  };
+  for (const Case& c : cases)
+  {
+    bin.Answer(c.printed, c.status);
+    std::optional<std::string> chosen;
+    notices = 0;
+    ASSERT_TRUE(answer([&] {
+      p.PromptForFile("take", "/home/u/My Data", EFileAction::Save, "csv", [&](auto choice) {
+        if (choice)
+          chosen = choice->path;
+      });
+    })) << c.what;
+    EXPECT_EQ(chosen, statusKnown ? c.chosen : c.chosenUnknown) << c.what;
+    EXPECT_EQ(notices, int(statusKnown ? c.notice : c.noticeUnknown)) << c.what;
+  }
+
+  // A colour is printed too; a question answered with zenity's own buttons prints nothing, so without
+  // the status it counts as cancelled, the answer that changes nothing.
+  notices = 0;
+  bin.Answer("rgb(10,20,30)\n");
+  std::optional<IColor> colour;
+  ASSERT_TRUE(answer([&] { p.PromptForColor(COLOR_WHITE, "c", [&](auto c) { colour = c; }); }));
+  EXPECT_EQ(colour, IColor(255, 10, 20, 30));
+  bin.Answer("", 0);
+  std::optional<EMsgBoxResult> result;
+  ASSERT_TRUE(answer([&] { p.ShowMessageBox("Save?", "q", EMsgBoxType::YesNoCancel, [&](EMsgBoxResult r) { result = r; }); }));
+  EXPECT_EQ(result, statusKnown ? EMsgBoxResult::Yes : EMsgBoxResult::Cancel);
+  EXPECT_EQ(notices, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DesktopPromptsUnderHost,
+                         testing::Values(EHostChildren::Default, EHostChildren::Ignores, EHostChildren::Reaps),
+                         [](const auto& info) { return HostChildrenName(info.param); });
 
 TEST(DesktopPrompts, MissingProgramsAndASecondDialogAreCancelledWithANotice)
 {

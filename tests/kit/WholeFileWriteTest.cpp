@@ -1,8 +1,10 @@
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +94,7 @@ TEST_F(WholeFileWrite, RefusedTargetsStayAsTheyWere)
   };
   const Case cases[] = {
     {"a folder", mDir / "folder", EFileWriteMode::kReplace, std::errc::is_a_directory},
-    {"a FIFO is not opened", mDir / "fifo", EFileWriteMode::kReplace, {}},
+    {"a FIFO with no reader, at once", mDir / "fifo", EFileWriteMode::kReplace, {}},
     {"a missing folder", mDir / "missing" / "x.vrs", EFileWriteMode::kReplace, std::errc::no_such_file_or_directory},
     {"an existing name, never replaced", mDir / "taken.log", EFileWriteMode::kCreateNew, std::errc::file_exists},
     {"no name", "", EFileWriteMode::kReplace, std::errc::no_such_file_or_directory},
@@ -105,11 +107,64 @@ TEST_F(WholeFileWrite, RefusedTargetsStayAsTheyWere)
     if (c.expected)
       EXPECT_EQ(r.Error(), c.expected) << c.what << ": " << r.Reason();
     else
-      EXPECT_EQ(r.Reason(), "not a regular file") << c.what;
+      EXPECT_EQ(r.Reason(), "a pipe with no reader") << c.what;
   }
   EXPECT_EQ(Names(mDir), before);
   EXPECT_TRUE(fs::is_fifo(mDir / "fifo"));
   EXPECT_EQ(ReadAll(mDir / "taken.log"), "mine");
+}
+
+// Only root may give a file to someone else: there the replacement keeps the old file's owner
+// and group, and its mode after them (a change of owner clears the set-group-ID bit).
+TEST_F(WholeFileWrite, ReplacedFileKeepsOwnerGroupAndMode)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file to another user needs root";
+  struct Case
+  {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  };
+  const Case cases[] = {{65534, 65534, 0600}, {0, 65534, 0640}, {65534, 0, 02664}, {65534, 65534, 0444}};
+  const fs::path file = mDir / "preset.vrs";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(small_disk::OwnerAndMode(c.uid, c.gid, c.mode));
+    WriteAll(file, "old");
+    ASSERT_TRUE(small_disk::GiveTo(file, c.uid, c.gid, c.mode));
+    const WriteResult r = WriteWholeFile(file.string(), "new");
+    ASSERT_TRUE(r) << r.Reason();
+    EXPECT_EQ(ReadAll(file), "new");
+    EXPECT_EQ(small_disk::OwnerAndMode(file), small_disk::OwnerAndMode(c.uid, c.gid, c.mode));
+  }
+  EXPECT_EQ(Names(mDir), std::vector<std::string>{"preset.vrs"});
+}
+
+// A FIFO with a reader and a character device take the content as it is, with no temporary file.
+TEST_F(WholeFileWrite, PipesAndDevicesAreWrittenInPlace)
+{
+  const fs::path fifo = mDir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fs::create_symlink(fifo, mDir / "to-fifo");
+  for (const fs::path& path : {fifo, mDir / "to-fifo"})
+  {
+    const WriteResult r = WriteWholeFile(path.string(), "through the pipe");
+    ASSERT_TRUE(r) << path << ": " << r.Reason();
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 16) << path;
+    EXPECT_STREQ(got, "through the pipe") << path;
+  }
+  ::close(reader);
+  EXPECT_EQ(Names(mDir), (std::vector<std::string>{"fifo", "to-fifo"}));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  const WriteResult null = WriteWholeFile("/dev/null", "gone");
+  EXPECT_TRUE(null) << null.Reason();
+  const WriteResult full = WriteWholeFile("/dev/full", std::string(10000, 'x'));
+  EXPECT_EQ(full.Error(), std::errc::no_space_on_device) << full.Reason();
 }
 
 TEST_F(WholeFileWrite, NewNameAndLinkedName)

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "formats/CuttingXProxy.h"
 #include "formats/X11TestHost.h"
+#include "kit/graphics/X11Window.h"
 
 namespace
 {
@@ -163,5 +167,62 @@ TEST_F(X11ErrorTrapTest, ALostConnectionEndsNothing)
     XCloseDisplay(ours);
   }
   EXPECT_EQ(Current(), &HostHandler);
+}
+// A server lost at any moment while a connection opens, every byte of Xlib's setup included: the trap's
+// Open gives no display and the process goes on, the host's handler untouched; cut once Xlib has all it
+// waits for, a connection that opens is found lost at its first round trip. The same moments where an
+// editor asks whether a display is there at all.
+TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
+{
+  int opening = 0;  // the server's messages Xlib reads while it opens a connection
+  {
+    CuttingXProxy whole(mServer.Name(), {});
+    ASSERT_TRUE(whole.Started());
+    X11ErrorTrap trap;
+    Display* d = trap.Open(whole.Name().c_str());
+    ASSERT_NE(d, nullptr);
+    opening = whole.Messages().at(0);
+    XCloseDisplay(d);
+  }
+  ASSERT_GE(opening, 3) << "the setup answer and Xlib's first replies";
+  const char* before = std::getenv("DISPLAY");
+  const std::string display = before ? before : "";
+  for (int messages = 0; messages <= opening; ++messages)
+    for (const bool mid : {false, true})
+    {
+      if (messages == opening && mid)
+        continue;
+      const std::string moment = std::to_string(messages) + (mid ? " and a half" : "") + " messages";
+      CuttingXProxy proxy(mServer.Name(), {0, messages, mid});
+      ASSERT_TRUE(proxy.Started());
+      {
+        X11ErrorTrap trap;
+        Display* d = trap.Open(proxy.Name().c_str());
+        // Cut after all Xlib waits for, the opening's last requests may or may not meet the break.
+        if (messages < opening)
+        {
+          EXPECT_EQ(d, nullptr) << moment;
+        }
+        if (d)
+        {
+          XSync(d, False);
+          EXPECT_TRUE(trap.ConnectionLost()) << moment;
+          X11ErrorTrap::Abandon({d});
+        }
+      }
+      EXPECT_FALSE(X11ErrorTrap::Installed()) << moment;
+      EXPECT_EQ(Current(), &HostHandler) << moment;
+      CuttingXProxy again(mServer.Name(), {0, messages, mid});
+      setenv("DISPLAY", again.Name().c_str(), 1);
+      const bool available = X11Window::DisplayAvailable();
+      if (messages < opening)
+      {
+        EXPECT_FALSE(available) << moment;
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+    }
+  // The host's own connection works as before, and errors on it still reach the host.
+  RaiseError(mHostDisplay);
+  EXPECT_EQ(gHostErrors, 1);
 }
 } // namespace

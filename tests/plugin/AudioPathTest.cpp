@@ -266,6 +266,46 @@ TEST_F(AudioPathTest, PublishedValuesFollowTheRules)
 
 // A publication right at the end of a 100 ms interval, before the next one has audio, gives
 // the interval just ended, in both peak modes.
+// Audio after the last 50 ms output tick is published when processing is switched off, once,
+// and only while "WriteAutomationData" is on.
+TEST_F(AudioPathTest, SwitchingOffPublishesWhatFollowedTheLastTick)
+{
+  plug.StopBackgroundIdle();
+  struct Case
+  {
+    int writeAutomation;
+    double tail; // seconds played after a tick
+    bool published;
+  };
+  for (const Case& c : {Case{1, 0.01, true}, Case{1, 0.0, false}, Case{0, 0.01, false}})
+  {
+    SCOPED_TRACE(std::to_string(c.writeAutomation) + ", tail " + std::to_string(c.tail));
+    Start();
+    SetUI(kMeterReset, 1);
+    SetUI(kMeterReset, 0);
+    SetUI(kWriteAutomationData, c.writeAutomation);
+    Play(0.05, -20.0);
+    host.Idle();
+    Play(c.tail, -6.0);
+    host.Idle();
+    host.ClearEvents();
+    host.Activate(false);
+    host.Idle();
+    EXPECT_EQ(ParamEventsIn(host.Events(), kOut_IL, kOut_PeakTP_Max_Alert).empty(), !c.published);
+    if (c.published)
+    {
+      EXPECT_NEAR(host.GetParam(kOut_PeakTP_Max), -6.0, 0.15);
+      EXPECT_NEAR(host.GetParam(kOut_PeakTP), -6.0, 0.15);
+    }
+    // Switched off again with nothing played since: nothing more to tell.
+    host.ClearEvents();
+    host.Activate(false);
+    host.Idle();
+    EXPECT_TRUE(ParamEventsIn(host.Events(), kOut_IL, kOut_PeakTP_Max_Alert).empty());
+    SetUI(kWriteAutomationData, 0);
+  }
+}
+
 TEST_F(AudioPathTest, PeakAtAnIntervalsEndIsTheLastIntervals)
 {
   for (const int peakMode : {0, 1})

@@ -66,3 +66,42 @@ TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
   }
   unsetenv("ORVALEN3_DATA_HOME");
 }
+
+// The report is an output like the saves: one that does not reach stdout whole fails the run.
+TEST(OfflineHostFullDisk, ReportThatCannotBeWrittenIsAnError)
+{
+  TempDir dir;
+  setenv("ORVALEN3_DATA_HOME", (dir.Path() / "home").c_str(), 1);
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, std::vector<float>(48000 * 2, 0.1f));
+  const std::string noSpace = std::make_error_code(std::errc::no_space_on_device).message();
+  const std::string tooLarge = std::make_error_code(std::errc::file_too_large).message();
+  const auto out = (dir.Path() / "out").string();
+  const struct
+  {
+    const char* what;
+    std::string stdoutTo;
+    rlim_t limit; // of file sizes; none when 0 and stdout is a device
+    std::string reason; // empty: stderr cannot take the message either
+  } cases[] = {
+    {"/dev/full", "/dev/full", RLIM_INFINITY, noSpace},
+    {"ulimit -f 0", out, 0, ""},
+    {"a limit in the middle of the report", out, 160, tooLarge},
+  };
+  for (const auto& c : cases)
+    for (const bool json : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.what) + (json ? ", JSON" : ", table"));
+      std::vector<std::string> args = {"measure", wav.string()};
+      if (json)
+        args.push_back("--json");
+      const auto run = [&] {
+        const ToolRun r = RunTool(args, {.stdoutTo = c.stdoutTo, .user = std::nullopt});
+        return std::to_string(r.exitCode) + "|" + r.err;
+      };
+      const std::string result = c.limit == RLIM_INFINITY ? run() : small_disk::Run(c.limit, run);
+      EXPECT_EQ(result, "2|" + (c.reason.empty() ? std::string()
+                                                 : "orvalen3: cannot write report to standard output: " + c.reason + "\n"));
+    }
+  unsetenv("ORVALEN3_DATA_HOME");
+}

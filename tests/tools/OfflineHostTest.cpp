@@ -40,14 +40,6 @@ std::vector<std::string> Args(std::initializer_list<std::vector<std::string>> pa
     all.insert(all.end(), p.begin(), p.end());
   return all;
 }
-
-// The value of one key in the tool's JSON line.
-std::string JsonValue(const std::string& json, const std::string& key)
-{
-  std::smatch m;
-  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
-  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
-}
 } // namespace
 
 TEST(OfflineHost, Tech3341Case1ReadsMinus23Integrated)

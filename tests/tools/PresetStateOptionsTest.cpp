@@ -22,13 +22,6 @@ std::vector<float> StereoSine(double seconds, double dbfs)
   return data;
 }
 
-std::string JsonValue(const std::string& json, const std::string& key)
-{
-  std::smatch m;
-  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
-  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
-}
-
 // Each test gets its own data folder, so no user preset or default preset from elsewhere counts.
 class PresetStateOptions : public ::testing::Test
 {

@@ -1,28 +1,19 @@
 #include "ToolRunner.h"
+#include "file_support/SmallDisk.h"
 
 #include <sndfile.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
 extern char** environ;
-
-namespace
-{
-std::string Slurp(const std::filesystem::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-} // namespace
 
 TempDir::TempDir()
 {
@@ -37,33 +28,60 @@ TempDir::~TempDir()
   std::filesystem::remove_all(mPath, ec);
 }
 
-ToolRun RunTool(const std::vector<std::string>& args)
+ToolRun RunTool(const std::vector<std::string>& args, const ToolRunOptions& options)
 {
   TempDir dir;
-  const auto outPath = dir.Path() / "out";
+  const bool toPipe = options.stdoutTo == kToolStdoutPipe;
+  const std::filesystem::path outPath = options.stdoutTo.empty() ? dir.Path() / "out" : std::filesystem::path(options.stdoutTo);
   const auto errPath = dir.Path() / "err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> all{ORVALEN3_TOOL};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all)
     argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0)
+  int pipeFds[2] = {-1, -1};
+  if (toPipe && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+    throw std::runtime_error("no pipe");
+  // Everything the child needs is made before the fork: it only opens, drops the user and runs.
+  const pid_t pid = ::fork();
+  if (pid < 0)
     throw std::runtime_error("cannot start " + all[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (pid == 0)
+  {
+    const int out = toPipe ? pipeFds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+      ::_exit(126);
+    if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0))
+      ::_exit(126);
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
   ToolRun run;
+  if (toPipe)
+  {
+    ::close(pipeFds[1]);
+    run.out = small_disk::ReadToEnd(pipeFds[0]);
+    ::close(pipeFds[0]);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+  {
+  }
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
+  std::error_code ec;
+  if (!toPipe && std::filesystem::is_regular_file(outPath, ec))
+    run.out = small_disk::ReadAll(outPath);
+  run.err = small_disk::ReadAll(errPath);
   return run;
+}
+
+std::string JsonValue(const std::string& json, const std::string& key)
+{
+  std::smatch m;
+  const std::regex re("\"" + key + "\": (null|-?[0-9.]+|\"[^\"]*\")");
+  return std::regex_search(json, m, re) ? m[1].str() : "<missing>";
 }
 
 void WriteWav(const std::filesystem::path& path, int channels, int sampleRate, const std::vector<float>& interleaved)

@@ -1,8 +1,8 @@
 -- The real-host session of the format tests, run by Ardour's Lua session tool with the Dummy
 -- backend, one stage a process:
 --   "roll":   a stereo track plays a 1 kHz tone into Orvalen3, whose pre-gain is automated; the
---             transport rolls in real time while the output parameters are read through the
---             host; then the session is saved.
+--             transport rolls the given seconds of audio while the output parameters are read
+--             through the host; then the session is saved.
 --   "export": the saved session is loaded and its first seconds exported in freewheel.
 --   "reload": the saved session is loaded, its settings and automation read back, the limiter
 --             switched on and its latency read through the host, and a second snapshot saved.
@@ -16,6 +16,14 @@ assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
 AudioEngine:set_sample_rate (48000)
 AudioEngine:set_buffer_size (512)
 assert (AudioEngine:start (false) == 0)
+
+-- Waits until done () holds, a minute at most: the engine may run slower than wall clock.
+local function wait_for (done)
+	for _ = 1, 600 do
+		if done () then return end
+		ARDOUR.LuaAPI.usleep (100000)
+	end
+end
 
 -- Parameters by name: a host may list them in an order of its own (Ardour's VST3 host leaves
 -- out those it cannot automate).
@@ -70,13 +78,23 @@ local function roll ()
 	assert (not ac:isnil ())
 	ac:set_automation_state (ARDOUR.AutoState.Play)
 
+	-- Seconds of audio rolled, not of wall clock: a busy machine's engine falls behind real
+	-- time (the wait is ten times the audio at most).
 	s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-	for i = 1, seconds do
-		ARDOUR.LuaAPI.usleep (1000000)
-		say ("t", i, "IL", plain (p, kOutIL, ARDOUR.LuaAPI.get_processor_param (p, kOutIL, true), -144, 144))
+	local shown = 0
+	for _ = 1, seconds * 100 do
+		ARDOUR.LuaAPI.usleep (100000)
+		local rolled = math.min (math.floor (s:transport_sample () / 48000), seconds)
+		if rolled > shown then
+			shown = rolled
+			say ("t", shown, "IL", plain (p, kOutIL, ARDOUR.LuaAPI.get_processor_param (p, kOutIL, true), -144, 144))
+		end
+		if shown == seconds then break end
 	end
 	s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	ARDOUR.LuaAPI.usleep (300000)
+	-- The test counts the log against the audio rolled: the transport position once stopped.
+	wait_for (function () return s:transport_stopped () end)
+	say ("rolled", s:transport_sample ())
 	s:save_state ("", false, false, false, false, false)
 	-- The session's objects must go before the session: Lua would free them after it.
 	t, tone, p, al, cl, ac = nil, nil, nil, nil, nil, nil
@@ -115,7 +133,7 @@ local function reload ()
 	say ("automation PreGain", tostring (ac:automation_state () == ARDOUR.AutoState.Play))
 	-- The limiter's delay reaches the host with no editor open, and so no idle calls.
 	ARDOUR.LuaAPI.set_processor_param (p, param_index (p, "Enable Limiter"), 1)
-	ARDOUR.LuaAPI.usleep (500000)
+	wait_for (function () return r:signal_latency () ~= 0 end)
 	say ("latency", r:signal_latency ())
 	s:save_state ("reloaded", false, false, false, false, false)
 	r, p, ac = nil, nil, nil
