@@ -2,15 +2,27 @@
 
 #include <algorithm>
 
-void ShownSizes::Show(int width, int height, float scale) { mNow = Shown{width, height, scale}; }
+void ShownSizes::Show(int width, int height, float scale)
+{
+  // A host may hand back the size it was asked for after one it held before (Ardour's layout runs
+  // with the window's old size first): that size keeps the scale it was shown at.
+  if (mNow.width > 0 && (mNow.width != width || mNow.height != height))
+    Keep(mNow);
+  mNow = Shown{width, height, scale};
+}
 
 void ShownSizes::BeginAsk(int width, int height, float scale)
 {
-  mBefore.push_back(mNow);
-  if (mBefore.size() > kKept)
-    mBefore.pop_front();
+  Keep(mNow);
   mNow = Shown{width, height, scale};
   mAsking = true;
+}
+
+void ShownSizes::Keep(const Shown& shown)
+{
+  mBefore.push_back(shown);
+  if (mBefore.size() > kKept)
+    mBefore.pop_front();
 }
 
 float ShownSizes::ScaleForHostSize(int width, int height, float current)

@@ -8,7 +8,8 @@
 class ShownSizes
 {
 public:
-  // The window shows this size (pixels) at this scale; the editor did not ask the host for it.
+  // The window shows this size (pixels) at this scale; the editor did not ask the host for it. A size
+  // it showed before stays on record.
   void Show(int width, int height, float scale);
   // The editor asks the host for this size at this scale, until EndAsk: the size shown so far stays on
   // record.
@@ -25,6 +26,8 @@ private:
     int width = 0, height = 0;
     float scale = 1.f;
   };
+  void Keep(const Shown& shown);
+
   static constexpr std::size_t kKept = 16;
   std::deque<Shown> mBefore;  // newest last
   Shown mNow;

@@ -447,7 +447,8 @@ enum class UserAct
   kPlainDragInward,
   kDoubleClick,
   kCtrlDoubleClick,
-  kFixedScaleUp  // a size the host grants
+  kFixedScaleUp,        // a size the host grants
+  kFixedScaleUpThenHalf  // granted, then refused below the size it opened at
 };
 
 struct RefusedCase
@@ -459,7 +460,8 @@ struct RefusedCase
 std::string Describe(const RefusedCase& c)
 {
   static const char* const acts[] = {"CtrlDragInward", "FixedHalfScale", "FixedHalfScaleThenReset",
-                                     "PlainDragInward", "DoubleClick", "CtrlDoubleClick", "FixedScaleUp"};
+                                     "PlainDragInward", "DoubleClick", "CtrlDoubleClick", "FixedScaleUp",
+                                     "FixedScaleUpThenHalf"};
   return std::string(c.host == TestPlugFrame::Shrink::kRefuseNow ? "AnswersAtOnce" : "AnswersAtItsNextTurn") +
          acts[int(c.act)];
 }
@@ -544,6 +546,7 @@ protected:
   void Act(UserAct act)
   {
     const auto fixedHalf = [this] { ChooseFromPluginMenu({XK_Right}); };
+    const auto fixedUp = [this] { ChooseFromPluginMenu({XK_Right, XK_Down, XK_Down, XK_Down, XK_Down}); }; // 150%
     switch (act)
     {
     case UserAct::kCtrlDragInward: WithCtrl([this] { DragCornerInward(); }); break;
@@ -556,7 +559,12 @@ protected:
     case UserAct::kPlainDragInward: DragCornerInward(); break;
     case UserAct::kDoubleClick: Click(kBaseW - 4, kBaseH - 4, true); break;
     case UserAct::kCtrlDoubleClick: WithCtrl([this] { Click(kBaseW - 4, kBaseH - 4, true); }); break;
-    case UserAct::kFixedScaleUp: ChooseFromPluginMenu({XK_Right, XK_Down, XK_Down, XK_Down, XK_Down}); break; // 150%
+    case UserAct::kFixedScaleUp: fixedUp(); break;
+    case UserAct::kFixedScaleUpThenHalf:
+      fixedUp();
+      Away();
+      fixedHalf();
+      break;
     }
   }
 
@@ -619,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(
     for (const auto host : {TestPlugFrame::Shrink::kRefuseNow, TestPlugFrame::Shrink::kRefuseLater})
       for (const auto act : {UserAct::kCtrlDragInward, UserAct::kFixedHalfScale, UserAct::kFixedHalfScaleThenReset,
                              UserAct::kPlainDragInward, UserAct::kDoubleClick, UserAct::kCtrlDoubleClick,
-                             UserAct::kFixedScaleUp})
+                             UserAct::kFixedScaleUp, UserAct::kFixedScaleUpThenHalf})
         cases.push_back({host, act});
     return cases;
   }()),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,8 +103,9 @@ public:
     kGrant,
     // Answers the request with onSize at the size it keeps.
     kRefuseNow,
-    // Ardour 7.3: onSize with the size asked for, then at its next turn (its toolkit's layout) onSize
-    // with the size its window kept.
+    // Ardour 7.3: onSize with the size asked for; at its next turn its toolkit's layout hands the view
+    // first the size the window still has, then the size the window takes (the one asked for, never
+    // below the floor), each when the view has another. So a size it grants comes back twice.
     kRefuseLater
   };
   void KeepAtLeast(Shrink mode, int width, int height)
@@ -111,6 +113,7 @@ public:
     shrink = mode;
     floorW = width;
     floorH = height;
+    mWindow = vst3::ViewRect{0, 0, width, height};
   }
 
   vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
@@ -126,24 +129,30 @@ public:
   {
     resizes.push_back(*r);
     vst3::ViewRect kept{0, 0, std::max(r->getWidth(), floorW), std::max(r->getHeight(), floorH)};
-    if (shrink == Shrink::kGrant || (kept.right == r->getWidth() && kept.bottom == r->getHeight()))
+    if (shrink == Shrink::kGrant)
       return view->onSize(r);
     if (shrink == Shrink::kRefuseNow)
-      return view->onSize(&kept);
+      return view->onSize(kept.right == r->getWidth() && kept.bottom == r->getHeight() ? r : &kept);
     mLaidOut = view;
+    mTaken = kept;
     return view->onSize(r);
   }
-  // The host's turn: its layout hands the view the size its window has, when the view has another.
+  // The host's turn: its layout hands the view the size its window had and then the one it has, each
+  // when the view has another.
   void Turn()
   {
     if (vst3::IPlugView* view = mLaidOut)
     {
       mLaidOut = nullptr;
-      vst3::ViewRect now{};
-      view->getSize(&now);
-      vst3::ViewRect kept{0, 0, std::max(now.getWidth(), floorW), std::max(now.getHeight(), floorH)};
-      if (kept.right != now.getWidth() || kept.bottom != now.getHeight())
-        view->onSize(&kept);
+      const vst3::ViewRect had = mWindow;
+      mWindow = mTaken;
+      for (vst3::ViewRect size : {had, mWindow})
+      {
+        vst3::ViewRect now{};
+        view->getSize(&now);
+        if (size.getWidth() != now.getWidth() || size.getHeight() != now.getHeight())
+          view->onSize(&size);
+      }
     }
     loop.Turn();
   }
@@ -157,6 +166,8 @@ public:
 
 private:
   vst3::IPlugView* mLaidOut = nullptr;
+  // The host's window, which opened at the floor; the size it takes at the next turn.
+  vst3::ViewRect mWindow{}, mTaken{};
 };
 
 class TestHostApplication : public TestObject<vst3::IHostApplication>
