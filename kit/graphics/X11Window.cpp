@@ -406,6 +406,8 @@ void X11Window::HandleEvent(const XEvent& e)
     // Focus that merely follows the pointer, or moves for a grab, is not the keyboard's.
     case FocusIn:
       mPassTargetKnown = false;
+      // The releases of keys pressed before the focus went away went elsewhere meanwhile.
+      mKeptKeys.reset();
       if (e.xfocus.detail != NotifyPointer && e.xfocus.mode == NotifyNormal)
         mGraphics.OnFocusChange(true);
       break;
@@ -441,11 +443,12 @@ void X11Window::HandleKey(const XEvent& e, bool press)
   // nothing of where that release goes.
   if (e.xkey.send_event)
     return;
-  // A release goes where its press went.
-  const std::size_t code = e.xkey.keycode % mPassedKeys.size();
-  if (press ? !used : mPassedKeys[code])
+  // A release goes where its press went: one whose press never came here (held down while the host had
+  // the keyboard, let go after a menu took it) was the host's, whatever the open menu makes of it.
+  const std::size_t code = e.xkey.keycode % mKeptKeys.size();
+  if (press ? !used : !mKeptKeys[code])
     PassKeyToHost(e);
-  mPassedKeys[code] = press && !used;
+  mKeptKeys[code] = press && used;
 }
 
 bool X11Window::KeyFromHost(const IKeyPress& key, bool press)

@@ -146,8 +146,9 @@ private:
   unsigned long mKeysFromAtom = 0;
   // The server time of the input event being handled (CurrentTime outside one).
   unsigned long mEventTime = 0;
-  // Key codes whose press went on to the host: their release follows it there.
-  std::bitset<256> mPassedKeys;
+  // Key codes whose press came here and was used: their release stays here too, every other one goes on
+  // to the host. X's autorepeat sends a release before each repeated press, so this holds for held keys.
+  std::bitset<256> mKeptKeys;
   // Where this call's keys go on to, and the offset of our window there.
   bool mPassTargetKnown = false;
   unsigned long mPassTarget = 0;

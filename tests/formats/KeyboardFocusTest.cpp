@@ -473,6 +473,30 @@ TEST_P(KeyboardFocusCases, KeysAHostForwardsAreNotPassedBack)
   EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
 }
 
+// Ctrl held down while the host has the keyboard, a Ctrl-click that opens the menu, and Ctrl let go while
+// the menu holds the keyboard: the host gets that release, or it believes Ctrl is still held.
+TEST_P(KeyboardFocusCases, AKeyHeldFromTheHostIntoAMenuIsReleasedToTheHost)
+{
+  ASSERT_FALSE(HasFatalFailure());
+  // Over the host's window, so that with no focus set the pointer gives the host the press too.
+  MoveTo(kEditorW + 100, kEditorH + 100);
+  mKeys->TakeFocus();
+  const auto closed = Picture();
+  mHost->Key(XK_Control_L, true);
+  Run(50);
+  ASSERT_EQ(mKeys->Count(XK_Control_L), 1);
+  Click(kMenuX, kMenuY);
+  MoveTo(kEditorW + 100, kEditorH + 100);
+  ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
+  ASSERT_EQ(mKeys->Focus(), mEditor);
+  mHost->Key(XK_Control_L, false);
+  Run(80);
+  Type(XK_Escape);
+  EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
+  EXPECT_EQ(mKeys->Released(XK_Control_L), mKeys->Count(XK_Control_L));
+  EXPECT_EQ(mKeys->Count(XK_Escape), 0);
+}
+
 // While the menu or the text entry is open the editor's window holds the keyboard, also when the host's
 // activation (through the window manager, or the host's own late focus change) moved the focus away after
 // the click: Esc closes them on its first press, the first digit lands in the entry. Then the focus goes
