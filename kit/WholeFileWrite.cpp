@@ -204,10 +204,9 @@ std::error_code WriteInPlace(const std::string& path, const struct stat& st,
 // may, a user only a group of their own), then its mode, which a change of owner may clear.
 void KeepOwnerAndMode(int fd, const struct stat& old)
 {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
-  {
-    // Neither is the process's to give: the file becomes its own, as any new file would.
-  }
+  // Where neither is the process's to give, the file becomes its own, as any new file would.
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   ::fchmod(fd, old.st_mode & 07777);
 }
 } // namespace
