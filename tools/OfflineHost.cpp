@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "engine/ChannelConfig.h"
@@ -145,6 +146,21 @@ bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error)
   return true;
 }
 
+bool CheckOutputsApart(const MeasureOptions& options, std::string& error)
+{
+  const std::pair<const char*, const std::string*> outputs[] = {
+    {"--save-state", &options.saveState}, {"--csv", &options.csv}, {"--log", &options.log}};
+  for (auto first = std::begin(outputs); first != std::end(outputs); ++first)
+    for (auto second = first + 1; second != std::end(outputs); ++second)
+      if (SavesMeetInOneFile(*first->second, *second->second))
+      {
+        error = std::string(first->first) + " \"" + *first->second + "\" and " + second->first + " \"" +
+                *second->second + "\" name one file";
+        return false;
+      }
+  return true;
+}
+
 bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report, std::string& error)
 {
   // The exports are the editor's buttons, which no binary interface reaches.
@@ -153,7 +169,7 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
     error = "--csv and --log cannot be used with --format";
     return false;
   }
-  if (!CheckOutputsSpareInputs(options, error))
+  if (!CheckOutputsSpareInputs(options, error) || !CheckOutputsApart(options, error))
     return false;
   std::vector<ParamSetting> settings;
   if (!ReadParamSettings(options.sets, settings, error))

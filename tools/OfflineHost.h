@@ -25,6 +25,9 @@ bool CheckMeasurable(const std::string& path, const SoundFileReader& file, std::
 // name the restored state either.
 bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error);
 
+// No two output options may name one file, or the later save would take the earlier one's place.
+bool CheckOutputsApart(const MeasureOptions& options, std::string& error);
+
 // True when result says the file is written; otherwise false, with error saying which file
 // ("state file", path) could not be written and why.
 bool WrittenOrSaid(const char* what, const std::string& path, const WriteResult& result, std::string& error);

@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,8 +48,10 @@ inline std::string ReadToEnd(int fd)
 
 // Runs body in the child and hands back the text it returned; "child failed ..." when the child
 // did not end normally. Create no threads before: the child starts with the calling one alone.
+// With user, the child runs as that user and the group of the same number, with no others
+// (needs root; no entry in /etc/passwd is needed).
 inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& body,
-                       ESizeSignal sizeSignal = ESizeSignal::kIgnored)
+                       ESizeSignal sizeSignal = ESizeSignal::kIgnored, std::optional<uid_t> user = std::nullopt)
 {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0)
@@ -58,6 +63,8 @@ inline std::string Run(rlim_t limitBytes, const std::function<std::string()>& bo
   {
     ::close(pipeFds[0]);
     std::signal(SIGXFSZ, sizeSignal == ESizeSignal::kIgnored ? SIG_IGN : SIG_DFL);
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+      ::_exit(3);
     const rlimit limit{limitBytes, limitBytes};
     std::string text = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? body() : "no limit";
     // A pipe is not a file: the limit does not hold for it.
@@ -114,6 +121,43 @@ inline std::string OwnerAndMode(const std::filesystem::path& path)
 {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 ? OwnerAndMode(st.st_uid, st.st_gid, st.st_mode) : "missing";
+}
+
+// What a command printed on its standard output.
+inline std::string Output(const std::string& command)
+{
+  std::string text;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r"))
+  {
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// All a save should keep of a file, as a user sees it: owner, group, mode, number of names and
+// ACL (through getfacl, of the Debian package acl).
+inline std::string Described(const std::filesystem::path& path)
+{
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0)
+    return "missing";
+  return OwnerAndMode(st.st_uid, st.st_gid, st.st_mode) + ", " + std::to_string(st.st_nlink) + " names\n" +
+         Output("getfacl -n -p '" + path.string() + "' 2>&1");
+}
+
+// Adds the ACL entries of spec ("u:2001:rw,g:3000:r") to path, through setfacl.
+inline bool SetAcl(const std::filesystem::path& path, const std::string& spec)
+{
+  return std::system(("setfacl -m '" + spec + "' '" + path.string() + "'").c_str()) == 0;
+}
+
+inline ino_t Inode(const std::filesystem::path& path)
+{
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // Gives path to uid:gid with mode (needs root for another user's).

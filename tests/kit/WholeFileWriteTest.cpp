@@ -1,8 +1,13 @@
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +20,8 @@ namespace fs = std::filesystem;
 using small_disk::Names;
 using small_disk::ReadAll;
 using small_disk::WriteAll;
+using small_disk::Described;
+using small_disk::Inode;
 
 namespace
 {
@@ -251,3 +258,205 @@ TEST_F(WholeFileWrite, LinkThatCannotLeadToAFileFailsAndStays)
   EXPECT_EQ(Names(mDir), before);
   EXPECT_FALSE(fs::exists(mDir / "missing"));
 }
+
+namespace
+{
+constexpr uid_t kOwner = 2000;
+constexpr uid_t kOtherUser = 2001;
+constexpr const char* kTestFolder = "the test folder";
+constexpr const char* kTmpfs = "a fresh tmpfs";
+
+// Runs one save as user (root when 0) in a child and says how it went.
+std::string SaveAs(uid_t user, const fs::path& file, const std::string& content,
+                   small_disk::ESizeSignal sizeSignal = small_disk::ESizeSignal::kIgnored,
+                   rlim_t limit = RLIM_INFINITY)
+{
+  return small_disk::Run(
+    limit,
+    [&] {
+      const WriteResult r = WriteWholeFile(file.string(), content);
+      return r ? std::string("written") : r.Reason();
+    },
+    sizeSignal, user == 0 ? std::nullopt : std::optional<uid_t>(user));
+}
+
+// The saves below run as other users, on the test folder's file system and on a tmpfs of their
+// own (a small one, which a full-disk case fills).
+class SavesOnFileSystems : public WholeFileWrite, public ::testing::WithParamInterface<const char*>
+{
+protected:
+  void SetUp() override
+  {
+    WholeFileWrite::SetUp();
+    if (::geteuid() != 0)
+      GTEST_SKIP() << "acting as other users needs root";
+    ASSERT_EQ(::chmod(mDir.c_str(), 0755), 0);
+    ASSERT_EQ(std::system("command -v setfacl getfacl > /dev/null"), 0) << "setfacl and getfacl (package acl) are needed";
+    mBase = mDir;
+    if (GetParam() == std::string(kTmpfs))
+    {
+      mBase = mDir / "tmpfs";
+      fs::create_directory(mBase);
+      if (::mount("tmpfs", mBase.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+      mMounted = true;
+    }
+  }
+  void TearDown() override
+  {
+    if (mMounted)
+      ::umount2(mBase.c_str(), MNT_DETACH);
+    WholeFileWrite::TearDown();
+  }
+
+  // A fresh folder of owner with mode.
+  fs::path Folder(const std::string& name, uid_t owner, mode_t mode) const
+  {
+    const fs::path folder = mBase / name;
+    fs::create_directory(folder);
+    EXPECT_TRUE(small_disk::GiveTo(folder, owner, owner, mode));
+    return folder;
+  }
+
+  fs::path mBase;
+  bool mMounted = false;
+};
+} // namespace
+
+// A save keeps all the file was: a new file takes its place only where it can carry everything;
+// otherwise the file itself takes the content. What the user may not write stays refused.
+TEST_P(SavesOnFileSystems, SavedFileKeepsWhatItWas)
+{
+  enum EOutcome
+  {
+    kReplaced,
+    kWrittenOver,
+    kRefused,
+  };
+  struct Case
+  {
+    const char* what;
+    uid_t saver; // 0: root
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* acl; // for setfacl -m
+    uid_t folderOwner;
+    mode_t folderMode;
+    bool secondName;
+    EOutcome outcome;
+  };
+  const Case cases[] = {
+    {"the owner's file with an ACL", kOwner, kOwner, kOwner, 0640, "u:2001:rw,g:3000:r,m::rw", kOwner, 0755, false, kReplaced},
+    {"another user's file others may write", kOtherUser, kOwner, kOwner, 0646, nullptr, kOwner, 0777, false, kWrittenOver},
+    {"another user's file with an ACL for the user", kOtherUser, kOwner, 3000, 0640, "u:2001:rw", kOwner, 0777, false,
+     kWrittenOver},
+    {"a file with a second name", kOwner, kOwner, kOwner, 0644, nullptr, kOwner, 0755, true, kWrittenOver},
+    {"a file others may write, in a folder the user may not", kOtherUser, kOwner, kOwner, 0666, nullptr, kOwner, 0755,
+     false, kWrittenOver},
+    {"another user's file in a sticky folder", kOtherUser, kOwner, kOwner, 0666, nullptr, 0, 01777, false, kWrittenOver},
+    {"the user's own file in a sticky folder", kOtherUser, kOtherUser, kOtherUser, 0600, nullptr, 0, 01777, false,
+     kReplaced},
+    {"a file whose ACL denies the user what others may do", kOtherUser, kOwner, kOwner, 0666, "u:2001:r", kOwner, 0777,
+     false, kRefused},
+    {"root, a read-only file with an ACL", 0, kOwner, 3000, 0440, "u:2001:r,g:3000:r", kOwner, 0755, false, kReplaced},
+    {"root, a file with an ACL and a second name", 0, kOwner, kOwner, 0640, "u:2001:rw", kOwner, 0755, true, kWrittenOver},
+  };
+  int number = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = Folder("case" + std::to_string(++number), c.folderOwner, 0755);
+    const fs::path file = folder / "take.csv";
+    const fs::path second = folder / "same.csv";
+    const std::string old = "old content\n";
+    WriteAll(file, old);
+    ASSERT_TRUE(small_disk::GiveTo(file, c.owner, c.group, c.mode));
+    ASSERT_TRUE(!c.acl || small_disk::SetAcl(file, c.acl));
+    if (c.secondName)
+      fs::create_hard_link(file, second);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string before = Described(file);
+    const ino_t inode = Inode(file);
+    const auto names = Names(folder);
+
+    const std::string content(3000, 'n');
+    const std::string result = SaveAs(c.saver, file, content);
+    if (c.outcome == kRefused)
+    {
+      EXPECT_EQ(result, std::make_error_code(std::errc::permission_denied).message());
+      EXPECT_EQ(ReadAll(file), old);
+    }
+    else
+    {
+      EXPECT_EQ(result, "written");
+      EXPECT_EQ(ReadAll(file), content);
+    }
+    EXPECT_EQ(Described(file), before);
+    EXPECT_EQ(Inode(file) == inode, c.outcome != kReplaced);
+    EXPECT_TRUE(!c.secondName || ReadAll(second) == ReadAll(file)) << "the second name holds another content";
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(Names(folder), names);
+  }
+}
+
+// A save that cannot be whole (a full disk, a size limit) leaves the old content byte for byte
+// and no temporary file, whether the file was to be replaced or written over; under a size limit
+// with SIGXFSZ at its default the process is killed, and still nothing was touched.
+TEST_P(SavesOnFileSystems, FailedSaveLeavesTheOldContent)
+{
+  struct Case
+  {
+    const char* what;
+    bool fillDisk; // else: a file-size limit
+    small_disk::ESizeSignal sizeSignal;
+  };
+  const Case cases[] = {
+    {"a size limit", false, small_disk::ESizeSignal::kIgnored},
+    {"a size limit that kills", false, small_disk::ESizeSignal::kDefault},
+    {"a full disk", true, small_disk::ESizeSignal::kIgnored},
+  };
+  std::string old(5000, '\0');
+  for (std::size_t i = 0; i < old.size(); ++i)
+    old[i] = char(i * 7 + 3);
+  for (const Case& c : cases)
+    for (const bool secondName : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.what) + (secondName ? ", written over (a second name)" : ", replaced"));
+      if (c.fillDisk && !mMounted)
+      {
+        std::cout << "[ SKIPPED  ] " << c.what << ": only a tmpfs of the test's own is filled\n";
+        continue;
+      }
+      const fs::path folder = Folder(secondName ? "linked" : "plain", 0, 0755);
+      const fs::path file = folder / "state.bin";
+      WriteAll(file, old);
+      if (secondName && !fs::exists(folder / "other.bin"))
+        fs::create_hard_link(file, folder / "other.bin");
+      const auto names = Names(folder);
+      const std::string before = Described(file);
+      const fs::path filler = mBase / "filler";
+      if (c.fillDisk)
+      {
+        std::ofstream fill(filler, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), block.size()))
+        {
+        }
+      }
+      const std::string content(200000, 'n');
+      const std::string result = SaveAs(0, file, content, c.sizeSignal, c.fillDisk ? RLIM_INFINITY : 4000);
+      fs::remove(filler);
+      if (c.sizeSignal == small_disk::ESizeSignal::kDefault)
+        EXPECT_EQ(result.rfind("child failed", 0), 0u) << result;
+      else
+        EXPECT_EQ(result, std::make_error_code(c.fillDisk ? std::errc::no_space_on_device : std::errc::file_too_large)
+                            .message());
+      EXPECT_TRUE(ReadAll(file) == old) << "the old content changed";
+      EXPECT_EQ(Described(file), before);
+      EXPECT_EQ(Names(folder), names);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SavesOnFileSystems, ::testing::Values(kTestFolder, kTmpfs),
+                         [](const auto& info) { return std::string(info.param == kTmpfs ? "Tmpfs" : "TestFolder"); });

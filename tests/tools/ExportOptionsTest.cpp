@@ -87,3 +87,66 @@ TEST(OfflineHostExports, UnwritableExportIsAnErrorThatSaysWhy)
                          "\": " + std::make_error_code(c.reason).message() + "\n");
   }
 }
+
+// Two outputs that lead to one file would leave only the later one: refused before anything is
+// written, by any spelling, link or hard link, whether the file is there yet or not. Standard
+// output and devices take one output after the other.
+TEST(OfflineHostExports, TwoOutputsNamingOneFileAreRefused)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Tone(48000, 0.5));
+  const auto out = dir.Path() / "out";
+  const std::string x = (out / "x").string();
+  const std::string old = "an older file";
+  struct Case
+  {
+    const char* what;
+    std::vector<std::string> outputs; // option, path, option, path
+    bool there;                       // x is there before
+    std::vector<std::string> named;   // the two that meet, in the message
+  };
+  const Case cases[] = {
+    {"--csv and --log, a new file", {"--csv", x, "--log", x}, false, {"--csv", x, "--log", x}},
+    {"--csv and --save-state, an old file", {"--csv", x, "--save-state", x}, true, {"--save-state", x, "--csv", x}},
+    {"another spelling", {"--log", x, "--csv", (out / "." / "x").string()}, true, {"--csv", (out / "." / "x").string(), "--log", x}},
+    {"a link to a new file", {"--save-state", (out / "link").string(), "--log", x}, false,
+     {"--save-state", (out / "link").string(), "--log", x}},
+    {"a link to an old file", {"--csv", (out / "link").string(), "--log", x}, true,
+     {"--csv", (out / "link").string(), "--log", x}},
+    {"a hard link", {"--csv", x, "--log", (out / "hard").string()}, true, {"--csv", x, "--log", (out / "hard").string()}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directory(out);
+    std::filesystem::create_symlink("x", out / "link");
+    if (c.there)
+    {
+      std::ofstream(x) << old;
+      std::filesystem::create_hard_link(x, out / "hard");
+    }
+    std::vector<std::string> args = {"measure", wav.string()};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "orvalen3: " + c.named[0] + " \"" + c.named[1] + "\" and " + c.named[2] + " \"" + c.named[3] +
+                         "\" name one file\n");
+    EXPECT_EQ(run.out, "");
+    if (c.there)
+      EXPECT_EQ(Slurp(x), old);
+    else
+      EXPECT_FALSE(std::filesystem::exists(x));
+  }
+
+  for (const std::vector<std::string>& outputs :
+       {std::vector<std::string>{"--csv", "/dev/null", "--log", "/dev/null", "--save-state", "/dev/null"},
+        std::vector<std::string>{"--csv", (out / "a").string(), "--log", (out / "b").string()}})
+  {
+    std::vector<std::string> args = {"measure", wav.string()};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 0) << outputs[1] << ": " << run.err;
+  }
+}

@@ -3,6 +3,7 @@
 // file and the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,36 +35,44 @@ TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
     {{"--log", target.string()}, "measurement summary"},
   };
   for (const auto& c : cases)
-  {
-    std::vector<std::string> args = {"measure", wav.string()};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(args.back());
-    const std::string old = "an older good file";
-    // A shell's "ulimit -f" leaves SIGXFSZ at its default, which kills at the limit.
-    for (const auto sizeSignal : {small_disk::ESizeSignal::kIgnored, small_disk::ESizeSignal::kDefault})
+    // A file with a second name is written over in place rather than replaced: the same holds.
+    for (const bool secondName : {false, true})
     {
-      SCOPED_TRACE(sizeSignal == small_disk::ESizeSignal::kIgnored ? "SIGXFSZ ignored" : "SIGXFSZ default");
+      std::vector<std::string> args = {"measure", wav.string()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      SCOPED_TRACE(args.back() + (secondName ? ", with a second name" : ""));
+      const std::string old = "an older good file";
+      std::filesystem::remove(out / "second");
       small_disk::WriteAll(target, old);
-      // Above the one line of the message, below every file written.
-      const std::string result = small_disk::Run(
-        400,
-        [&] {
-          const ToolRun run = RunTool(args);
-          return std::to_string(run.exitCode) + "|" + run.err;
-        },
-        sizeSignal);
-      EXPECT_EQ(result, "2|orvalen3: cannot write " + std::string(c.what) + " \"" + target.string() + "\": " + reason + "\n");
-      EXPECT_EQ(small_disk::ReadAll(target), old);
-      EXPECT_EQ(small_disk::Names(out), std::vector<std::string>{"saved"});
-      for (const auto& name : small_disk::Names(out))
-        if (name != "saved")
-          std::filesystem::remove(out / name);
+      if (secondName)
+        std::filesystem::create_hard_link(target, out / "second");
+      const auto names = small_disk::Names(out);
+      // A shell's "ulimit -f" leaves SIGXFSZ at its default, which kills at the limit.
+      for (const auto sizeSignal : {small_disk::ESizeSignal::kIgnored, small_disk::ESizeSignal::kDefault})
+      {
+        SCOPED_TRACE(sizeSignal == small_disk::ESizeSignal::kIgnored ? "SIGXFSZ ignored" : "SIGXFSZ default");
+        // Above the one line of the message, below every file written.
+        const std::string result = small_disk::Run(
+          400,
+          [&] {
+            const ToolRun run = RunTool(args);
+            return std::to_string(run.exitCode) + "|" + run.err;
+          },
+          sizeSignal);
+        EXPECT_EQ(result, "2|orvalen3: cannot write " + std::string(c.what) + " \"" + target.string() + "\": " + reason + "\n");
+        EXPECT_EQ(small_disk::ReadAll(target), old);
+        EXPECT_EQ(small_disk::Names(out), names);
+        for (const auto& name : small_disk::Names(out))
+          if (std::find(names.begin(), names.end(), name) == names.end())
+            std::filesystem::remove(out / name);
+      }
+      // Without the limit the same run writes the file whole.
+      const ToolRun run = RunTool(args);
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_GT(small_disk::ReadAll(target).size(), 400u);
+      EXPECT_EQ(small_disk::Names(out), names);
+      EXPECT_TRUE(!secondName || small_disk::ReadAll(out / "second") == small_disk::ReadAll(target));
     }
-    // Without the limit the same run writes the file whole.
-    const ToolRun run = RunTool(args);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_GT(small_disk::ReadAll(target).size(), 400u);
-  }
   unsetenv("ORVALEN3_DATA_HOME");
 }
 

@@ -201,3 +201,58 @@ TEST_F(SaveTargets, StandardOutputPipesAndDevicesAreWrittenInPlace)
     EXPECT_TRUE(fs::is_fifo(fifo));
   }
 }
+
+// A save keeps what the file was, for every save of the host: owner, group, mode, ACL and other
+// names, in a folder the user may not write and in a sticky one too.
+TEST_F(SaveTargets, SavesKeepWhatTheFileWas)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "acting as other users needs root";
+  ASSERT_EQ(std::system("command -v setfacl getfacl > /dev/null"), 0) << "setfacl and getfacl (package acl) are needed";
+  constexpr uid_t kOwner = 2000;
+  constexpr uid_t kOtherUser = 2001;
+  ASSERT_EQ(::chmod((mHome / "data").c_str(), 0777), 0);
+  struct Case
+  {
+    const char* what;
+    uid_t saver;
+    mode_t mode;
+    const char* acl; // for setfacl -m
+    uid_t folderOwner;
+    mode_t folderMode;
+    bool secondName;
+  };
+  const Case cases[] = {
+    {"the owner's file with an ACL", kOwner, 0640, "u:2001:rw,g:3000:r,m::rw", kOwner, 0755, false},
+    {"another user's file others may write", kOtherUser, 0646, nullptr, kOwner, 0777, false},
+    {"another user's file with an ACL for the user", kOtherUser, 0640, "u:2001:rw", kOwner, 0777, false},
+    {"a file with a second name", kOwner, 0644, nullptr, kOwner, 0755, true},
+    {"a file others may write, in a folder the user may not", kOtherUser, 0666, nullptr, kOwner, 0555, false},
+    {"another user's file in a sticky folder", kOtherUser, 0666, nullptr, 0, 01777, false},
+  };
+  int number = 0;
+  for (const auto& [option, word] : kSaves)
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(std::string(option) + ": " + c.what);
+      const fs::path folder = mDir.Path() / ("case" + std::to_string(++number));
+      fs::create_directory(folder);
+      const fs::path file = folder / "hl1.out";
+      const fs::path second = folder / "hl2.out";
+      small_disk::WriteAll(file, "old");
+      ASSERT_TRUE(small_disk::GiveTo(file, kOwner, kOwner, c.mode));
+      ASSERT_TRUE(!c.acl || small_disk::SetAcl(file, c.acl));
+      if (c.secondName)
+        fs::create_hard_link(file, second);
+      ASSERT_TRUE(small_disk::GiveTo(folder, c.folderOwner, c.folderOwner, c.folderMode));
+      const std::string before = small_disk::Described(file);
+      const auto names = Names(folder);
+
+      const ToolRun run = RunTool(Measure({option, file.string()}), {.stdoutTo = "", .user = c.saver});
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_GT(ReadAll(file).size(), 3u);
+      EXPECT_EQ(small_disk::Described(file), before);
+      EXPECT_TRUE(!c.secondName || ReadAll(second) == ReadAll(file)) << "the second name holds another content";
+      EXPECT_EQ(Names(folder), names);
+    }
+}
