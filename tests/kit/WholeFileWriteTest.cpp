@@ -390,7 +390,7 @@ TEST_P(SavesOnFileSystems, SavedFileKeepsWhatItWas)
     else
     {
       EXPECT_EQ(result, "written");
-      EXPECT_EQ(ReadAll(file), content);
+      EXPECT_TRUE(ReadAll(file) == content) << "the file does not hold the new content";
     }
     EXPECT_EQ(Described(file), before);
     EXPECT_EQ(Inode(file) == inode, c.outcome != kReplaced);
