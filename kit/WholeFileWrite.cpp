@@ -298,8 +298,6 @@ std::error_code Reserve(int fd, const struct stat& old, std::size_t size)
 // write). The file is the one checked, or nothing is written.
 std::error_code WriteOver(const std::string& target, const struct stat& old, std::string_view content)
 {
-  if (IsPseudoFileSystem(target))
-    return std::make_error_code(std::errc::permission_denied);
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return LastError();
@@ -410,6 +408,8 @@ WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std
     return WriteResult(std::errc::no_such_file_or_directory);
   if (replacing && !S_ISREG(old.st_mode))
     return WriteResult(NotRegularFile());
+  if (replacing && IsPseudoFileSystem(target))
+    return WriteResult(std::errc::permission_denied);
   // The file must be the user's to write, as for a plain write, whichever way it is written.
   if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return WriteResult(LastError());

@@ -78,6 +78,8 @@ TEST(OfflineHostExports, UnwritableExportIsAnErrorThatSaysWhy)
     {(dir.Path() / "no" / "t.csv").string(), std::errc::no_such_file_or_directory},
     // A pseudo file system's file is there; its folder takes no new file, for root neither.
     {"/proc/version", std::errc::permission_denied},
+    // Nor is one there that the process may write: a pseudo file system's files are never written.
+    {"/proc/self/comm", std::errc::permission_denied},
   };
   for (const auto& c : cases)
   {
