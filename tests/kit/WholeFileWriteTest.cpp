@@ -266,7 +266,7 @@ constexpr uid_t kOtherUser = 2001;
 constexpr const char* kTestFolder = "the test folder";
 constexpr const char* kTmpfs = "a fresh tmpfs";
 
-// Runs one save as user (root when 0) in a child and says how it went.
+// Runs one save in a child, as user (0: as the process itself), and says how it went.
 std::string SaveAs(uid_t user, const fs::path& file, const std::string& content,
                    small_disk::ESizeSignal sizeSignal = small_disk::ESizeSignal::kIgnored,
                    rlim_t limit = RLIM_INFINITY)
@@ -288,8 +288,6 @@ protected:
   void SetUp() override
   {
     WholeFileWrite::SetUp();
-    if (::geteuid() != 0)
-      GTEST_SKIP() << "acting as other users needs root";
     ASSERT_EQ(::chmod(mDir.c_str(), 0755), 0);
     ASSERT_EQ(std::system("command -v setfacl getfacl > /dev/null"), 0) << "setfacl and getfacl (package acl) are needed";
     mBase = mDir;
@@ -297,6 +295,8 @@ protected:
     {
       mBase = mDir / "tmpfs";
       fs::create_directory(mBase);
+      if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
       if (::mount("tmpfs", mBase.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
       mMounted = true;
@@ -314,7 +314,7 @@ protected:
   {
     const fs::path folder = mBase / name;
     fs::create_directory(folder);
-    EXPECT_TRUE(small_disk::GiveTo(folder, owner, owner, mode));
+    EXPECT_TRUE(owner == ::geteuid() ? ::chmod(folder.c_str(), mode) == 0 : small_disk::GiveTo(folder, owner, owner, mode));
     return folder;
   }
 
@@ -327,6 +327,8 @@ protected:
 // otherwise the file itself takes the content. What the user may not write stays refused.
 TEST_P(SavesOnFileSystems, SavedFileKeepsWhatItWas)
 {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "acting as other users needs root";
   enum EOutcome
   {
     kReplaced,
@@ -428,7 +430,7 @@ TEST_P(SavesOnFileSystems, FailedSaveLeavesTheOldContent)
         std::cout << "[ SKIPPED  ] " << c.what << ": only a tmpfs of the test's own is filled\n";
         continue;
       }
-      const fs::path folder = Folder(secondName ? "linked" : "plain", 0, 0755);
+      const fs::path folder = Folder(secondName ? "linked" : "plain", ::geteuid(), 0755);
       const fs::path file = folder / "state.bin";
       WriteAll(file, old);
       if (secondName && !fs::exists(folder / "other.bin"))
