@@ -1,10 +1,10 @@
 #include "tools/OfflineHost.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <vector>
 
 #include "engine/ChannelConfig.h"
@@ -124,6 +124,15 @@ bool CheckMeasurable(const std::string& path, const SoundFileReader& file, std::
   return true;
 }
 
+namespace
+{
+// The output options with their paths, in the order the run writes them.
+std::array<std::pair<const char*, const std::string*>, 3> OutputOptions(const MeasureOptions& options)
+{
+  return {{{"--save-state", &options.saveState}, {"--csv", &options.csv}, {"--log", &options.log}}};
+}
+} // namespace
+
 bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error)
 {
   // By the file system's identity: another spelling, a link or a hard link of an input is the input.
@@ -131,9 +140,7 @@ bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error)
     std::error_code ec;
     return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec);
   };
-  const std::pair<const char*, const std::string*> outputs[] = {
-    {"--save-state", &options.saveState}, {"--csv", &options.csv}, {"--log", &options.log}};
-  for (const auto& [option, path] : outputs)
+  for (const auto& [option, path] : OutputOptions(options))
   {
     // A state may be saved back where it was restored from; an export may not replace it.
     const bool namesRestore = option != std::string("--save-state") && same(*path, options.restore);
@@ -148,10 +155,9 @@ bool CheckOutputsSpareInputs(const MeasureOptions& options, std::string& error)
 
 bool CheckOutputsApart(const MeasureOptions& options, std::string& error)
 {
-  const std::pair<const char*, const std::string*> outputs[] = {
-    {"--save-state", &options.saveState}, {"--csv", &options.csv}, {"--log", &options.log}};
-  for (auto first = std::begin(outputs); first != std::end(outputs); ++first)
-    for (auto second = first + 1; second != std::end(outputs); ++second)
+  const auto outputs = OutputOptions(options);
+  for (auto first = outputs.begin(); first != outputs.end(); ++first)
+    for (auto second = first + 1; second != outputs.end(); ++second)
       if (SavesMeetInOneFile(*first->second, *second->second))
       {
         error = std::string(first->first) + " \"" + *first->second + "\" and " + second->first + " \"" +
