@@ -148,10 +148,17 @@ inline std::string Described(const std::filesystem::path& path)
          Output("getfacl -n -p '" + path.string() + "' 2>&1");
 }
 
-// Adds the ACL entries of spec ("u:2001:rw,g:3000:r") to path, through setfacl.
-inline bool SetAcl(const std::filesystem::path& path, const std::string& spec)
+enum class EAclKind
 {
-  return std::system(("setfacl -m '" + spec + "' '" + path.string() + "'").c_str()) == 0;
+  kAccess,
+  kDefault, // a folder's, which its new files take
+};
+
+// Adds the ACL entries of spec ("u:2001:rw,g:3000:r") to path, through setfacl.
+inline bool SetAcl(const std::filesystem::path& path, const std::string& spec, EAclKind kind = EAclKind::kAccess)
+{
+  const std::string option = kind == EAclKind::kDefault ? "-d -m" : "-m";
+  return std::system(("setfacl " + option + " '" + spec + "' '" + path.string() + "'").c_str()) == 0;
 }
 
 inline ino_t Inode(const std::filesystem::path& path)

@@ -347,22 +347,25 @@ TEST_P(SavesOnFileSystems, SavedFileKeepsWhatItWas)
     mode_t folderMode;
     bool secondName;
     EOutcome outcome;
+    const char* folderDefaultAcl; // for setfacl -d -m: what a new file in the folder would get
   };
   const Case cases[] = {
-    {"the owner's file with an ACL", kOwner, kOwner, kOwner, 0640, "u:2001:rw,g:3000:r,m::rw", kOwner, 0755, false, kReplaced},
-    {"another user's file others may write", kOtherUser, kOwner, kOwner, 0646, nullptr, kOwner, 0777, false, kWrittenOver},
+    {"the owner's file with an ACL", kOwner, kOwner, kOwner, 0640, "u:2001:rw,g:3000:r,m::rw", kOwner, 0755, false, kReplaced, nullptr},
+    {"another user's file others may write", kOtherUser, kOwner, kOwner, 0646, nullptr, kOwner, 0777, false, kWrittenOver, nullptr},
     {"another user's file with an ACL for the user", kOtherUser, kOwner, 3000, 0640, "u:2001:rw", kOwner, 0777, false,
-     kWrittenOver},
-    {"a file with a second name", kOwner, kOwner, kOwner, 0644, nullptr, kOwner, 0755, true, kWrittenOver},
+     kWrittenOver, nullptr},
+    {"a file with a second name", kOwner, kOwner, kOwner, 0644, nullptr, kOwner, 0755, true, kWrittenOver, nullptr},
     {"a file others may write, in a folder the user may not", kOtherUser, kOwner, kOwner, 0666, nullptr, kOwner, 0755,
-     false, kWrittenOver},
-    {"another user's file in a sticky folder", kOtherUser, kOwner, kOwner, 0666, nullptr, 0, 01777, false, kWrittenOver},
+     false, kWrittenOver, nullptr},
+    {"another user's file in a sticky folder", kOtherUser, kOwner, kOwner, 0666, nullptr, 0, 01777, false, kWrittenOver, nullptr},
     {"the user's own file in a sticky folder", kOtherUser, kOtherUser, kOtherUser, 0600, nullptr, 0, 01777, false,
-     kReplaced},
+     kReplaced, nullptr},
     {"a file whose ACL denies the user what others may do", kOtherUser, kOwner, kOwner, 0666, "u:2001:r", kOwner, 0777,
-     false, kRefused},
-    {"root, a read-only file with an ACL", 0, kOwner, 3000, 0440, "u:2001:r,g:3000:r", kOwner, 0755, false, kReplaced},
-    {"root, a file with an ACL and a second name", 0, kOwner, kOwner, 0640, "u:2001:rw", kOwner, 0755, true, kWrittenOver},
+     false, kRefused, nullptr},
+    {"the owner's file without an ACL, in a folder that gives new files one", kOwner, kOwner, kOwner, 0640, nullptr,
+     kOwner, 0755, false, kReplaced, "u:2001:rwx"},
+    {"root, a read-only file with an ACL", 0, kOwner, 3000, 0440, "u:2001:r,g:3000:r", kOwner, 0755, false, kReplaced, nullptr},
+    {"root, a file with an ACL and a second name", 0, kOwner, kOwner, 0640, "u:2001:rw", kOwner, 0755, true, kWrittenOver, nullptr},
   };
   int number = 0;
   for (const Case& c : cases)
@@ -375,6 +378,7 @@ TEST_P(SavesOnFileSystems, SavedFileKeepsWhatItWas)
     WriteAll(file, old);
     ASSERT_TRUE(small_disk::GiveTo(file, c.owner, c.group, c.mode));
     ASSERT_TRUE(!c.acl || small_disk::SetAcl(file, c.acl));
+    ASSERT_TRUE(!c.folderDefaultAcl || small_disk::SetAcl(folder, c.folderDefaultAcl, small_disk::EAclKind::kDefault));
     if (c.secondName)
       fs::create_hard_link(file, second);
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
