@@ -678,6 +678,7 @@ TEST(OfflineHost, FileShorterThanItsHeaderSaysIsMeasuredWithAWarning)
     int extraBytes;   // of a frame cut in two
     bool openLength;  // the data chunk's size set to 0xFFFFFFFF
     bool warned;
+    bool oddChunk = false; // a chunk of 3 bytes and its pad byte before the format
   } cases[] = {
     {"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 0, false, true},
     {"16-bit, a frame cut in two", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 3, false, true},
@@ -689,6 +690,7 @@ TEST(OfflineHost, FileShorterThanItsHeaderSaysIsMeasuredWithAWarning)
     {"whole", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, -1, 0, false, false},
     {"length left open", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 0, true, false},
     {"IMA ADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 0, 20000, 0, false, false},
+    {"behind a chunk of odd size", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 0, false, true, true},
   };
   for (const auto& c : cases)
   {
@@ -706,6 +708,14 @@ TEST(OfflineHost, FileShorterThanItsHeaderSaysIsMeasuredWithAWarning)
     std::ifstream in(wav, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
+    if (c.oddChunk)
+    {
+      bytes.insert(12, std::string("odd \x03\0\0\0abc\0", 12));
+      uint32_t riffSize = 0;
+      std::memcpy(&riffSize, bytes.data() + 4, 4);
+      riffSize += 12;
+      std::memcpy(bytes.data() + 4, &riffSize, 4);
+    }
     const size_t dataAt = bytes.find("data") + 8;
     ASSERT_NE(dataAt, std::string::npos + 8);
     if (c.openLength)
