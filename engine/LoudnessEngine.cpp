@@ -104,6 +104,8 @@ void LoudnessEngine::Reset()
   mPLR = -144.0;
   mPSR = 0.0;
   mPSRMin = 0.0;
+  mPSRPeak = kLevelFloor;
+  mPSRStepped = false;
   mPeakTracker.Reset();
   mPeakFollower.Clear();
   mDialogPresence = 0;
@@ -417,15 +419,34 @@ double LoudnessEngine::ReadWindowPeak()
 
 void LoudnessEngine::UpdatePSR()
 {
-  const double s = LoudnessLevel(mShortTerm.mean);
   const double y = mPeakFollower.Process(ReadWindowPeak());
   double peak = -144.0;
   if (std::fabs(y) > kAmplitudeFloor) {
     const double y2 = mPeakFollower.Process(ReadWindowPeak());
     peak = std::log(y2) * 8.685889638065037;
   }
-  mPSR = peak - s - 0.691;
+  mPSRPeak = peak;
+  mPSRStepped = true;
+  SetPSR(peak);
+}
+
+void LoudnessEngine::SetPSR(double peak)
+{
+  mPSR = peak - LoudnessLevel(mShortTerm.mean) - 0.691;
   mPSRMin = mShortTerm.full ? std::min(mPSRMin, mPSR) : mPSR;
+}
+
+bool LoudnessEngine::UpdateRatiosBetweenHops(int32_t peakMode)
+{
+  if (!mReady) return false;
+  const double plr = mPLR;
+  const double psr = mPSR;
+  const double psrMin = mPSRMin;
+  // The conditions a hop puts on them; Dial gating takes PLR at every sample already.
+  if (mGatingMode != kGatingDial && mMomentary.full)
+    UpdatePLR(Round1(mIntegrator.integratedLoudness), peakMode);
+  if (mPSRStepped) SetPSR(mPSRPeak);
+  return mPLR != plr || mPSR != psr || mPSRMin != psrMin;
 }
 
 double LoudnessEngine::GetIntegratedLoudness(bool) const

@@ -65,6 +65,12 @@ public:
   // The 100 ms log step: the interval peaks start again.
   void ClearIntervalPeaks();
 
+  // Audio stopped between hops: PLR and PSR (and PSR Min) follow the figures as they read now,
+  // with the last samples in the peaks and the windows' means, by the rules of a hop, but
+  // nothing a hop carries on is stepped: integrated loudness and PSR's peak stay the last hop's.
+  // Returns whether either figure changed.
+  bool UpdateRatiosBetweenHops(int32_t peakMode);
+
   double GetIntegratedLoudness(bool round = true) const;
   double GetMomentary() const;
   double GetMomentaryMax() const;
@@ -123,6 +129,9 @@ public:
   PeakFollower mPeakFollower;
   double mPSR = 0.0;
   double mPSRMin = 0.0;
+  // The smoothed window peak (dB) the last hop's PSR was taken from; none before the first.
+  double mPSRPeak = -144.0;
+  bool mPSRStepped = false;
   std::array<PeakBallistics, kMaxChannels> mBallistics;
   PeakFollower mLeqMFollower;
 
@@ -161,6 +170,8 @@ private:
   }
   void UpdatePLR(double integrated, int32_t peakMode);
   void UpdatePSR();
+  // PSR and PSR Min from the peak a hop took and the short-term mean as it reads now.
+  void SetPSR(double peak);
   double ReadWindowPeak();
 
   double mSampleRate = 0.0;

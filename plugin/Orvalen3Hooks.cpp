@@ -56,9 +56,16 @@ void Orvalen3::OnActivate(bool active)
   std::lock_guard<WDL_Mutex> lock(mProcessLock);
   if (GetHost() == kHostWavelab && active && mSync == 1)
     ResetMeasurement();
+  if (active)
+    return;
+  // PLR and PSR hold their last hop's values while the peaks and the short-term loudness take in
+  // every sample: what is published once the audio stops has them worked out from the figures
+  // published with them.
+  LoudnessEngine* engine = mEngine.get();
+  const bool ratiosMoved = engine && engine->UpdateRatiosBetweenHops(mTruePeakMode);
   // Audio measured since the last output tick would wait for processing to resume: a host that
   // stops after the end of its audio (an export, an offline run) hears it at its next idle tick.
-  if (!active && mOutputTick.count > 0)
+  if (mOutputTick.count > 0 || ratiosMoved)
   {
     mOutputTick.count = 0;
     if (mWriteAutomationData == 1)

@@ -85,6 +85,23 @@ sf_count_t BufferedFileSource::Read(void* ptr, sf_count_t count)
   return done;
 }
 
+sf_count_t BufferedFileSource::ReadAt(sf_count_t offset, void* ptr, sf_count_t count) const
+{
+  sf_count_t done = 0;
+  while (done < count)
+  {
+    const ssize_t got = ::pread(mFd, static_cast<char*>(ptr) + done, static_cast<size_t>(count - done), offset + done);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return -1;
+    if (got == 0)
+      break;
+    done += got;
+  }
+  return done;
+}
+
 SF_VIRTUAL_IO& BufferedFileSource::Callbacks()
 {
   static SF_VIRTUAL_IO io = {

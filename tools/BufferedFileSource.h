@@ -23,6 +23,9 @@ public:
   static SF_VIRTUAL_IO& Callbacks();
   // A read of the file failed (libsndfile only sees fewer bytes).
   bool Failed() const { return mFailed; }
+  // Up to count bytes at offset, apart from libsndfile's reads; the bytes read, -1 on an error.
+  sf_count_t ReadAt(sf_count_t offset, void* ptr, sf_count_t count) const;
+  sf_count_t Size() const { return mSize; }
 
 private:
   sf_count_t Seek(sf_count_t offset, int whence);

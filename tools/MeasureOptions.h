@@ -4,11 +4,17 @@
 #include <utility>
 #include <vector>
 
-// Command line of "orvalen3 measure FILE [--set NAME=VALUE]... [--block N] [--json]
-// [--preset NAME] [--restore FILE] [--save-state FILE] [--format vst2|vst3] [--csv FILE]
-// [--log FILE]".
+// Command line of "orvalen3 measure [OPTION]... [--] FILE", "orvalen3 presets" and
+// "orvalen3 --help" (MeasureUsage gives the options).
 struct MeasureOptions
 {
+  enum class ECommand
+  {
+    kMeasure,
+    kPresets, // list the presets --preset takes
+    kHelp,    // print the usage
+  };
+  ECommand command = ECommand::kMeasure;
   std::string file;
   std::string preset;    // a factory or user preset, applied as the preset menu does
   std::string restore;   // a state chunk loaded before measuring
@@ -28,5 +34,8 @@ inline constexpr int kMaxOfflineBlockSize = 480000;
 // Parses argv after the program name. On failure returns false and fills error with a one-line message.
 bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error);
 
-// Usage text printed for a bad command line.
+// The usage, printed for --help.
 const char* MeasureUsage();
+
+// What a one-line message about a bad command line ends with: where the usage is.
+inline constexpr const char* kUsageHint = "orvalen3 --help shows the usage";

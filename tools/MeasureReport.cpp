@@ -147,6 +147,9 @@ std::string StoreCoverageNote(const MeasureReport& r)
 std::string FormatReportWarnings(const MeasureReport& r)
 {
   std::string out;
+  if (r.declaredFrames > r.frames)
+    out += "orvalen3: warning: \"" + r.file + "\" declares " + std::to_string(r.declaredFrames) +
+           " frames but holds " + std::to_string(r.frames) + "; the frames found are measured\n";
   if (!r.unmeasuredChannels.empty())
   {
     std::string list;
@@ -165,4 +168,12 @@ std::string FormatReportWarnings(const MeasureReport& r)
   }
   out += StoreCoverageNote(r);
   return out;
+}
+
+std::string FormatDefaultsNote(const MeasureReport& r)
+{
+  if (!r.unweightedUngated || r.weightingChosen)
+    return {};
+  return "orvalen3: note: the plug-in's defaults measure unweighted and ungated (\"WFilter Mode\" and "
+         "\"Gating mode\" Off); to measure after EBU R128, add --preset \"EBU R128 LUFS +18\"\n";
 }

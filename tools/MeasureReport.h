@@ -38,10 +38,17 @@ struct MeasureReport
   double seconds = 0;
   long long frames = 0;
   std::optional<long long> logRecords; // records the exports wrote, when asked for (--csv, --log)
+  long long declaredFrames = -1;       // what a WAV file's data chunk says it holds, -1 unknown
+  bool unweightedUngated = false;      // "WFilter Mode" and "Gating mode" were Off
+  bool weightingChosen = false;        // by the user: --preset, --restore or a --set of either
 };
 
 std::string FormatReportJson(const MeasureReport& report);
 std::string FormatReportTable(const MeasureReport& report);
-// One line per warning for stderr (unmeasured channels, samples that were not finite, a file longer
-// than the hour integrated loudness and loudness range keep); empty when all is well.
+// One line per warning for stderr (a file holding fewer frames than it declares, unmeasured
+// channels, samples that were not finite, a file longer than the hour integrated loudness and
+// loudness range keep); empty when all is well.
 std::string FormatReportWarnings(const MeasureReport& report);
+// The line for stderr after a report measured with the plug-in's defaults, unweighted and ungated,
+// that says how to measure loudness; empty when the user chose the weighting or the gating.
+std::string FormatDefaultsNote(const MeasureReport& report);

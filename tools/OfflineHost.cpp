@@ -71,10 +71,18 @@ bool ApplyPresetByName(Orvalen3& plug, const std::string& name, std::string& err
   const IPreset* preset = plug.FindPreset(name.c_str());
   if (!preset || !plug.ApplyPreset(*preset, true))
   {
-    error = "unknown preset \"" + name + "\"";
+    error = "unknown preset \"" + name + "\" (orvalen3 presets lists them)";
     return false;
   }
   return true;
+}
+
+// Whether anything the user gave chooses the weighting or the gating (a state or a preset holds both).
+bool ChoosesWeighting(const MeasureOptions& options, const std::vector<ParamSetting>& settings)
+{
+  return !options.preset.empty() || !options.restore.empty() ||
+         std::any_of(settings.begin(), settings.end(),
+                     [](const ParamSetting& s) { return s.idx == kWFilterMode || s.idx == kGate_mode; });
 }
 
 std::optional<double> Loudness(double published, double refOffset)
@@ -188,6 +196,7 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   {
     const bool ok = RunFormatMeasurement(options, settings, file, report, error);
     report.channelsChosen = channelsChosen;
+    report.weightingChosen = ChoosesWeighting(options, settings);
     return ok;
   }
 
@@ -266,6 +275,7 @@ bool RunOfflineMeasurement(const MeasureOptions& options, MeasureReport& report,
   // deliverable.
   FillReportFromFile(options.file, file, total, report);
   report.channelsChosen = channelsChosen;
+  report.weightingChosen = ChoosesWeighting(options, settings);
   FillReportFromOutputs([&host](int idx) { return host.GetParam(idx); }, host.GetParamDisplay(kUnitMode), report);
   if (!options.csv.empty() || !options.log.empty())
     report.logRecords = plug.LiveLogSize();
@@ -309,6 +319,7 @@ void FillReportFromFile(const std::string& path, const SoundFileReader& file, lo
   report.seconds = frames / file.SampleRate();
   report.frames = frames;
   report.nonFiniteSamples = file.NonFiniteSamples();
+  report.declaredFrames = file.DeclaredFrames();
   if (file.NonFiniteSamples() > 0)
   {
     report.firstNonFiniteSeconds = file.FirstNonFiniteFrame() / file.SampleRate();
@@ -333,6 +344,7 @@ void FillReportFromOutputs(const std::function<double(int)>& paramValue, const s
   report.channelRouting = itemText(kChannelRouting);
   report.unmeasuredChannels = UnmeasuredChannels(static_cast<int>(std::lround(paramValue(kChannelConfig))), report.channels);
   report.peakUnit = "dBFS";
+  report.unweightedUngated = std::lround(paramValue(kWFilterMode)) == 0 && std::lround(paramValue(kGate_mode)) == 0;
   report.integrated = Loudness(paramValue(kOut_IL), ref);
   report.shortTerm = Loudness(paramValue(kOut_SL), ref);
   report.momentary = Loudness(paramValue(kOut_ML), ref);

@@ -1,9 +1,8 @@
 #include "tools/ParamSettings.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <strings.h>
 
 #include "plugin/Orvalen3ParamTable.h"
@@ -34,23 +33,50 @@ std::vector<std::pair<const char*, double>> DisplayTexts(const ParamDef& def)
   return texts;
 }
 
-// The whole text, finite and representable: no blanks, no overflow to infinity, no underflow.
+// Blanks around a name or a value are not part of it.
+std::string Trimmed(const std::string& text)
+{
+  const char* blanks = " \t";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// A plain decimal number, the whole text: an optional sign, digits with an optional point (no
+// exponent, hex, infinity or NaN), neither overflowing nor underflowing.
 bool ParseNumber(const std::string& text, double& out)
 {
-  if (text.empty())
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const char* p = first + (first != last && (*first == '+' || *first == '-') ? 1 : 0);
+  int digits = 0, points = 0;
+  for (const char* c = p; c != last; ++c)
+  {
+    if (*c >= '0' && *c <= '9')
+      ++digits;
+    else if (*c == '.' && points == 0)
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0)
     return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v))
+  // from_chars takes no '+' and reads the same in every locale.
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(*first == '+' ? first + 1 : first, last, v);
+  if (ec != std::errc() || end != last || !std::isfinite(v))
     return false;
   out = v;
   return true;
 }
 } // namespace
 
-bool ReadParamSetting(const std::string& name, const std::string& text, ParamSetting& out, std::string& error)
+bool ReadParamSetting(const std::string& givenName, const std::string& givenText, ParamSetting& out,
+                      std::string& error)
 {
+  const std::string name = Trimmed(givenName);
+  const std::string text = Trimmed(givenText);
   const int idx = FindParamByName(name);
   if (idx < 0)
   {
@@ -67,18 +93,19 @@ bool ReadParamSetting(const std::string& name, const std::string& text, ParamSet
       out.displayText = display;
       return true;
     }
+  char range[96];
+  std::snprintf(range, sizeof range, "%g to %g", def.minVal, def.maxVal);
   if (!ParseNumber(text, out.value))
   {
     std::string list;
     for (const auto& entry : texts)
       list += std::string(list.empty() ? "" : ", ") + "\"" + entry.first + "\"";
-    error = "\"" + text + "\" is not a value of \"" + name + "\"" + (list.empty() ? "" : " (one of " + list + ")");
+    error = "\"" + text + "\" is not a value of \"" + name + "\"" +
+            (list.empty() ? std::string(" (a decimal number from ") + range + ")" : " (one of " + list + ")");
     return false;
   }
   if (out.value < def.minVal || out.value > def.maxVal)
   {
-    char range[96];
-    std::snprintf(range, sizeof range, "%g to %g", def.minVal, def.maxVal);
     error = "value " + text + " of \"" + name + "\" is out of range (" + range + ")";
     return false;
   }

@@ -13,7 +13,8 @@ struct ParamSetting
 };
 
 // Finds NAME (exactly, else the one parameter whose name matches ignoring case) and reads VALUE
-// as one of its display texts or as a whole finite number inside its range.
+// as one of its display texts or as a plain decimal number inside its range; blanks around
+// either are not part of it.
 // False with a one-line reason.
 bool ReadParamSetting(const std::string& name, const std::string& text, ParamSetting& out, std::string& error);
 

@@ -7,6 +7,7 @@
 
 #include "engine/MeasuredSample.h"
 #include "tools/BufferedFileSource.h"
+#include "tools/WavDataChunk.h"
 
 void SoundFileReader::Closer::operator()(sf_private_tag* file) const
 {
@@ -50,6 +51,16 @@ bool SoundFileReader::Open(const std::string& path, std::string& error)
   mChannels = info.channels;
   mSampleRate = info.samplerate;
   mFrames = info.frames;
+  // libsndfile reads what a WAV file holds, whatever its header says; the header is read here.
+  mDeclaredFrames = -1;
+  const int type = info.format & SF_FORMAT_TYPEMASK;
+  if (mSource && (type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_RF64))
+  {
+    const BufferedFileSource& source = *mSource;
+    mDeclaredFrames = DeclaredWavFrames(
+      [&source](int64_t offset, void* buffer, int64_t count) { return source.ReadAt(offset, buffer, count); },
+      source.Size());
+  }
   return true;
 }
 

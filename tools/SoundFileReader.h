@@ -23,6 +23,9 @@ public:
   int Channels() const { return mChannels; }
   double SampleRate() const { return mSampleRate; }
   long long Frames() const { return mFrames; }
+  // The frames a WAV file's data chunk declares, which may be more than it holds; -1 when the
+  // file declares none that can be checked (tools/WavDataChunk.h).
+  long long DeclaredFrames() const { return mDeclaredFrames; }
 
   // Reads up to maxFrames frames into planar[channel][0..n). Returns n; 0 at the end; -1 on a read error.
   // planar must hold Channels() buffers of at least maxFrames samples. Samples that are not
@@ -52,6 +55,7 @@ private:
   int mChannels = 0;
   double mSampleRate = 0.0;
   long long mFrames = 0;
+  long long mDeclaredFrames = -1;
   long long mFramesRead = 0;
   long long mNonFinite = 0;
   long long mFirstNonFiniteFrame = -1;

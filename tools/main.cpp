@@ -11,6 +11,7 @@
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureReport.h"
 #include "tools/OfflineHost.h"
+#include "tools/PresetList.h"
 
 namespace
 {
@@ -39,11 +40,22 @@ int main(int argc, char** argv)
   std::string error;
   if (!ParseMeasureArgs(args, options, error))
   {
-    std::fprintf(stderr, "orvalen3: %s (%s)\n", error.c_str(), MeasureUsage());
+    std::fprintf(stderr, "orvalen3: %s (%s)\n", error.c_str(), kUsageHint);
     return 2;
   }
   try
   {
+    if (options.command != MeasureOptions::ECommand::kMeasure)
+    {
+      const std::string text =
+        options.command == MeasureOptions::ECommand::kHelp ? std::string(MeasureUsage()) : PresetListText();
+      if (const int printError = PrintAndClose(text, stdout))
+      {
+        std::fprintf(stderr, "orvalen3: cannot write to standard output: %s\n", std::strerror(printError));
+        return 2;
+      }
+      return 0;
+    }
     MeasureReport report;
     if (!RunOfflineMeasurement(options, report, error))
     {
@@ -57,6 +69,7 @@ int main(int argc, char** argv)
       std::fprintf(stderr, "orvalen3: cannot write report to standard output: %s\n", std::strerror(printError));
       return 2;
     }
+    std::fputs(FormatDefaultsNote(report).c_str(), stderr);
     return 0;
   }
   catch (const std::exception& e)

@@ -170,6 +170,43 @@ TEST(LoudnessEngine, PlrIsZeroWithoutLoudnessAndPeakMinusLoudnessWithIt)
   EXPECT_NEAR(h.engine.mPLR, expected, 1e-9);
 }
 
+// Stopped between hops, PLR takes the peak max as it now reads against the last hop's integrated
+// loudness, and PSR the last hop's smoothed peak against the short-term mean as it now reads; the
+// next hop reads as if the stop had not been, and a second stop changes nothing.
+TEST(LoudnessEngine, RatiosBetweenHopsFollowTheFiguresAsTheyRead)
+{
+  for (const int peakMode : {0, 1}) {
+    SCOPED_TRACE(peakMode);
+    HarnessSettings s;
+    s.peakMode = peakMode;
+    EngineHarness stopped(s), reference(s);
+    for (EngineHarness* h : {&stopped, &reference}) {
+      h->Tone(4.0, -24.0);
+      h->Tone(0.05, -3.0); // after the hop at 4.0 s
+    }
+    const double plr = stopped.engine.mPLR, psr = stopped.engine.mPSR;
+    ASSERT_TRUE(stopped.engine.UpdateRatiosBetweenHops(peakMode));
+    const double peak = peakMode == 1 ? stopped.engine.GetTruePeakMax(true) : stopped.engine.GetSamplePeakMax(true);
+    EXPECT_NEAR(peak, -3.0, 0.2);
+    EXPECT_NEAR(stopped.engine.mPLR, peak - Round1(stopped.engine.mIntegrator.integratedLoudness), 1e-9);
+    EXPECT_GT(stopped.engine.mPLR, plr + 15.0);
+    EXPECT_NEAR(stopped.engine.mPSR, stopped.engine.mPSRPeak - LoudnessLevel(stopped.engine.mShortTerm.mean) - 0.691, 1e-9);
+    EXPECT_LT(stopped.engine.mPSR, psr - 0.5); // the louder tail raised the short-term mean only
+    EXPECT_LE(stopped.engine.mPSRMin, stopped.engine.mPSR);
+    EXPECT_FALSE(stopped.engine.UpdateRatiosBetweenHops(peakMode));
+    for (EngineHarness* h : {&stopped, &reference}) h->Tone(0.05, -3.0);
+    EXPECT_EQ(stopped.engine.mPLR, reference.engine.mPLR);
+    EXPECT_EQ(stopped.engine.mPSR, reference.engine.mPSR);
+    EXPECT_EQ(stopped.engine.GetIntegratedLoudness(), reference.engine.GetIntegratedLoudness());
+  }
+  // Before the first hop there is nothing to work from.
+  EngineHarness fresh;
+  fresh.Tone(0.05, -3.0);
+  EXPECT_FALSE(fresh.engine.UpdateRatiosBetweenHops(1));
+  EXPECT_EQ(fresh.engine.mPLR, -144.0);
+  EXPECT_EQ(fresh.engine.mPSR, 0.0);
+}
+
 TEST(LoudnessEngine, PsrMinimumFollowsUntilWindowIsFullThenOnlyFalls)
 {
   EngineHarness h;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,20 @@ const std::vector<std::vector<std::string>> kPaths = {{}, {"--format", "vst2"}, 
 
 std::string PathName(const std::vector<std::string>& path) { return path.empty() ? "linked" : path[1]; }
 
-ToolRun Measure(const std::filesystem::path& wav, const std::vector<std::string>& path)
+ToolRun Measure(const std::filesystem::path& wav, const std::vector<std::string>& path,
+                const std::vector<std::string>& settings = {})
 {
   std::vector<std::string> args{"measure", wav.string(), "--json"};
   args.insert(args.end(), path.begin(), path.end());
+  args.insert(args.end(), settings.begin(), settings.end());
   return RunTool(args);
+}
+
+double Number(const ToolRun& run, const char* key)
+{
+  const std::string text = JsonValue(run.out, key);
+  EXPECT_NE(text, "null") << key << " in " << run.out;
+  return text == "null" || text == "<missing>" ? 0.0 : std::stod(text);
 }
 
 // Mono silence of the given length with one sample at -6 dBFS.
@@ -127,5 +137,85 @@ TEST(FileTail, NoPaddingEntersIntegratedOrRange)
     EXPECT_GT(std::stod(JsonValue(whole.out, "momentary")), std::stod(JsonValue(shorter.out, "momentary")) + 0.5)
       << whole.out << shorter.out;
     EXPECT_EQ(whole.out, reference.out);
+  }
+}
+
+namespace
+{
+// Stereo, both channels alike: level(t) in dBFS of a 440 Hz sine, and a lone sample `spikeDb` at `spikeAt` s.
+std::vector<float> Shaped(int rate, double seconds, const std::function<double(double)>& level, double spikeAt = -1.0,
+                          double spikeDb = 0.0)
+{
+  const size_t frames = static_cast<size_t>(std::lround(seconds * rate));
+  std::vector<float> data(frames * 2);
+  for (size_t f = 0; f < frames; ++f)
+  {
+    const double t = static_cast<double>(f) / rate;
+    const float v = static_cast<float>(std::pow(10.0, level(t) / 20.0) * std::sin(2.0 * M_PI * 440.0 * t));
+    data[2 * f] = data[2 * f + 1] = v;
+  }
+  if (spikeAt >= 0.0)
+  {
+    const size_t f = static_cast<size_t>(std::lround(spikeAt * rate));
+    data[2 * f] = data[2 * f + 1] = static_cast<float>(std::pow(10.0, spikeDb / 20.0));
+  }
+  return data;
+}
+
+const std::vector<std::string> kLoudness = {"--set", "WFilter Mode=Leq(K)", "--set", "Gating mode=G10"};
+} // namespace
+
+// The loudest peak after the last 100 ms hop: the PLR published with the last samples is the peak
+// max minus the integrated loudness published with it (each to 0.1), and PSR moves with the
+// short-term loudness published with it; integrated loudness and range stay those of the file cut
+// at its last hop. Every path reads the same.
+TEST(FileTail, RatiosAgreeWithTheFiguresPublishedWithThem)
+{
+  TempDir dir;
+  const int rate = 48000;
+  const auto steps = [](double t) { return t < 3.0 ? -30.0 + 4.0 * std::floor(t / 0.5) : -0.5; };
+  const struct
+  {
+    const char* what;
+    double seconds; // the file; cut at the last hop for the reference
+    std::function<double(double)> level;
+    double spikeAt;
+    std::vector<std::string> settings;
+  } cases[] = {
+    // Ends on a 50 ms output tick, so the last tick has published the peak already.
+    {"-1 dBFS 49 ms before the end", 5.05, [](double) { return -24.0; }, 5.001, kLoudness},
+    {"-1 dBFS 49 ms before the end, past a tick", 5.07, [](double) { return -24.0; }, 5.021, kLoudness},
+    {"rising steps", 3.06, steps, -1.0, kLoudness},
+    {"rising steps, true peak", 3.06, steps, -1.0, {"--set", "WFilter Mode=Leq(K)", "--set", "Peak Mode=True Peak"}},
+    {"rising steps, ungated", 3.09, steps, -1.0, {"--block", "4096"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<float> data = Shaped(rate, c.seconds, c.level, c.spikeAt, -1.0);
+    const auto wav = dir.Path() / "whole.wav";
+    const auto cutWav = dir.Path() / "cut.wav";
+    WriteWav(wav, 2, rate, data);
+    data.resize(static_cast<size_t>(std::floor(c.seconds * 10.0)) * (rate / 10) * 2);
+    WriteWav(cutWav, 2, rate, data);
+    const ToolRun reference = Measure(wav, {}, c.settings);
+    for (const auto& path : kPaths)
+    {
+      SCOPED_TRACE(PathName(path));
+      const ToolRun whole = Measure(wav, path, c.settings);
+      const ToolRun cut = Measure(cutWav, path, c.settings);
+      ASSERT_EQ(whole.exitCode, 0) << whole.err;
+      ASSERT_EQ(cut.exitCode, 0) << cut.err;
+      EXPECT_EQ(whole.out, reference.out);
+      EXPECT_GT(Number(whole, "peakMax"), Number(cut, "peakMax") + 3.0) << whole.out;
+      EXPECT_NEAR(Number(whole, "plr"), Number(whole, "peakMax") - Number(whole, "integrated"), 0.1 + 1e-9)
+        << whole.out;
+      // PSR is the smoothed peak of the last hop over the short-term loudness: their sum stays.
+      EXPECT_NEAR(Number(whole, "psr") + Number(whole, "shortTerm"), Number(cut, "psr") + Number(cut, "shortTerm"),
+                  0.2 + 1e-9)
+        << whole.out << cut.out;
+      for (const char* key : {"integrated", "loudnessRange", "rangeLow", "rangeHigh"})
+        EXPECT_EQ(JsonValue(whole.out, key), JsonValue(cut.out, key)) << key;
+    }
   }
 }

@@ -202,7 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"UnknownDisplayText", {"measure", "FILE", "--set", "Gating mode=G12"}, "not a value"},
                     ErrorCase{"TooManyChannels", {"measure", "ELEVEN"}, "11 channels"},
                     ErrorCase{"SixtyFiveChannels", {"measure", "SIXTYFIVE"}, "65 channels"},
-                    ErrorCase{"TrailingBlank", {"measure", "FILE", "--set", "PreGain=5 "}, "not a value"},
+                    ErrorCase{"Hexadecimal", {"measure", "FILE", "--set", "PreGain=0x10"}, "not a value"},
+                    ErrorCase{"Exponent", {"measure", "FILE", "--set", "PreGain=1e1"}, "not a value"},
+                    ErrorCase{"Infinity", {"measure", "FILE", "--set", "PreGain=-inf"}, "not a value"},
+                    ErrorCase{"InfinityWord", {"measure", "FILE", "--set", "PreGain=Infinity"}, "not a value"},
+                    ErrorCase{"TwoSigns", {"measure", "FILE", "--set", "PreGain=+-3"}, "not a value"},
+                    ErrorCase{"LonePoint", {"measure", "FILE", "--set", "PreGain=."}, "not a value"},
+                    ErrorCase{"TwoPoints", {"measure", "FILE", "--set", "PreGain=1.2.3"}, "not a value"},
+                    ErrorCase{"BlankInside", {"measure", "FILE", "--set", "PreGain=3 5"}, "not a value"},
+                    ErrorCase{"OnlyBlanks", {"measure", "FILE", "--set", "PreGain= \t"}, "a decimal number from -60 to 60"},
+                    ErrorCase{"UnknownCommand", {"mesure", "FILE"}, "unknown command \"mesure\" (orvalen3 --help shows the usage)", false},
+                    ErrorCase{"UnknownOption", {"measure", "FILE", "--jsno"}, "unknown option \"--jsno\" (orvalen3 --help"},
+                    ErrorCase{"OptionAfterTheEnd", {"measure", "--", "FILE", "--json"}, "more than one file given (\"--json\")"},
+                    ErrorCase{"PresetsTakeNoFile", {"presets", "FILE"}, "presets takes no arguments", false},
                     ErrorCase{"Underflow", {"measure", "FILE", "--set", "PreGain=1e-400"}, "not a value"},
                     ErrorCase{"Overflow", {"measure", "FILE", "--set", "PreGain=" + std::string(5000, '9')}, "not a value"},
                     ErrorCase{"NotANumber", {"measure", "FILE", "--set", "PreGain=nan"}, "not a value"},
@@ -312,7 +324,7 @@ TEST(OfflineHost, ChannelLayoutFollowsTheFile)
     WriteWav(wav, channels, 48000, Sine(channels, 48000, 0.5, -20.0));
     const ToolRun run = RunTool({"measure", wav.string(), "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, kDefaultsNote);
     EXPECT_EQ(JsonValue(run.out, "channelConfig"), "\"" + std::string(expected[channels - 1][0]) + "\"");
     EXPECT_EQ(JsonValue(run.out, "channelRouting"), "\"" + std::string(expected[channels - 1][1]) + "\"");
     if (channels == 6)
@@ -350,7 +362,8 @@ TEST(OfflineHost, ChannelLayoutFollowsTheFile)
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(JsonValue(run.out, "channelConfig"), "\"Stereo\"");
   EXPECT_EQ(run.err, "orvalen3: warning: \"" + wav.string() +
-                       "\" has 6 channels; Channel Config \"Stereo\" leaves channels 3, 4, 5, 6 unmeasured\n");
+                       "\" has 6 channels; Channel Config \"Stereo\" leaves channels 3, 4, 5, 6 unmeasured\n" +
+                       kDefaultsNote);
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1); // stdout stays one JSON line
   // A user's routing is kept with the chosen configuration.
   run = RunTool({"measure", wav.string(), "--json", "--set", "Channel Routing=5.1 Film"});
@@ -417,12 +430,12 @@ TEST(OfflineHost, NonFiniteSamplesAreCountedAndPlaced)
     EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), "102") << run.out;
     EXPECT_EQ(run.err, "orvalen3: warning: \"" + wav.string() +
                          "\" has 102 samples that are not finite (NaN or infinite), measured as silence; the first "
-                         "at 0.500000 s, channel 2\n");
+                         "at 0.500000 s, channel 2\n" + kDefaultsNote);
     EXPECT_NE(JsonValue(run.out, "integrated"), "null");
   }
   const ToolRun run = RunTool({"measure", clean.string(), "--json"});
   EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), "0");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, kDefaultsNote);
 }
 
 // The file is read in large pieces and handed out in blocks: samples that are not finite around
@@ -551,4 +564,185 @@ TEST(OfflineHost, FormatsThatSeekReadAsLibsndfileDecodesThem)
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, expected.out);
   EXPECT_NE(JsonValue(run.out, "integrated"), "null");
+}
+
+// Blanks around a name or a value are not part of it, and a number is a plain decimal with or
+// without its sign, leading zeros and point: each spelling measures as the plain one.
+TEST(OfflineHost, SpellingsOfOneSettingMeasureAlike)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 0.5, -20.0));
+  const struct
+  {
+    const char* plain;
+    std::vector<const char*> spellings;
+  } cases[] = {
+    {"PreGain=3", {"PreGain= 3", "PreGain=3 ", "PreGain=\t3\t", " PreGain =3", "PreGain=+3", "PreGain=3.", "PreGain=003.000"}},
+    {"PreGain=-0.5", {"PreGain=-.5", "PreGain= -0.50 "}},
+    {"Gating mode=G10", {"Gating mode= G10 ", "gating mode=G10"}},
+  };
+  for (const auto& c : cases)
+  {
+    const ToolRun plain = RunTool({"measure", wav.string(), "--json", "--set", c.plain});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    for (const char* spelling : c.spellings)
+    {
+      const ToolRun run = RunTool({"measure", wav.string(), "--json", "--set", spelling});
+      EXPECT_EQ(run.exitCode, 0) << spelling << ": " << run.err;
+      EXPECT_EQ(run.out, plain.out) << spelling;
+    }
+  }
+  // The setting does take effect.
+  const ToolRun flat = RunTool({"measure", wav.string(), "--json"});
+  const ToolRun gained = RunTool({"measure", wav.string(), "--json", "--set", "PreGain= 3 "});
+  EXPECT_EQ(JsonValue(flat.out, "peakMax"), "-20.0");
+  EXPECT_EQ(JsonValue(gained.out, "peakMax"), "-17.0");
+}
+
+// The usage: asked for anywhere before the end of the options, it is printed whole on stdout with
+// exit code 0, and nothing is measured.
+TEST(OfflineHost, HelpPrintsTheUsage)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 0.5, -20.0));
+  const std::vector<std::vector<std::string>> asks = {
+    {"--help"}, {"-h"}, {"measure", "--help"}, {"measure", "-h"}, {"measure", wav.string(), "--json", "--help"},
+    {"measure", "--set", "PreGain=3", "-h", wav.string()}, {"presets", "--help"}};
+  const ToolRun first = RunTool(asks[0]);
+  for (const auto& args : asks)
+  {
+    const ToolRun run = RunTool(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, first.out);
+  }
+  EXPECT_EQ(first.out.rfind("usage: orvalen3 measure [OPTION]... [--] FILE\n", 0), 0) << first.out;
+  for (const char* option : {"--preset NAME", "--restore FILE", "--set NAME=VALUE", "--block N", "--json",
+                             "--format vst2|vst3", "--save-state FILE", "--csv FILE", "--log FILE", "-h, --help",
+                             "\n  --  ", "orvalen3 presets", "EBU R128 LUFS +18"})
+    EXPECT_NE(first.out.find(option), std::string::npos) << option;
+}
+
+// "--" ends the options: what follows is the file, even when it looks like an option.
+TEST(OfflineHost, DoubleDashEndsTheOptions)
+{
+  TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  WriteWav(dir.Path() / "-tone.wav", 2, 48000, Sine(2, 48000, 0.5, -20.0));
+  WriteWav(dir.Path() / "--help", 2, 48000, Sine(2, 48000, 0.5, -14.0));
+  const ToolRun plain = RunTool({"measure", "--json", (dir.Path() / "-tone.wav").string()});
+  const struct
+  {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* out; // part of stdout
+    const char* err; // part of stderr
+  } cases[] = {
+    {{"measure", "--json", "--", "-tone.wav"}, 0, "\"peakMax\": -20.0", ""},
+    {{"measure", "--", "--help"}, 0, "--help: 2 ch, 48000 Hz, 0.5 s\n", ""},
+    {{"measure", "--json", "--", "--help"}, 0, "\"peakMax\": -14.0", ""},
+    {{"measure", "-tone.wav"}, 2, "", "unknown option \"-tone.wav\""},
+    {{"measure", "--", "-tone.wav", "--json"}, 2, "", "more than one file given (\"--json\")"},
+    {{"measure", "--json", "--"}, 2, "", "missing FILE"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.args.back());
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(RunTool({"measure", "--json", "--", "-tone.wav"}).out, plain.out);
+  std::filesystem::current_path(before);
+}
+
+// A WAV file whose data chunk declares more frames than the file holds is measured as it is, with
+// one warning giving the frames declared and found, on every path. Files that declare what they
+// hold, or leave the length open as a stream writer does, or whose blocks are not frames, get none.
+TEST(OfflineHost, FileShorterThanItsHeaderSaysIsMeasuredWithAWarning)
+{
+  TempDir dir;
+  const int declared = 48000;
+  const struct
+  {
+    const char* what;
+    int format;
+    int channels;
+    int frameBytes;   // 0: not a whole number of bytes per frame
+    long long keep;   // frames left in the file, -1 all
+    int extraBytes;   // of a frame cut in two
+    bool openLength;  // the data chunk's size set to 0xFFFFFFFF
+    bool warned;
+    bool oddChunk = false; // a chunk of 3 bytes and its pad byte before the format
+  } cases[] = {
+    {"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 0, false, true},
+    {"16-bit, a frame cut in two", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 3, false, true},
+    {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 4, 1000, 0, false, true},
+    {"extensible 24-bit", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6, 18, 12345, 0, false, true},
+    {"big-endian", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 2, 4, 30000, 0, false, true},
+    {"RF64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 4, 20000, 0, false, true},
+    {"mu-law", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 1, 40000, 0, false, true},
+    {"whole", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, -1, 0, false, false},
+    {"length left open", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 0, true, false},
+    {"IMA ADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 0, 20000, 0, false, false},
+    {"behind a chunk of odd size", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, 24000, 0, false, true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const auto wav = dir.Path() / "short.wav";
+    std::vector<float> data = Sine(c.channels, 48000, 1.0, -20.0);
+    SF_INFO info{};
+    info.channels = c.channels;
+    info.samplerate = 48000;
+    info.format = c.format;
+    SNDFILE* out = sf_open(wav.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_float(out, data.data(), declared), declared);
+    sf_close(out);
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (c.oddChunk)
+    {
+      bytes.insert(12, std::string("odd \x03\0\0\0abc\0", 12));
+      uint32_t riffSize = 0;
+      std::memcpy(&riffSize, bytes.data() + 4, 4);
+      riffSize += 12;
+      std::memcpy(bytes.data() + 4, &riffSize, 4);
+    }
+    const size_t dataAt = bytes.find("data") + 8;
+    ASSERT_NE(dataAt, std::string::npos + 8);
+    if (c.openLength)
+      std::memset(bytes.data() + dataAt - 4, 0xFF, 4);
+    if (c.keep >= 0)
+    {
+      const size_t kept = c.frameBytes > 0 ? dataAt + c.keep * c.frameBytes + c.extraBytes : bytes.size() * c.keep / declared;
+      bytes.resize(kept);
+    }
+    std::ofstream(wav, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string warning = "orvalen3: warning: \"" + wav.string() + "\" declares " + std::to_string(declared) +
+                                " frames but holds " + std::to_string(c.keep) + "; the frames found are measured\n";
+    for (const char* format : {"", "vst2", "vst3"})
+    {
+      SCOPED_TRACE(format);
+      std::vector<std::string> args{"measure", wav.string()};
+      if (*format)
+        args.insert(args.end(), {"--format", format});
+      const ToolRun run = RunTool(args);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(WithoutDefaultsNote(run.err), c.warned ? warning : "");
+      if (c.warned)
+      {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, " Hz, %.1f s\n", c.keep / 48000.0);
+        EXPECT_NE(run.out.find(seconds), std::string::npos) << run.out;
+      }
+    }
+  }
 }

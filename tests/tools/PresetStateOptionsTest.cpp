@@ -104,7 +104,7 @@ TEST_F(PresetStateOptions, ErrorsExitTwoWithOneLine)
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-    {{"--preset", "No Such Preset"}, "unknown preset"},
+    {{"--preset", "No Such Preset"}, "unknown preset \"No Such Preset\" (orvalen3 presets lists them)"},
     {{"--preset"}, "needs a value"},
     {{"--restore", notState.string()}, "not a state"},
     {{"--restore", (mDir.Path() / "missing.bin").string()}, "cannot read state file"},
@@ -148,4 +148,115 @@ TEST_F(PresetStateOptions, RestoredMeasurementGoesOnInOneTimeline)
   ASSERT_EQ(tenths.size(), 41u);
   for (size_t i = 0; i < tenths.size(); ++i)
     EXPECT_EQ(tenths[i], static_cast<int>(i)) << "row " << i;
+}
+
+namespace
+{
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+} // namespace
+
+// "orvalen3 presets" lists every name --preset takes, one a line: the factory presets, then the
+// user's presets in the data folder, marked; an unknown name points to that list.
+TEST_F(PresetStateOptions, PresetsListsWhatPresetTakes)
+{
+  ToolRun run = RunTool({"presets"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> factory = Lines(run.out);
+  ASSERT_EQ(factory.size(), 51u) << run.out;
+  EXPECT_EQ(factory.front(), "Init");
+  EXPECT_NE(std::find(factory.begin(), factory.end(), "EBU R128 LUFS +18"), factory.end());
+
+  // A user preset file in the data folder.
+  const auto folder = mDir.Path() / "home" / "Orvalen3";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "mine.vrs") << "<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n"
+                                        "<PluginVendor>Vantrelo</PluginVendor>\n<PluginName>Orvalen3</PluginName>\n"
+                                        "<PluginVersion>3.1.0</PluginVersion>\n<Preset name=\"My Gated Check\">\n"
+                                        "<Parameter>\n<Param name=\"Gating mode\" val=\"2.000000\" />\n</Parameter>\n"
+                                        "</Preset>\n</PresetXMLTree>\n";
+  run = RunTool({"presets"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> all = factory;
+  all.push_back("My Gated Check\t(user)");
+  EXPECT_EQ(Lines(run.out), all);
+
+  // Every name listed measures, and the user's preset applies its setting.
+  const auto wav = mDir.Path() / "short.wav";
+  WriteWav(wav, 2, 48000, StereoSine(0.2, -23.0));
+  all.back() = "My Gated Check";
+  for (const std::string& name : all)
+  {
+    const ToolRun measured = RunTool({"measure", wav.string(), "--json", "--preset", name});
+    EXPECT_EQ(measured.exitCode, 0) << name << ": " << measured.err;
+  }
+  // A second of tone in four: only a gate leaves the silence out.
+  std::vector<float> gap = StereoSine(4.0, -20.0);
+  std::fill(gap.begin() + 48000 * 2, gap.end(), 0.0f);
+  WriteWav(wav, 2, 48000, gap);
+  const ToolRun user = RunTool({"measure", wav.string(), "--json", "--preset", "My Gated Check"});
+  const ToolRun gated = RunTool({"measure", wav.string(), "--json", "--set", "Gating mode=G10"});
+  const ToolRun ungated = RunTool({"measure", wav.string(), "--json"});
+  EXPECT_EQ(JsonValue(user.out, "integrated"), JsonValue(gated.out, "integrated"));
+  EXPECT_LT(std::stod(JsonValue(ungated.out, "integrated")), std::stod(JsonValue(gated.out, "integrated")) - 3.0);
+}
+
+// Measured with the plug-in's defaults, unweighted and ungated, the run ends with one note on
+// stderr that says so and how to measure after EBU R128; the figures are those of the defaults.
+// Nothing is noted once the user chose the weighting or the gating, through a preset, a state or a
+// setting of either, on any path.
+TEST_F(PresetStateOptions, DefaultsAreNotedOnce)
+{
+  // A stereo 100 Hz tone at -20 dBFS, 5 s.
+  const auto wav = mDir.Path() / "low.wav";
+  std::vector<float> data(48000 * 5 * 2);
+  const double amp = std::pow(10.0, -20.0 / 20.0);
+  for (size_t f = 0; f < data.size() / 2; ++f)
+    data[2 * f] = data[2 * f + 1] = static_cast<float>(amp * std::sin(2.0 * M_PI * 100.0 * f / 48000.0));
+  WriteWav(wav, 2, 48000, data);
+  const auto state = mDir.Path() / "defaults.bin";
+  ASSERT_EQ(RunTool({"measure", wav.string(), "--save-state", state.string()}).exitCode, 0);
+  const struct
+  {
+    std::vector<std::string> args;
+    bool noted;
+    const char* integrated;
+  } cases[] = {
+    {{}, true, "-20.2"},
+    {{"--set", "PreGain=0"}, true, "-20.2"},
+    {{"--set", "WFilter Mode=Custom"}, false, nullptr},
+    {{"--set", "Custom WFilter LC Freq=100"}, true, "-20.2"},
+    {{"--format", "vst2"}, true, "-20.2"},
+    {{"--format", "vst3"}, true, "-20.2"},
+    {{"--set", "WFilter Mode=Off", "--set", "Gating mode=Off"}, false, "-20.2"},
+    {{"--set", "WFilter Mode=Leq(K)"}, false, nullptr},
+    {{"--set", "Gating mode=G10"}, false, "-20.2"},
+    {{"--format", "vst3", "--set", "Gating mode=G8"}, false, "-20.2"},
+    {{"--preset", "Init"}, false, "-20.2"},
+    {{"--preset", "EBU R128 LUFS +18"}, false, "-21.9"},
+    {{"--restore", state.string()}, false, "-20.2"},
+    {{"--restore", state.string(), "--format", "vst2"}, false, "-20.2"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> args = {"measure", wav.string(), "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.size() > 3 ? args[3] + " " + args.back() : "defaults");
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, c.noted ? kDefaultsNote : "");
+    if (c.integrated)
+      EXPECT_EQ(JsonValue(run.out, "integrated"), c.integrated) << run.out;
+  }
+  // A report that cannot be written is the one line that says so.
+  const ToolRun full = RunTool({"measure", wav.string()}, {.stdoutTo = "/dev/full", .user = std::nullopt});
+  EXPECT_EQ(full.exitCode, 2);
+  EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
 }

@@ -195,7 +195,7 @@ TEST_F(SaveTargets, StandardOutputPipesAndDevicesAreWrittenInPlace)
     EXPECT_EQ(run.exitCode, c.out.empty() ? 2 : 0) << run.err;
     EXPECT_TRUE(holds(run.out, c.out)) << "stdout";
     if (c.message.empty())
-      EXPECT_TRUE(holds(run.err, c.err)) << "stderr";
+      EXPECT_TRUE(holds(WithoutDefaultsNote(run.err), c.err)) << "stderr";
     else
       EXPECT_EQ(run.err, c.message);
     EXPECT_TRUE(fs::is_fifo(fifo));

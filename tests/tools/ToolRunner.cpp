@@ -96,3 +96,14 @@ void WriteWav(const std::filesystem::path& path, int channels, int sampleRate, c
   sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
   sf_close(f);
 }
+
+const std::string kDefaultsNote =
+  "orvalen3: note: the plug-in's defaults measure unweighted and ungated (\"WFilter Mode\" and \"Gating mode\" Off); "
+  "to measure after EBU R128, add --preset \"EBU R128 LUFS +18\"\n";
+
+std::string WithoutDefaultsNote(const std::string& err)
+{
+  if (err.size() >= kDefaultsNote.size() && err.compare(err.size() - kDefaultsNote.size(), std::string::npos, kDefaultsNote) == 0)
+    return err.substr(0, err.size() - kDefaultsNote.size());
+  return err;
+}

@@ -46,3 +46,8 @@ public:
 private:
   std::filesystem::path mPath;
 };
+
+// The note stderr ends with after a measurement with the plug-in's defaults (unweighted, ungated).
+extern const std::string kDefaultsNote;
+// err without that note at its end.
+std::string WithoutDefaultsNote(const std::string& err);
