@@ -42,6 +42,17 @@ struct Registry
   bool ioInstalled = false;
   XErrorHandler previous = nullptr;
   XIOErrorHandler previousIO = nullptr;
+  // Connections being opened now. Meanwhile ours are on top, lifted over what was there (null: ours
+  // were), which goes back on top after the last: Xlib ends the process once an I/O error handler
+  // returns on a connection with no exit handler of ours yet.
+  int opening = 0;
+  XErrorHandler lifted = nullptr;
+  XIOErrorHandler liftedIO = nullptr;
+  // The handlers ours sit below in the chain (installed over ours since, and then lifted over), the
+  // last first: each chains down to ours again, so the errors of others go through them in turn and
+  // then to the previous one.
+  std::vector<XErrorHandler> above;
+  std::vector<XIOErrorHandler> aboveIO;
 };
 
 Registry& Reg()
@@ -60,6 +71,29 @@ struct Opening
 };
 thread_local Opening* tOpening = nullptr;
 
+// How many handlers above ours an error of another connection went through on this thread so far.
+thread_local std::size_t tPassedAbove = 0;
+thread_local std::size_t tPassedAboveIO = 0;
+
+// The handler an error ours does not take goes to next: each one above ours in turn (the last
+// installed first), then the one below (with the registry locked). aboveOurs: whether it is above.
+template <typename Handler>
+Handler NextHandler(const std::vector<Handler>& above, Handler below, std::size_t passed, bool& aboveOurs)
+{
+  aboveOurs = passed < above.size();
+  return aboveOurs ? above[above.size() - 1 - passed] : below;
+}
+
+// Calls a handler above ours, counted while it runs: it may chain back down to ours.
+template <typename Call>
+int CallAbove(std::size_t& passed, Call call)
+{
+  ++passed;
+  const int result = call();
+  --passed;
+  return result;
+}
+
 Trapped* Find(Registry& r, Display* d)
 {
   const auto it = std::find_if(r.displays.begin(), r.displays.end(), [d](const Trapped& t) { return t.display == d; });
@@ -72,6 +106,7 @@ int OnError(Display* d, XErrorEvent* e)
   if (tOpening)
     return 0;
   XErrorHandler next = nullptr;
+  bool aboveOurs = false;
   {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -81,9 +116,11 @@ int OnError(Display* d, XErrorEvent* e)
       t->errors.lastResource = e->resourceid;
       return 0;
     }
-    next = r.previous;
+    next = NextHandler(r.above, r.previous, tPassedAbove, aboveOurs);
   }
-  return next ? next(d, e) : 0;
+  if (!next)
+    return 0;
+  return aboveOurs ? CallAbove(tPassedAbove, [&] { return next(d, e); }) : next(d, e);
 }
 
 bool MarkLost(Display* d)
@@ -107,12 +144,15 @@ int OnIOError(Display* d)
   if (MarkLost(d))
     return 0;
   XIOErrorHandler next = nullptr;
+  bool aboveOurs = false;
   {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
-    next = r.previousIO;
+    next = NextHandler(r.aboveIO, r.previousIO, tPassedAboveIO, aboveOurs);
   }
-  return next ? next(d) : 0;
+  if (!next)
+    return 0;
+  return aboveOurs ? CallAbove(tPassedAboveIO, [&] { return next(d); }) : next(d);
 }
 
 // Xlib's own exit after an I/O error on our connection: returning keeps the process; the connection
@@ -137,6 +177,62 @@ void AddTrap(Registry& r)
   }
 }
 
+// Puts ours on top (set: Xlib's setter of one kind of handler); lifted: what was there (null: ours).
+template <typename Handler>
+void Lift(Handler (*set)(Handler), Handler ours, Handler& lifted, std::vector<Handler>& above)
+{
+  lifted = set(ours);
+  if (lifted == ours)
+    lifted = nullptr;
+  else
+    above.push_back(lifted);
+}
+
+// Puts what was lifted over back on top, unless a handler was installed over ours meanwhile: that one
+// stays, and ours below it go on passing to the lifted one.
+template <typename Handler>
+void Lower(Handler (*set)(Handler), Handler ours, Handler& lifted, std::vector<Handler>& above)
+{
+  if (!lifted)
+    return;
+  const Handler top = set(lifted);
+  if (top == ours)
+    above.pop_back();
+  else
+    set(top);
+  lifted = nullptr;
+}
+
+// Takes ours out of the chain where ours is on top: what is below goes back (one lifted over that
+// has not gone back yet, else the one there before ours). installed: whether ours is in the chain still.
+template <typename Handler>
+void Remove(Handler (*set)(Handler), Handler ours, Handler previous, std::vector<Handler>& above, bool& installed)
+{
+  const Handler top = set(above.empty() ? previous : above.back());
+  if (top != ours)
+    set(top);
+  else if (above.empty())
+    installed = false;
+  else
+    above.pop_back();
+}
+
+// Ours on top for one more connection being opened, and back where they were after the last.
+void BeginOpening(Registry& r)
+{
+  if (r.opening++ > 0)
+    return;
+  Lift(XSetErrorHandler, OnError, r.lifted, r.above);
+  Lift(XSetIOErrorHandler, OnIOError, r.liftedIO, r.aboveIO);
+}
+void EndOpening(Registry& r)
+{
+  if (--r.opening > 0)
+    return;
+  Lower(XSetErrorHandler, OnError, r.lifted, r.above);
+  Lower(XSetIOErrorHandler, OnIOError, r.liftedIO, r.aboveIO);
+}
+
 void AddDisplay(Registry& r, Display* d)
 {
   r.displays.push_back(Trapped{d, {}, false});
@@ -155,7 +251,7 @@ Display* OpenEscaping(const char* name)
   if (opening.broken)
   {
     // Never used again: its socket is closed, what Xlib made for it is left as it is.
-    ::close(ConnectionNumber(opening.broken));
+    X11ErrorTrap::CloseSocket(opening.broken);
     X11ErrorTrap::Abandon({opening.broken});
     return nullptr;
   }
@@ -183,12 +279,14 @@ Display* X11ErrorTrap::Open(const char* name)
     std::lock_guard<std::mutex> guard(r.lock);
     AddTrap(r);
     mInstalled = true;
+    BeginOpening(r);
   }
   Display* d = OpenEscaping(name);
-  if (!d)
-    return nullptr;
   std::lock_guard<std::mutex> guard(r.lock);
-  AddDisplay(r, d);
+  // The connection's own exit handler is in place before another can be on top again.
+  if (d)
+    AddDisplay(r, d);
+  EndOpening(r);
   mDisplay = d;
   return d;
 }
@@ -206,21 +304,9 @@ X11ErrorTrap::~X11ErrorTrap()
   // The last of ours: give back the previous handlers, but only where ours is still the one on top.
   // A handler installed over ours is put straight back; ours then keeps passing everything on.
   if (r.errorsInstalled)
-  {
-    const XErrorHandler top = XSetErrorHandler(r.previous);
-    if (top == OnError)
-      r.errorsInstalled = false;
-    else
-      XSetErrorHandler(top);
-  }
+    Remove(XSetErrorHandler, OnError, r.previous, r.above, r.errorsInstalled);
   if (r.ioInstalled)
-  {
-    const XIOErrorHandler top = XSetIOErrorHandler(r.previousIO);
-    if (top == OnIOError)
-      r.ioInstalled = false;
-    else
-      XSetIOErrorHandler(top);
-  }
+    Remove(XSetIOErrorHandler, OnIOError, r.previousIO, r.aboveIO, r.ioInstalled);
 }
 
 X11ErrorTrap::Errors X11ErrorTrap::Take()
@@ -253,6 +339,12 @@ void X11ErrorTrap::Abandon(std::initializer_list<const void*> leftovers)
 #else
   (void)leftovers;
 #endif
+}
+
+void X11ErrorTrap::CloseSocket(Display* d)
+{
+  if (d)
+    ::close(ConnectionNumber(d));
 }
 
 bool X11ErrorTrap::Installed()
