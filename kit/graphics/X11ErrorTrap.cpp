@@ -29,6 +29,18 @@ struct Trapped
   bool lost;
 };
 
+// The handler of ours lifted on top while connections open, and what it passes the errors of other
+// connections to: the handlers it was lifted over, the last first. Kept after it is lowered for a call
+// already under way; a chain that reaches the base handler of ours goes on down from there.
+template <typename Handler>
+struct Lifting
+{
+  std::vector<Handler> over;
+  bool lifted = false;
+  // Whether it may be in Xlib's chain still (a handler installed over it while it was on top stays).
+  bool inChain = false;
+};
+
 // Xlib's handlers are process-wide, so what they read is too. The handlers run on whatever thread
 // met the error, without Xlib's locks; nothing here calls Xlib while holding the mutex except to swap
 // handlers, which takes no lock a handler could hold.
@@ -42,17 +54,12 @@ struct Registry
   bool ioInstalled = false;
   XErrorHandler previous = nullptr;
   XIOErrorHandler previousIO = nullptr;
-  // Connections being opened now. Meanwhile ours are on top, lifted over what was there (null: ours
-  // were), which goes back on top after the last: Xlib ends the process once an I/O error handler
-  // returns on a connection with no exit handler of ours yet.
+  // Connections being opened now. Meanwhile a handler of ours is on top, lifted over the ones that were
+  // there (installed over ours since), which are on top again after the last: Xlib ends the process
+  // once an I/O error handler returns on a connection with no exit handler of ours yet.
   int opening = 0;
-  XErrorHandler lifted = nullptr;
-  XIOErrorHandler liftedIO = nullptr;
-  // The handlers ours sit below in the chain (installed over ours since, and then lifted over), the
-  // last first: each chains down to ours again, so the errors of others go through them in turn and
-  // then to the previous one.
-  std::vector<XErrorHandler> above;
-  std::vector<XIOErrorHandler> aboveIO;
+  Lifting<XErrorHandler> lifting;
+  Lifting<XIOErrorHandler> liftingIO;
 };
 
 Registry& Reg()
@@ -71,25 +78,31 @@ struct Opening
 };
 thread_local Opening* tOpening = nullptr;
 
-// How many handlers above ours an error of another connection went through on this thread so far.
-thread_local std::size_t tPassedAbove = 0;
-thread_local std::size_t tPassedAboveIO = 0;
+// How many handlers the lifted handler of ours passed an error of another connection to on this thread
+// so far: a handler it passes to may have been installed over it, and so call it again.
+thread_local std::size_t tPassedUp = 0;
+thread_local std::size_t tPassedUpIO = 0;
 
-// The handler an error ours does not take goes to next: each one above ours in turn (the last
-// installed first), then the one below (with the registry locked). aboveOurs: whether it is above.
-template <typename Handler>
-Handler NextHandler(const std::vector<Handler>& above, Handler below, std::size_t passed, bool& aboveOurs)
+// Calls the next of the handlers the lifted one was lifted over (the previous one after the last), with
+// the registry locked only to read it.
+template <typename Handler, typename Call>
+int PassUp(const Lifting<Handler> Registry::*lifting, Handler Registry::*previous, std::size_t& passed, Call call)
 {
-  aboveOurs = passed < above.size();
-  return aboveOurs ? above[above.size() - 1 - passed] : below;
-}
-
-// Calls a handler above ours, counted while it runs: it may chain back down to ours.
-template <typename Call>
-int CallAbove(std::size_t& passed, Call call)
-{
+  Handler next = nullptr;
+  bool up = false;
+  {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> guard(r.lock);
+    const std::vector<Handler>& over = (r.*lifting).over;
+    up = passed < over.size();
+    next = up ? over[over.size() - 1 - passed] : r.*previous;
+  }
+  if (!next)
+    return 0;
+  if (!up)
+    return call(next);
   ++passed;
-  const int result = call();
+  const int result = call(next);
   --passed;
   return result;
 }
@@ -100,27 +113,40 @@ Trapped* Find(Registry& r, Display* d)
   return it == r.displays.end() ? nullptr : &*it;
 }
 
+// Whether an error is ours to take: one of the connection this thread is opening (a server that answers
+// Xlib's setup with one), or of a trapped one (counted).
+bool TakeError(Display* d, XErrorEvent* e)
+{
+  if (tOpening)
+    return true;
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.lock);
+  Trapped* t = Find(r, d);
+  if (!t)
+    return false;
+  ++t->errors.count;
+  t->errors.lastResource = e->resourceid;
+  return true;
+}
+
 int OnError(Display* d, XErrorEvent* e)
 {
-  // An error of the connection this thread is opening (a server that answers Xlib's setup with one).
-  if (tOpening)
+  if (TakeError(d, e))
     return 0;
   XErrorHandler next = nullptr;
-  bool aboveOurs = false;
   {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
-    if (Trapped* t = Find(r, d))
-    {
-      ++t->errors.count;
-      t->errors.lastResource = e->resourceid;
-      return 0;
-    }
-    next = NextHandler(r.above, r.previous, tPassedAbove, aboveOurs);
+    next = r.previous;
   }
-  if (!next)
+  return next ? next(d, e) : 0;
+}
+
+int OnErrorLifted(Display* d, XErrorEvent* e)
+{
+  if (TakeError(d, e))
     return 0;
-  return aboveOurs ? CallAbove(tPassedAbove, [&] { return next(d, e); }) : next(d, e);
+  return PassUp(&Registry::lifting, &Registry::previous, tPassedUp, [&](XErrorHandler next) { return next(d, e); });
 }
 
 bool MarkLost(Display* d)
@@ -133,7 +159,9 @@ bool MarkLost(Display* d)
   return t != nullptr;
 }
 
-int OnIOError(Display* d)
+// Whether an I/O error is ours to take: a trapped connection's (marked lost). One of the connection this
+// thread is opening never returns.
+bool TakeIOError(Display* d)
 {
   if (Opening* opening = tOpening)
   {
@@ -141,18 +169,27 @@ int OnIOError(Display* d)
     opening->broken = d;
     std::longjmp(opening->escape, 1);
   }
-  if (MarkLost(d))
+  return MarkLost(d);
+}
+
+int OnIOError(Display* d)
+{
+  if (TakeIOError(d))
     return 0;
   XIOErrorHandler next = nullptr;
-  bool aboveOurs = false;
   {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
-    next = NextHandler(r.aboveIO, r.previousIO, tPassedAboveIO, aboveOurs);
+    next = r.previousIO;
   }
-  if (!next)
+  return next ? next(d) : 0;
+}
+
+int OnIOErrorLifted(Display* d)
+{
+  if (TakeIOError(d))
     return 0;
-  return aboveOurs ? CallAbove(tPassedAboveIO, [&] { return next(d); }) : next(d);
+  return PassUp(&Registry::liftingIO, &Registry::previousIO, tPassedUpIO, [&](XIOErrorHandler next) { return next(d); });
 }
 
 // Xlib's own exit after an I/O error on our connection: returning keeps the process; the connection
@@ -177,44 +214,37 @@ void AddTrap(Registry& r)
   }
 }
 
-// Puts ours on top (set: Xlib's setter of one kind of handler); lifted: what was there (null: ours).
+// Puts the lifted handler on top, over what is there unless that is the base one of ours (set: Xlib's
+// setter of one kind of handler).
 template <typename Handler>
-void Lift(Handler (*set)(Handler), Handler ours, Handler& lifted, std::vector<Handler>& above)
+void Lift(Handler (*set)(Handler), Handler base, Handler lifted, Lifting<Handler>& l)
 {
-  lifted = set(ours);
-  if (lifted == ours)
-    lifted = nullptr;
-  else
-    above.push_back(lifted);
-}
-
-// Puts what was lifted over back on top, unless a handler was installed over ours meanwhile: that one
-// stays, and ours below it go on passing to the lifted one.
-template <typename Handler>
-void Lower(Handler (*set)(Handler), Handler ours, Handler& lifted, std::vector<Handler>& above)
-{
-  if (!lifted)
-    return;
   const Handler top = set(lifted);
-  if (top == ours)
-    above.pop_back();
-  else
-    set(top);
-  lifted = nullptr;
+  if (top == base)
+  {
+    set(base);
+    return;
+  }
+  if (!l.inChain)
+    l.over.clear();
+  if (top != lifted)
+    l.over.push_back(top);
+  l.lifted = l.inChain = !l.over.empty();
 }
 
-// Takes ours out of the chain where ours is on top: what is below goes back (one lifted over that
-// has not gone back yet, else the one there before ours). installed: whether ours is in the chain still.
+// Puts back on top what the lifted handler was lifted over, unless a handler was installed over it
+// meanwhile: that one stays, and ours below it go on passing to the ones lifted over.
 template <typename Handler>
-void Remove(Handler (*set)(Handler), Handler ours, Handler previous, std::vector<Handler>& above, bool& installed)
+void Lower(Handler (*set)(Handler), Handler lifted, Lifting<Handler>& l)
 {
-  const Handler top = set(above.empty() ? previous : above.back());
-  if (top != ours)
-    set(top);
-  else if (above.empty())
-    installed = false;
+  if (!l.lifted)
+    return;
+  l.lifted = false;
+  const Handler top = set(l.over.back());
+  if (top == lifted)
+    l.inChain = false;
   else
-    above.pop_back();
+    set(top);
 }
 
 // Ours on top for one more connection being opened, and back where they were after the last.
@@ -222,15 +252,15 @@ void BeginOpening(Registry& r)
 {
   if (r.opening++ > 0)
     return;
-  Lift(XSetErrorHandler, OnError, r.lifted, r.above);
-  Lift(XSetIOErrorHandler, OnIOError, r.liftedIO, r.aboveIO);
+  Lift(XSetErrorHandler, OnError, OnErrorLifted, r.lifting);
+  Lift(XSetIOErrorHandler, OnIOError, OnIOErrorLifted, r.liftingIO);
 }
 void EndOpening(Registry& r)
 {
   if (--r.opening > 0)
     return;
-  Lower(XSetErrorHandler, OnError, r.lifted, r.above);
-  Lower(XSetIOErrorHandler, OnIOError, r.liftedIO, r.aboveIO);
+  Lower(XSetErrorHandler, OnErrorLifted, r.lifting);
+  Lower(XSetIOErrorHandler, OnIOErrorLifted, r.liftingIO);
 }
 
 void AddDisplay(Registry& r, Display* d)
@@ -304,9 +334,21 @@ X11ErrorTrap::~X11ErrorTrap()
   // The last of ours: give back the previous handlers, but only where ours is still the one on top.
   // A handler installed over ours is put straight back; ours then keeps passing everything on.
   if (r.errorsInstalled)
-    Remove(XSetErrorHandler, OnError, r.previous, r.above, r.errorsInstalled);
+  {
+    const XErrorHandler top = XSetErrorHandler(r.previous);
+    if (top == OnError)
+      r.errorsInstalled = false;
+    else
+      XSetErrorHandler(top);
+  }
   if (r.ioInstalled)
-    Remove(XSetIOErrorHandler, OnIOError, r.previousIO, r.aboveIO, r.ioInstalled);
+  {
+    const XIOErrorHandler top = XSetIOErrorHandler(r.previousIO);
+    if (top == OnIOError)
+      r.ioInstalled = false;
+    else
+      XSetIOErrorHandler(top);
+  }
 }
 
 X11ErrorTrap::Errors X11ErrorTrap::Take()
