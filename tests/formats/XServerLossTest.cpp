@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -277,6 +279,66 @@ TEST_P(XServerLossAtOpen, EditorsLostAfterTheyOpenedLeaveNoDescriptors)
   for (int i = 0; i < 50; ++i)
     openAndLose();
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A host's own handlers: errors of its own connection counted; its I/O handler returns, as toolkits'
+// handlers do, and Xlib then ends the process for a connection of ours that met it while it opened.
+Display* gHostConnection = nullptr;
+std::atomic<int> gHostOwnErrors{0};
+int HostErrorHandler(Display* d, XErrorEvent*)
+{
+  if (d == gHostConnection)
+    ++gHostOwnErrors;
+  return 0;
+}
+int HostIOErrorHandler(Display*) { return 0; }
+
+// A host that installed handlers of its own over ours while our first editor was open (as toolkits of
+// other plug-ins do): two more editors open at once on two threads, while the server is lost at each
+// moment of their opening. The host goes on, its handlers are on top again after each opening and its
+// own connection's errors reach them meanwhile.
+TEST_P(XServerLossAtOpen, EditorsOpeningOnTwoThreadsUnderAHostsHandlersEndNothing)
+{
+  std::vector<int> whole;
+  ASSERT_TRUE(OpenThrough({}, &whole));
+  const int most = *std::max_element(whole.begin(), whole.end());
+  std::unique_ptr<FormatHost> first = MakeFormatHost(GetParam());
+  ASSERT_TRUE(first->OpenEditor(mHost->ParentHandle()));
+  gHostConnection = mHost->Dpy();
+  gHostOwnErrors = 0;
+  const XErrorHandler belowErrors = XSetErrorHandler(HostErrorHandler);
+  const XIOErrorHandler belowIO = XSetIOErrorHandler(HostIOErrorHandler);
+  int raised = 0;
+  for (int connection = 0; connection < 2 * int(whole.size()); ++connection)
+    for (int messages = 0; messages <= most; ++messages)
+      for (const bool mid : {false, true})
+      {
+        SCOPED_TRACE("connection " + std::to_string(connection) + ", cut after " + std::to_string(messages) +
+                     (mid ? " and a half" : "") + " messages");
+        CuttingXProxy proxy(mServer.Name(), {connection, messages, mid});
+        ASSERT_TRUE(proxy.Started());
+        setenv("DISPLAY", proxy.Name().c_str(), 1);
+        std::unique_ptr<FormatHost> editors[] = {MakeFormatHost(GetParam()), MakeFormatHost(GetParam())};
+        MustReturn("opening two editors", [&] {
+          std::thread other([&] { editors[1]->OpenEditor(mHost->ParentHandle()); });
+          editors[0]->OpenEditor(mHost->ParentHandle());
+          other.join();
+        });
+        // The host's own connection meets an error of its own.
+        XWindowAttributes a;
+        XGetWindowAttributes(mHost->Dpy(), 0x1FFFFFF0, &a);
+        XSync(mHost->Dpy(), False);
+        ++raised;
+        for (std::unique_ptr<FormatHost>& e : editors)
+          TurnAndClose(e);
+        EXPECT_EQ(XSetErrorHandler(HostErrorHandler), &HostErrorHandler);
+        EXPECT_EQ(XSetIOErrorHandler(HostIOErrorHandler), &HostIOErrorHandler);
+      }
+  EXPECT_EQ(gHostOwnErrors.load(), raised);
+  // The host puts back what it found; the first editor closes.
+  XSetErrorHandler(belowErrors);
+  XSetIOErrorHandler(belowIO);
+  TurnAndClose(first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, XServerLossAtOpen, testing::Values(Format::VST2, Format::VST3),
