@@ -29,6 +29,18 @@ struct Trapped
   bool lost;
 };
 
+// The handler of ours lifted on top while connections open, and what it passes the errors of other
+// connections to: the handlers it was lifted over, the last first. Kept after it is lowered for a call
+// already under way; a chain that reaches the base handler of ours goes on down from there.
+template <typename Handler>
+struct Lifting
+{
+  std::vector<Handler> over;
+  bool lifted = false;
+  // Whether it may be in Xlib's chain still (a handler installed over it while it was on top stays).
+  bool inChain = false;
+};
+
 // Xlib's handlers are process-wide, so what they read is too. The handlers run on whatever thread
 // met the error, without Xlib's locks; nothing here calls Xlib while holding the mutex except to swap
 // handlers, which takes no lock a handler could hold.
@@ -42,6 +54,12 @@ struct Registry
   bool ioInstalled = false;
   XErrorHandler previous = nullptr;
   XIOErrorHandler previousIO = nullptr;
+  // Connections being opened now. Meanwhile a handler of ours is on top, lifted over the ones that were
+  // there (installed over ours since), which are on top again after the last: Xlib ends the process
+  // once an I/O error handler returns on a connection with no exit handler of ours yet.
+  int opening = 0;
+  Lifting<XErrorHandler> lifting;
+  Lifting<XIOErrorHandler> liftingIO;
 };
 
 Registry& Reg()
@@ -60,30 +78,75 @@ struct Opening
 };
 thread_local Opening* tOpening = nullptr;
 
+// How many handlers the lifted handler of ours passed an error of another connection to on this thread
+// so far: a handler it passes to may have been installed over it, and so call it again.
+thread_local std::size_t tPassedUp = 0;
+thread_local std::size_t tPassedUpIO = 0;
+
+// Calls the next of the handlers the lifted one was lifted over (the previous one after the last), with
+// the registry locked only to read it.
+template <typename Handler, typename Call>
+int PassUp(const Lifting<Handler> Registry::*lifting, Handler Registry::*previous, std::size_t& passed, Call call)
+{
+  Handler next = nullptr;
+  bool up = false;
+  {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> guard(r.lock);
+    const std::vector<Handler>& over = (r.*lifting).over;
+    up = passed < over.size();
+    next = up ? over[over.size() - 1 - passed] : r.*previous;
+  }
+  if (!next)
+    return 0;
+  if (!up)
+    return call(next);
+  ++passed;
+  const int result = call(next);
+  --passed;
+  return result;
+}
+
 Trapped* Find(Registry& r, Display* d)
 {
   const auto it = std::find_if(r.displays.begin(), r.displays.end(), [d](const Trapped& t) { return t.display == d; });
   return it == r.displays.end() ? nullptr : &*it;
 }
 
+// Whether an error is ours to take: one of the connection this thread is opening (a server that answers
+// Xlib's setup with one), or of a trapped one (counted).
+bool TakeError(Display* d, XErrorEvent* e)
+{
+  if (tOpening)
+    return true;
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.lock);
+  Trapped* t = Find(r, d);
+  if (!t)
+    return false;
+  ++t->errors.count;
+  t->errors.lastResource = e->resourceid;
+  return true;
+}
+
 int OnError(Display* d, XErrorEvent* e)
 {
-  // An error of the connection this thread is opening (a server that answers Xlib's setup with one).
-  if (tOpening)
+  if (TakeError(d, e))
     return 0;
   XErrorHandler next = nullptr;
   {
     Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
-    if (Trapped* t = Find(r, d))
-    {
-      ++t->errors.count;
-      t->errors.lastResource = e->resourceid;
-      return 0;
-    }
     next = r.previous;
   }
   return next ? next(d, e) : 0;
+}
+
+int OnErrorLifted(Display* d, XErrorEvent* e)
+{
+  if (TakeError(d, e))
+    return 0;
+  return PassUp(&Registry::lifting, &Registry::previous, tPassedUp, [&](XErrorHandler next) { return next(d, e); });
 }
 
 bool MarkLost(Display* d)
@@ -96,7 +159,9 @@ bool MarkLost(Display* d)
   return t != nullptr;
 }
 
-int OnIOError(Display* d)
+// Whether an I/O error is ours to take: a trapped connection's (marked lost). One of the connection this
+// thread is opening never returns.
+bool TakeIOError(Display* d)
 {
   if (Opening* opening = tOpening)
   {
@@ -104,7 +169,12 @@ int OnIOError(Display* d)
     opening->broken = d;
     std::longjmp(opening->escape, 1);
   }
-  if (MarkLost(d))
+  return MarkLost(d);
+}
+
+int OnIOError(Display* d)
+{
+  if (TakeIOError(d))
     return 0;
   XIOErrorHandler next = nullptr;
   {
@@ -113,6 +183,13 @@ int OnIOError(Display* d)
     next = r.previousIO;
   }
   return next ? next(d) : 0;
+}
+
+int OnIOErrorLifted(Display* d)
+{
+  if (TakeIOError(d))
+    return 0;
+  return PassUp(&Registry::liftingIO, &Registry::previousIO, tPassedUpIO, [&](XIOErrorHandler next) { return next(d); });
 }
 
 // Xlib's own exit after an I/O error on our connection: returning keeps the process; the connection
@@ -137,6 +214,55 @@ void AddTrap(Registry& r)
   }
 }
 
+// Puts the lifted handler on top, over what is there unless that is the base one of ours (set: Xlib's
+// setter of one kind of handler).
+template <typename Handler>
+void Lift(Handler (*set)(Handler), Handler base, Handler lifted, Lifting<Handler>& l)
+{
+  const Handler top = set(lifted);
+  if (top == base)
+  {
+    set(base);
+    return;
+  }
+  if (!l.inChain)
+    l.over.clear();
+  if (top != lifted)
+    l.over.push_back(top);
+  l.lifted = l.inChain = !l.over.empty();
+}
+
+// Puts back on top what the lifted handler was lifted over, unless a handler was installed over it
+// meanwhile: that one stays, and ours below it go on passing to the ones lifted over.
+template <typename Handler>
+void Lower(Handler (*set)(Handler), Handler lifted, Lifting<Handler>& l)
+{
+  if (!l.lifted)
+    return;
+  l.lifted = false;
+  const Handler top = set(l.over.back());
+  if (top == lifted)
+    l.inChain = false;
+  else
+    set(top);
+}
+
+// Ours on top for one more connection being opened, and back where they were after the last.
+void BeginOpening(Registry& r)
+{
+  if (r.opening++ > 0)
+    return;
+  Lift(XSetErrorHandler, OnError, OnErrorLifted, r.lifting);
+  Lift(XSetIOErrorHandler, OnIOError, OnIOErrorLifted, r.liftingIO);
+}
+void EndOpening(Registry& r)
+{
+  if (--r.opening > 0)
+    return;
+  Lower(XSetErrorHandler, OnErrorLifted, r.lifting);
+  Lower(XSetIOErrorHandler, OnIOErrorLifted, r.liftingIO);
+}
+
 void AddDisplay(Registry& r, Display* d)
 {
   r.displays.push_back(Trapped{d, {}, false});
@@ -155,7 +281,7 @@ Display* OpenEscaping(const char* name)
   if (opening.broken)
   {
     // Never used again: its socket is closed, what Xlib made for it is left as it is.
-    ::close(ConnectionNumber(opening.broken));
+    X11ErrorTrap::CloseSocket(opening.broken);
     X11ErrorTrap::Abandon({opening.broken});
     return nullptr;
   }
@@ -183,12 +309,14 @@ Display* X11ErrorTrap::Open(const char* name)
     std::lock_guard<std::mutex> guard(r.lock);
     AddTrap(r);
     mInstalled = true;
+    BeginOpening(r);
   }
   Display* d = OpenEscaping(name);
-  if (!d)
-    return nullptr;
   std::lock_guard<std::mutex> guard(r.lock);
-  AddDisplay(r, d);
+  // The connection's own exit handler is in place before another can be on top again.
+  if (d)
+    AddDisplay(r, d);
+  EndOpening(r);
   mDisplay = d;
   return d;
 }
@@ -253,6 +381,12 @@ void X11ErrorTrap::Abandon(std::initializer_list<const void*> leftovers)
 #else
   (void)leftovers;
 #endif
+}
+
+void X11ErrorTrap::CloseSocket(Display* d)
+{
+  if (d)
+    ::close(ConnectionNumber(d));
 }
 
 bool X11ErrorTrap::Installed()

@@ -4,8 +4,10 @@
 // process-wide, so one pair (errors, fatal I/O errors) is installed with the first trap: it takes what
 // happens on a trapped connection and hands everything else to the handler that was there before. With
 // the last trap it is taken out again, unless someone installed a handler over it meanwhile (theirs
-// stays, and ours keeps passing through). A trap lives from before the connection's first byte (Open)
-// or request until after it is closed; a broken connection is never closed (see Abandon).
+// stays, and ours keeps passing through). While a connection opens ours are on top all the same, lifted
+// over any installed since, which are on top again after it. A trap lives from before the connection's
+// first byte (Open) or request until after it is closed; a broken connection is never closed (see
+// Abandon), only its socket.
 #include <initializer_list>
 
 typedef struct _XDisplay Display;
@@ -38,6 +40,8 @@ public:
   // What belonged to a broken connection (the Display, its client-side structures) and can never be
   // freed, as freeing calls into it: a leak on purpose, which leak checkers are told to pass over.
   static void Abandon(std::initializer_list<const void*> leftovers);
+  // Closes the socket of a broken connection, abandoned otherwise: nothing reads or writes it again.
+  static void CloseSocket(Display* d);
 
   // Whether the process-wide handlers are ours at the moment (tests).
   static bool Installed();

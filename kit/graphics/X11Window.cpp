@@ -236,6 +236,9 @@ X11Window::~X11Window()
     // close) waits for ever. The connection, its GC, Cairo surface, window and cursors leak: the price
     // of a server that died.
     X11ErrorTrap::Abandon({mDisplay, mGC, mWindowSurface});
+    // Its socket is closed all the same (nothing reads or writes a broken connection again), as a
+    // connection lost while it opened is.
+    X11ErrorTrap::CloseSocket(mDisplay);
     return;
   }
   if (mWindowSurface)
@@ -290,11 +293,17 @@ void X11Window::ProcessEvents()
     if (n % 64 == 63 && std::chrono::steady_clock::now() > end)
       break;
     XNextEvent(mDisplay, &e);
-    // Only the last of a run of motions matters.
-    if (e.type == MotionNotify)
-      while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &e))
-      {
-      }
+    // Only the last of a run of motions matters. Only the run read already and next in line: a search
+    // of the whole queue grows with a backlog, and would take motions ahead of earlier presses.
+    while (e.type == MotionNotify && n + 1 < kMaxEventsPerCall && XEventsQueued(mDisplay, QueuedAlready) > 0)
+    {
+      XEvent next;
+      XPeekEvent(mDisplay, &next);
+      if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window)
+        break;
+      XNextEvent(mDisplay, &e);
+      ++n;
+    }
     HandleEvent(e);
     // Before the next event: a key queued behind the Esc that closed a menu is already the host's.
     UpdateKeyFocus();

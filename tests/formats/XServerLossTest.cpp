@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -20,36 +23,13 @@
 #include "formats/CuttingXProxy.h"
 #include "formats/DataHome.h"
 #include "formats/FormatHosts.h"
+#include "formats/MustReturn.h"
 #include "formats/X11TestHost.h"
 #include "kit/graphics/X11ErrorTrap.h"
 
 namespace
 {
 using namespace std::chrono_literals;
-
-// Generous: a close takes milliseconds, a hang forever.
-constexpr auto kStepLimit = 10s;
-
-// Runs one of the host's calls on a thread of its own. A call that has not returned in time fails the
-// test; its thread waits forever (inside libX11), so the process cannot go on and ends with the failure.
-void MustReturn(const std::string& what, const std::function<void()>& call)
-{
-  std::promise<void> done;
-  std::future<void> returned = done.get_future();
-  std::thread t([&] {
-    call();
-    done.set_value();
-  });
-  if (returned.wait_for(kStepLimit) == std::future_status::ready)
-  {
-    t.join();
-    return;
-  }
-  ADD_FAILURE() << what << " has not returned after " << kStepLimit.count() << " s: the host hangs";
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 struct Case
 {
@@ -221,13 +201,20 @@ protected:
     MustReturn("opening the editor", [&] { opened = format->OpenEditor(mHost->ParentHandle()); });
     if (messages)
       *messages = proxy.Messages();
+    TurnAndClose(format);
+    return opened;
+  }
+
+  // A few turns of the host's loop, then the editor, the instance and the module go; the display is the
+  // real server's again.
+  void TurnAndClose(std::unique_ptr<FormatHost>& format)
+  {
     for (int i = 0; i < 3; ++i)
       format->Tick();
     MustReturn("closing the editor", [&] { format->CloseEditor(); });
     MustReturn("deleting the instance", [&] { format->DeleteInstance(); });
     MustReturn("unloading the module", [&] { format.reset(); });
     setenv("DISPLAY", mServer.Name().c_str(), 1);
-    return opened;
   }
 
   XvfbServer mServer;
@@ -258,6 +245,100 @@ TEST_P(XServerLossAtOpen, TheHostGoesOnWhereverTheServerIsLost)
   EXPECT_GE(cuts, GetParam() == Format::VST3 ? 20 : 10);
   // Nothing of the lost connections stands in the way of the next editor.
   EXPECT_TRUE(OpenThrough({}));
+}
+
+// The descriptors open in this process now.
+int OpenDescriptors()
+{
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
+
+// Editors whose server was lost after they opened, one after another: each leaves nothing open behind,
+// its socket included, however many there are.
+TEST_P(XServerLossAtOpen, EditorsLostAfterTheyOpenedLeaveNoDescriptors)
+{
+  const auto openAndLose = [this] {
+    auto proxy = std::make_unique<CuttingXProxy>(mServer.Name(), CuttingXProxy::Cut{});
+    ASSERT_TRUE(proxy->Started());
+    setenv("DISPLAY", proxy->Name().c_str(), 1);
+    std::unique_ptr<FormatHost> format = MakeFormatHost(GetParam());
+    bool opened = false;
+    MustReturn("opening the editor", [&] { opened = format->OpenEditor(mHost->ParentHandle()); });
+    EXPECT_TRUE(opened);
+    format->Tick();
+    // The server goes away for the editor: its connection reads the end.
+    proxy.reset();
+    TurnAndClose(format);
+  };
+  // The first editor may leave what stays for the process's life (caches of the libraries it loads).
+  openAndLose();
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 50; ++i)
+    openAndLose();
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A host's own handlers: errors of its own connection counted; its I/O handler returns, as toolkits'
+// handlers do, and Xlib then ends the process for a connection of ours that met it while it opened.
+Display* gHostConnection = nullptr;
+std::atomic<int> gHostOwnErrors{0};
+int HostErrorHandler(Display* d, XErrorEvent*)
+{
+  if (d == gHostConnection)
+    ++gHostOwnErrors;
+  return 0;
+}
+int HostIOErrorHandler(Display*) { return 0; }
+
+// A host that installed handlers of its own over ours while our first editor was open (as toolkits of
+// other plug-ins do): two more editors open at once on two threads, while the server is lost at each
+// moment of their opening. The host goes on, its handlers are on top again after each opening and its
+// own connection's errors reach them meanwhile.
+TEST_P(XServerLossAtOpen, EditorsOpeningOnTwoThreadsUnderAHostsHandlersEndNothing)
+{
+  std::vector<int> whole;
+  ASSERT_TRUE(OpenThrough({}, &whole));
+  const int most = *std::max_element(whole.begin(), whole.end());
+  std::unique_ptr<FormatHost> first = MakeFormatHost(GetParam());
+  ASSERT_TRUE(first->OpenEditor(mHost->ParentHandle()));
+  gHostConnection = mHost->Dpy();
+  gHostOwnErrors = 0;
+  const XErrorHandler belowErrors = XSetErrorHandler(HostErrorHandler);
+  const XIOErrorHandler belowIO = XSetIOErrorHandler(HostIOErrorHandler);
+  int raised = 0;
+  for (int connection = 0; connection < 2 * int(whole.size()); ++connection)
+    for (int messages = 0; messages <= most; ++messages)
+      for (const bool mid : {false, true})
+      {
+        SCOPED_TRACE("connection " + std::to_string(connection) + ", cut after " + std::to_string(messages) +
+                     (mid ? " and a half" : "") + " messages");
+        CuttingXProxy proxy(mServer.Name(), {connection, messages, mid});
+        ASSERT_TRUE(proxy.Started());
+        setenv("DISPLAY", proxy.Name().c_str(), 1);
+        std::unique_ptr<FormatHost> editors[] = {MakeFormatHost(GetParam()), MakeFormatHost(GetParam())};
+        MustReturn("opening two editors", [&] {
+          std::thread other([&] { editors[1]->OpenEditor(mHost->ParentHandle()); });
+          editors[0]->OpenEditor(mHost->ParentHandle());
+          other.join();
+        });
+        // The host's own connection meets an error of its own.
+        XWindowAttributes a;
+        XGetWindowAttributes(mHost->Dpy(), 0x1FFFFFF0, &a);
+        XSync(mHost->Dpy(), False);
+        ++raised;
+        for (std::unique_ptr<FormatHost>& e : editors)
+          TurnAndClose(e);
+        EXPECT_EQ(XSetErrorHandler(HostErrorHandler), &HostErrorHandler);
+        EXPECT_EQ(XSetIOErrorHandler(HostIOErrorHandler), &HostIOErrorHandler);
+      }
+  EXPECT_EQ(gHostOwnErrors.load(), raised);
+  // The host puts back what it found; the first editor closes.
+  XSetErrorHandler(belowErrors);
+  XSetIOErrorHandler(belowIO);
+  TurnAndClose(first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, XServerLossAtOpen, testing::Values(Format::VST2, Format::VST3),

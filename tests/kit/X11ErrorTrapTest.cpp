@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "formats/CuttingXProxy.h"
 #include "formats/X11TestHost.h"
@@ -32,6 +36,21 @@ int LaterHostHandler(Display* d, XErrorEvent* e)
   return gBelowLater ? gBelowLater(d, e) : 0;
 }
 
+// A host's (or a toolkit's) I/O error handler that returns: Xlib then ends the process, for a connection
+// of ours that met it while it opened. (Called for one of ours that broke once open, it is the host's
+// choice to hear of it: Xlib then calls our connection's own exit handler.)
+thread_local bool tOpening = false;
+std::atomic<int> gIOErrorsWhileOpening{0};
+int HostIOHandler(Display*)
+{
+  if (tOpening)
+  {
+    ++gIOErrorsWhileOpening;
+    std::fprintf(stderr, "the host's I/O error handler was called for a connection while it opened\n");
+  }
+  return 0;
+}
+
 // One BadWindow error on the connection, reported before this returns.
 void RaiseError(Display* d)
 {
@@ -45,6 +64,13 @@ XErrorHandler Current()
 {
   const XErrorHandler h = XSetErrorHandler(HostHandler);
   XSetErrorHandler(h);
+  return h;
+}
+
+XIOErrorHandler CurrentIO()
+{
+  const XIOErrorHandler h = XSetIOErrorHandler(HostIOHandler);
+  XSetIOErrorHandler(h);
   return h;
 }
 
@@ -69,6 +95,18 @@ protected:
     XCloseDisplay(mHostDisplay);
   }
   Display* OpenOurs() { return XOpenDisplay(mServer.Name().c_str()); }
+  // The server's messages Xlib reads while it opens a connection under a trap (0: none opened).
+  int OpeningMessages()
+  {
+    CuttingXProxy whole(mServer.Name(), {});
+    X11ErrorTrap trap;
+    Display* d = whole.Started() ? trap.Open(whole.Name().c_str()) : nullptr;
+    if (!d)
+      return 0;
+    const int opening = whole.Messages().at(0);
+    XCloseDisplay(d);
+    return opening;
+  }
 
   XvfbServer mServer;
   Display* mHostDisplay = nullptr;
@@ -174,16 +212,7 @@ TEST_F(X11ErrorTrapTest, ALostConnectionEndsNothing)
 // editor asks whether a display is there at all.
 TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
 {
-  int opening = 0;  // the server's messages Xlib reads while it opens a connection
-  {
-    CuttingXProxy whole(mServer.Name(), {});
-    ASSERT_TRUE(whole.Started());
-    X11ErrorTrap trap;
-    Display* d = trap.Open(whole.Name().c_str());
-    ASSERT_NE(d, nullptr);
-    opening = whole.Messages().at(0);
-    XCloseDisplay(d);
-  }
+  const int opening = OpeningMessages();
   ASSERT_GE(opening, 3) << "the setup answer and Xlib's first replies";
   const char* before = std::getenv("DISPLAY");
   const std::string display = before ? before : "";
@@ -224,5 +253,69 @@ TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
   // The host's own connection works as before, and errors on it still reach the host.
   RaiseError(mHostDisplay);
   EXPECT_EQ(gHostErrors, 1);
+}
+
+// A host that installed its handlers over ours while an editor was open (as toolkits of other plug-ins
+// do), its I/O one returning: two more editors open at once on two threads while the server is lost at
+// each moment of their opening. Ours are the handlers Xlib calls then, so the process goes on; the
+// host's are on top again after each opening, and its own connection's errors reach them throughout.
+TEST_F(X11ErrorTrapTest, HandlersInstalledOverOursLetEditorsOpenOnTwoThreadsWhileTheServerIsLost)
+{
+  const int opening = OpeningMessages();
+  ASSERT_GE(opening, 3);
+  auto first = std::make_unique<X11ErrorTrap>();
+  Display* ours = first->Open(mServer.Name().c_str());
+  ASSERT_NE(ours, nullptr);
+  gIOErrorsWhileOpening = 0;
+  gBelowLater = XSetErrorHandler(LaterHostHandler);
+  const XIOErrorHandler belowIO = XSetIOErrorHandler(HostIOHandler);
+  int raised = 0;
+  for (int repeat = 0; repeat < 3; ++repeat)
+    for (int messages = 0; messages <= opening; ++messages)
+      for (const int connection : {0, 1})
+        for (const bool mid : {false, true})
+        {
+          const std::string moment = "connection " + std::to_string(connection) + " cut after " +
+                                     std::to_string(messages) + (mid ? " and a half" : "") + " messages";
+          CuttingXProxy proxy(mServer.Name(), {connection, messages, mid});
+          ASSERT_TRUE(proxy.Started());
+          std::atomic<int> opened{0};
+          std::vector<std::thread> editors;
+          for (int e = 0; e < 2; ++e)
+            editors.emplace_back([&] {
+              X11ErrorTrap trap;
+              tOpening = true;
+              Display* d = trap.Open(proxy.Name().c_str());
+              tOpening = false;
+              if (!d)
+                return;
+              ++opened;
+              XSync(d, False);
+              if (!trap.ConnectionLost())
+              {
+                XCloseDisplay(d);
+                return;
+              }
+              X11ErrorTrap::CloseSocket(d);
+              X11ErrorTrap::Abandon({d});
+            });
+          // The host goes on with its own connection meanwhile.
+          for (int i = 0; i < 4; ++i, ++raised)
+            RaiseError(mHostDisplay);
+          for (std::thread& t : editors)
+            t.join();
+          EXPECT_GE(opened.load(), 1) << moment << ": only one connection is cut";
+          EXPECT_EQ(Current(), &LaterHostHandler) << moment;
+          EXPECT_EQ(CurrentIO(), &HostIOHandler) << moment;
+        }
+  EXPECT_EQ(gIOErrorsWhileOpening.load(), 0);
+  EXPECT_EQ(gLaterHostErrors, raised);
+  EXPECT_EQ(gHostErrors, raised) << "the handler below the host's, through ours";
+  // The host puts back what it found; the first editor closes.
+  XSetErrorHandler(gBelowLater);
+  XSetIOErrorHandler(belowIO);
+  XCloseDisplay(ours);
+  first.reset();
+  EXPECT_EQ(Current(), &HostHandler);
 }
 } // namespace
