@@ -650,10 +650,23 @@ void X11Window::ConstrainSize(int& width, int& height) const
 void X11Window::SetSizeFromHost(int width, int height)
 {
   const EUIResizerMode mode = mGraphics.GetResizerMode();
+  // A frame kept larger than the size chosen leaves the editor at that size and scale, as a host that
+  // hears nothing of the editor's size would (the rest of the frame is the host's).
+  float shown = mGraphics.GetDrawScale();
+  if (mShown.FrameKeptLarger(width, height))
+  {
+    const ShownSizes::Shown& chosen = mShown.Chosen();
+    if (chosen.width == mPixelW && chosen.height == mPixelH && chosen.scale == shown)
+      return;
+    width = chosen.width;
+    height = chosen.height;
+    shown = chosen.scale;
+  }
   // A host's resize changes the size, never the scale; but a size it held before, handed back instead
   // of the one asked for, goes back to the scale it was shown at (reported as a scale first).
-  if (const float shown = mShown.ScaleForHostSize(width, height, mGraphics.GetDrawScale());
-      shown != mGraphics.GetDrawScale())
+  else
+    shown = mShown.ScaleForHostSize(width, height, shown);
+  if (shown != mGraphics.GetDrawScale())
   {
     mGraphics.SetResizerMode(EUIResizerMode::Scale);
     mGraphics.Resize(mGraphics.Width(), mGraphics.Height(), shown);
@@ -759,6 +772,7 @@ void X11Window::Frame()
     mCheckFocus = true;
   UpdateKeyFocus();
   FollowEditorSize();
+  mShown.FramePassed();
   UpdateCursor();
   IRECT area;
   if (mGraphics.IsDirty(area))
