@@ -9,10 +9,13 @@ void ShownSizes::Show(int width, int height, float scale)
   if (mNow.width > 0 && (mNow.width != width || mNow.height != height))
     Keep(mNow);
   mNow = Shown{width, height, scale};
+  // The first: the window opens. A host may give its frame a size of its own (one it kept from before)
+  // at once.
   if (mFrameW == 0)
   {
     mFrameW = width;
     mFrameH = height;
+    mEchoFramesLeft = kOpeningFrames;
   }
   // Grown into without an ask (a host that enlarged its frame): that is the size chosen now. A smaller
   // one may be a host's layout on its way back to the size asked for.
@@ -38,10 +41,11 @@ void ShownSizes::Keep(const Shown& shown)
 bool ShownSizes::FrameKeptLarger(int width, int height)
 {
   const bool chosen = width == mChosen.width && height == mChosen.height;
-  // Larger than the size chosen, but no larger than the frame was: the host keeps its frame (a frame
-  // it grows beyond that is the user's and is followed).
+  // Larger than the size chosen, but no larger than the frame was, or the first answer to an opening or
+  // an ask: the host keeps its frame (a frame it grows later beyond that is the user's and is followed).
   const bool kept = !chosen && width >= mChosen.width && height >= mChosen.height &&
-                    width <= std::max(mFrameW, mChosen.width) && height <= std::max(mFrameH, mChosen.height);
+                    (mEchoFramesLeft > 0 ||
+                     (width <= std::max(mFrameW, mChosen.width) && height <= std::max(mFrameH, mChosen.height)));
   // Hosts that keep their frame echo the size asked for too: only their layout tells.
   if (chosen && mAsking)
     mEchoFramesLeft = kEchoFrames;

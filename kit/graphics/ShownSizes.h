@@ -31,8 +31,8 @@ public:
   // rescale, the scale before it; else the current one (a host's own resize keeps the scale). A size
   // the host chose itself starts the record anew.
   float ScaleForHostSize(int width, int height, float current);
-  // Once per frame: a size the host only echoed while it was asked becomes its frame when no layout of
-  // its own followed within a few frames (it granted the size).
+  // Once per frame: a size the host only echoed while it was asked, or the opening size, becomes its
+  // frame when no size of its own followed within a few frames (it granted the size).
   void FramePassed();
 
 private:
@@ -40,6 +40,7 @@ private:
 
   static constexpr std::size_t kKept = 16;
   static constexpr int kEchoFrames = 8;
+  static constexpr int kOpeningFrames = 2;
   std::deque<Shown> mBefore;  // newest last
   Shown mNow;
   bool mAsking = false;

@@ -100,6 +100,8 @@ private:
   void FollowEditorSize();
   void UpdateCursor();
   void Blit(const IRECT& pixels);
+  // Fills what a host's frame sized our window to beyond the editor (the rest is the host's).
+  void ClearBeyondEditor();
 
   IGraphics& mGraphics;
   Display* mDisplay = nullptr;
@@ -118,6 +120,9 @@ private:
   cairo_surface_t* mWindowSurface = nullptr;
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
+  // The X window's own size: a host may make it larger than the editor.
+  int mWindowW = 0, mWindowH = 0;
+  bool mBeyondDue = false;
   ShownSizes mShown;
   bool mGone = false;
   bool mLost = false;

@@ -204,7 +204,10 @@ public:
   bool HostResize(int w, int h)
   {
     vst3::ViewRect r{0, 0, w, h};
-    return mView && mView->checkSizeConstraint(&r) == vst3::kResultTrue && mView->onSize(&r) == vst3::kResultOk;
+    if (!mView || mView->checkSizeConstraint(&r) != vst3::kResultTrue || mView->onSize(&r) != vst3::kResultOk)
+      return false;
+    mFrame.LayOutWindow(r.getWidth(), r.getHeight());
+    return true;
   }
 
 private:
@@ -261,14 +264,15 @@ DragResult ObserveOnce(EmbeddingHost& host, HostedEditor& e)
 
 // What the editor shows once it is still: a full repaint at a large scale takes a while, and the
 // resize the idle handler defers follows a frame later.
-DragResult Observe(EmbeddingHost& host, HostedEditor& e, const std::function<void()>& tick)
+// windowIsEditor: else the host may have sized the editor's window to its frame.
+DragResult Observe(EmbeddingHost& host, HostedEditor& e, const std::function<void()>& tick, bool windowIsEditor = true)
 {
   DragResult last = ObserveOnce(host, e);
   for (int round = 0; round < 40; ++round)
   {
     RunHostLoop(100, tick);
     const DragResult now = ObserveOnce(host, e);
-    if (now == last && now.windowW == now.reportedW && now.windowH == now.reportedH)
+    if (now == last && (!windowIsEditor || (now.windowW == now.reportedW && now.windowH == now.reportedH)))
       break;
     last = now;
   }
@@ -455,7 +459,8 @@ struct UserStep
     kDoubleClick,     // on the corner: "Reset GUI size"
     kCtrlDoubleClick, // "Reset GUI scale"
     kHostFrame,       // the user sizes the host's window: its frame becomes (x, y)
-    kReopen           // the editor closes and opens again, in a window of the size it opens at
+    kReopen,          // the editor closes and opens again, in a window of the size it opens at
+    kReopenInFrame    // and the host gives it at once the frame (x, y) its window kept from before
   } kind;
   int x = 0, y = 0;
   std::vector<KeySym> keys = {};
@@ -488,6 +493,13 @@ const RefusedCase kRefusedCases[] = {
   {"ThreeTimesThenResetScale", 3, {kResetScale}, kBaseW, kBaseH, 1.0},
   {"ThreeTimesThenCtrlDoubleClick", 3, {{UserStep::kCtrlDoubleClick}}, kBaseW, kBaseH, 1.0},
   {"ThreeTimesThenFixedHalf", 3, {kFixedHalf}, kBaseW, kBaseH, 0.5},
+  // The host's window keeps its size from before: the editor opens at its own.
+  {"ThreeTimesResetScaleThenReopenInTheOldFrame",
+   3,
+   {kResetScale, {UserStep::kReopenInFrame, 3 * kBaseW, 3 * kBaseH}},
+   kBaseW,
+   kBaseH,
+   1.0},
   {"PlainDragOutReopenThenIn",
    1,
    {{UserStep::kPlainDrag, 200, 100}, {UserStep::kReopen}, {UserStep::kPlainDrag, -150, -80}},
@@ -554,20 +566,31 @@ protected:
     mHost->MoveTo(2550, 1390);
     Run(100);
   }
-  // Opens the editor in a host window of the size it reports, which the host never shrinks.
-  void OpenEditor()
+  // Opens the editor in a host window of the size it reports, or of a size the window kept from before
+  // (given at once), which the host never shrinks; a host that lays out sizes the editor's window too.
+  void OpenEditor(int frameW = 0, int frameH = 0)
   {
     ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
-    Run(150);
     int w = 0, h = 0;
     ASSERT_TRUE(mEditor->Size(w, h));
-    mEditor->Frame().KeepAtLeast(Host(), w, h);
+    mEditor->Frame().KeepAtLeast(Host(), std::max(w, frameW), std::max(h, frameH));
+    mEditor->Frame().sizeWindow = [this](int width, int height) {
+      const auto kids = mHost->Children();
+      if (!kids.empty())
+        XResizeWindow(mHost->Dpy(), kids.back(), unsigned(width), unsigned(height));
+      XSync(mHost->Dpy(), False);
+    };
+    if (frameW > 0)
+      ASSERT_TRUE(mEditor->HostResize(frameW, frameH));
+    Run(150);
     Away();
   }
+  // The editor's corner (its window may be larger: a host's frame).
   void Corner(int& x, int& y)
   {
     int w = 0, h = 0;
     ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
+    ASSERT_TRUE(mEditor->Size(w, h));
     x += w - 4;
     y += h - 4;
   }
@@ -645,20 +668,25 @@ protected:
       mEditor->Close();
       OpenEditor();
       break;
+    case UserStep::kReopenInFrame:
+      mEditor->Close();
+      OpenEditor(step.x, step.y);
+      break;
     }
     Away();
   }
-  // The editor's window and what the host's window shows right of and below it, where it first opened.
   std::vector<uint32_t> Picture(int w, int h) { return mHost->Grab(mHost->Top(), 0, 0, w, h); }
-  int NotHostsBackground(int w, int h)
+  // The colours right of and below the editor, where it first opened: one, the host's (or the editor
+  // window's plain fill where the host sized that window to its frame), never an old picture.
+  size_t ColoursBeyond(int w, int h)
   {
     const std::vector<uint32_t> all = mHost->Grab(mHost->Top(), 0, 0, kBaseW, kBaseH);
-    int n = 0;
+    std::vector<uint32_t> beyond;
     for (int j = 0; j < kBaseH; ++j)
       for (int i = 0; i < kBaseW; ++i)
-        if ((i >= w || j >= h) && (all[size_t(j * kBaseW + i)] & 0xFFFFFF) != 0xFFFFFF)
-          ++n;
-    return n;
+        if (i >= w || j >= h)
+          beyond.push_back(all[size_t(j * kBaseW + i)] & 0xFFFFFF);
+    return beyond.empty() ? 1 : DistinctColours(beyond);
   }
 
   XvfbServer mServer;
@@ -692,7 +720,7 @@ TEST_P(RefusedShrink, EditorTakesTheSizeAndScaleChosen)
   }
 
   const auto tick = [this] { mEditor->Tick(); };
-  DragResult shown = Observe(*mHost, *mEditor, tick);
+  DragResult shown = Observe(*mHost, *mEditor, tick, false);
   EXPECT_NEAR(shown.guiScale, c.scale, c.scaleTolerance + 1e-9);
   DragResult expected;
   expected.guiScale = shown.guiScale;
@@ -700,20 +728,30 @@ TEST_P(RefusedShrink, EditorTakesTheSizeAndScaleChosen)
   expected.guiHeight = c.guiH;
   expected.windowW = expected.reportedW = int(std::lround(c.guiW * shown.guiScale));
   expected.windowH = expected.reportedH = int(std::lround(c.guiH * shown.guiScale));
+  // A host that sized the editor's window to its frame keeps it so: the editor draws at its top-left.
+  const TestPlugFrame& frame = mEditor->Frame();
+  if (frame.windowW > 0)
+  {
+    expected.windowW = frame.windowW;
+    expected.windowH = frame.windowH;
+  }
   // Whatever the editor asked for on the way.
   expected.askedW = shown.askedW;
   expected.askedH = shown.askedH;
   EXPECT_EQ(shown, expected);
   ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
   EXPECT_EQ(std::tie(x, y), std::make_tuple(0, 0));
-  EXPECT_EQ(NotHostsBackground(expected.windowW, expected.windowH), 0);
-  const int pw = std::min(expected.windowW, 2560), ph = std::min(expected.windowH, 1400);
+  EXPECT_EQ(ColoursBeyond(expected.reportedW, expected.reportedH), 1u);
+  const int pw = std::min(expected.reportedW, 2560), ph = std::min(expected.reportedH, 1400);
   const std::vector<uint32_t> picture = Picture(pw, ph);
   SaveShot(std::string(RefusedCaseName({GetParam(), 0})) + "-shown", picture, pw, ph);
 
   mEditor->Close();
   OpenEditor();
   shown = Observe(*mHost, *mEditor, tick);
+  // A new host window opens at the editor's size.
+  expected.windowW = expected.reportedW;
+  expected.windowH = expected.reportedH;
   expected.askedW = shown.askedW;
   expected.askedH = shown.askedH;
   EXPECT_EQ(shown, expected) << "opened again";
