@@ -789,7 +789,8 @@ void X11Window::ClearBeyondEditor()
     XSetForeground(mDisplay, static_cast<GC>(mGC), BlackPixel(mDisplay, DefaultScreen(mDisplay)));
     for (const IRECT& r : {right, below})
       if (r.W() > 0.f && r.H() > 0.f)
-        XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), int(r.L), int(r.T), unsigned(r.W()), unsigned(r.H()));
+        XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), int(r.L), int(r.T), unsigned(r.W()),
+                       unsigned(r.H()));
     return;
   }
   cairo_xlib_surface_set_size(mWindowSurface, std::max(mWindowW, mPixelW), std::max(mWindowH, mPixelH));

@@ -40,7 +40,8 @@ public:
   // Events, the controls' idle work and a frame of the dirty areas.
   void Frame();
   // The host gave the window a new size (pixels): the editor takes it at its current scale, or at the
-  // scale it showed that size at before (a host that refused a rescale).
+  // scale it showed that size at before (a host that refused a rescale). A frame the host keeps larger
+  // than the size the editor chose leaves the editor at that size, at the frame's top-left.
   void SetSizeFromHost(int width, int height);
   // Clamps a size (pixels) to what the editor can take at its current scale.
   void ConstrainSize(int& width, int& height) const;
