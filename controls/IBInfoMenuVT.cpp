@@ -7,6 +7,12 @@
 #include "kit/URLEncoding.h"
 #include "kit/graphics/IGraphics.h"
 
+namespace
+{
+// The submenu entry of a parameter's value.
+int ChoiceOf(const IParam& p) { return p.Int() - int(p.GetMin()); }
+} // namespace
+
 IBInfoMenuVT::IBInfoMenuVT(IEditorDelegate* plugin, float x, float y, const IBitmap& bitmap, Config config)
   : IControl(IRECT(x, y, x + bitmap.FW(), y + bitmap.FH())), IBitmapBase(bitmap), mPlugin(plugin),
     mConfig(std::move(config))
@@ -46,7 +52,7 @@ void IBInfoMenuVT::OnMouseOut()
 
 void IBInfoMenuVT::Draw(IGraphics& g) { g.DrawBitmap(mBitmap, FrameRect(mRECT), mHover ? 2 : 1, &mBlend); }
 
-void IBInfoMenuVT::AddValueSubmenu(const std::string& title, const IParam& p, ESubmenu kind, int index)
+void IBInfoMenuVT::AddValueSubmenu(const std::string& title, const IParam& p, ESubmenu kind, int index, int ticked)
 {
   auto sub = std::make_unique<IPopupMenu>(title);
   const int n = int(std::lround(p.GetRange())) + 1;
@@ -54,7 +60,7 @@ void IBInfoMenuVT::AddValueSubmenu(const std::string& title, const IParam& p, ES
   {
     WDL_String s;
     p.GetDisplay(p.GetMin() + i, false, s);
-    sub->AddItem(s.Get(), p.Int() == int(p.GetMin()) + i ? IPopupMenu::Item::kChecked : 0);
+    sub->AddItem(s.Get(), i == ticked ? IPopupMenu::Item::kChecked : 0);
   }
   mSubmenus.push_back({sub.get(), kind, index});
   mMenu->AddItem(title, std::move(sub));
@@ -89,7 +95,7 @@ void IBInfoMenuVT::ShowPluginMenu()
   if (const IParam* opt = Param(mConfig.mOptionParam))
   {
     mMenu->AddSeparator();
-    AddValueSubmenu(opt->GetName(), *opt, ESubmenu::Option, mConfig.mOptionParam);
+    AddValueSubmenu(opt->GetName(), *opt, ESubmenu::Option, mConfig.mOptionParam, ChoiceOf(*opt));
   }
   if (mConfig.mResetGuiSizeAction >= 0)
   {
@@ -108,14 +114,15 @@ void IBInfoMenuVT::ShowPluginMenu()
     mMenu->AddSeparator();
     for (int idx : mConfig.mParamSubmenus)
       if (const IParam* p = Param(idx))
-        AddValueSubmenu(p->GetName(), *p, ESubmenu::Param, idx);
+        AddValueSubmenu(p->GetName(), *p, ESubmenu::Param, idx, ChoiceOf(*p));
   }
   if (!mConfig.mExtraParams.empty())
   {
     mMenu->AddSeparator();
     for (std::size_t i = 0; i < mConfig.mExtraParams.size(); ++i)
       if (const IParam* p = mConfig.mExtraParams[i])
-        AddValueSubmenu(p->GetName(), *p, ESubmenu::Extra, int(i));
+        AddValueSubmenu(p->GetName(), *p, ESubmenu::Extra, int(i),
+                        mConfig.mExtraTicked ? mConfig.mExtraTicked(int(i)) : ChoiceOf(*p));
   }
   if (!mConfig.mExtraItemTexts.empty())
   {

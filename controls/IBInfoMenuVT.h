@@ -1,6 +1,7 @@
 #pragma once
 // The plug-in menu button: a two-frame bitmap that opens the menu of about, manual, changelog, update
 // check, data folder, tooltips, GUI size/scale resets and parameter submenus.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     std::vector<std::string> mExtraItemTexts;
     std::vector<IParam*> mExtraParams; // kept outside the host list, not owned
     int mExtraParamBase = -1;
+    // The choice of an extra parameter its submenu ticks (-1: none); unset, the parameter's value.
+    std::function<int(int extra)> mExtraTicked;
   };
 
   IBInfoMenuVT(IEditorDelegate* plugin, float x, float y, const IBitmap& bitmap, Config config);
@@ -60,7 +63,7 @@ private:
     int index; // parameter index, or position in the extra list
   };
   IParam* Param(int idx) const;
-  void AddValueSubmenu(const std::string& title, const IParam& p, ESubmenu kind, int index);
+  void AddValueSubmenu(const std::string& title, const IParam& p, ESubmenu kind, int index, int ticked);
   void ReportAction(int action);
 
   std::unique_ptr<IPopupMenu> mMenu;

@@ -256,6 +256,11 @@ void Orvalen3::LayoutEditor(IGraphics* g)
       for (int i = 0; i < mExtraParams.GetSize(); ++i)
         cfg.mExtraParams.push_back(mExtraParams.Get(i));
       cfg.mExtraParamBase = mExtraParamBase;
+      // "Fixed GUI Scale" ticks the scale on screen, however it came there.
+      cfg.mExtraTicked = [this](int extra) {
+        return mExtraParamBase + extra == kActionGuiScalePreset ? FixedGuiScaleShown()
+                                                                 : mExtraParams.Get(extra)->Int();
+      };
       c = std::make_unique<IBInfoMenuVT>(this, row.rect.L, row.rect.T, bm, std::move(cfg));
       break;
     }

@@ -220,6 +220,9 @@ public:
   bool OpenUpdateCheckPage(const char* product, const char* version, const char* urlFormat);
   // GUI Scale and its mirror; resize raises the editor-resize request.
   void ApplyGuiScale(double scale, bool resize);
+  // "GUI Scale" of a "Fixed GUI Scale" choice, and the choice of the scale the editor shows (-1: none).
+  double FixedGuiScale(int choice) const;
+  int FixedGuiScaleShown() const;
   // Clears the alert records' state (settings stay); channelPeaks also drops the channels' peak holds.
   void ResetAlerts(std::initializer_list<int> alerts, bool channelPeaks);
   void HandleColorSchemeAction(int action);

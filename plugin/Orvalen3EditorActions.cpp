@@ -290,17 +290,8 @@ void Orvalen3::HandleEditorAction(int action)
     break;
   case kActionGuiScalePreset:
   {
-    const IParam* fixed = GetExtraParam(kActionGuiScalePreset);
-    const IParam* scale = GetParam(kGUIScale);
-    if (!fixed)
-      break;
-    const int choice = fixed->Int();
-    const int last = int(kFixedGuiScales.size()) - 1;
-    const double value = choice == 0      ? scale->GetMin()
-                         : choice == last ? scale->GetMax()
-                         : choice > 0 && choice < last ? kFixedGuiScales[std::size_t(choice)]
-                                                       : scale->GetDefault();
-    ApplyGuiScale(value, true);
+    if (const IParam* fixed = GetExtraParam(kActionGuiScalePreset))
+      ApplyGuiScale(FixedGuiScale(fixed->Int()), true);
     break;
   }
   default:
@@ -374,6 +365,29 @@ void Orvalen3::ApplyGuiScale(double scale, bool resize)
   mGUIScale = GetParam(kGUIScale)->Value();
   if (resize)
     mEditorResizePending = true;
+}
+
+double Orvalen3::FixedGuiScale(int choice) const
+{
+  const IParam* scale = GetParam(kGUIScale);
+  const int last = int(kFixedGuiScales.size()) - 1;
+  return choice == 0                    ? scale->GetMin()
+         : choice == last               ? scale->GetMax()
+         : choice > 0 && choice < last ? kFixedGuiScales[std::size_t(choice)]
+                                        : scale->GetDefault();
+}
+
+int Orvalen3::FixedGuiScaleShown() const
+{
+  const IGraphics* g = GetUI();
+  if (!g)
+    return -1;
+  // Within half a step of "GUI Scale": the window's scale is a float.
+  const double tolerance = GetParam(kGUIScale)->GetStep() / 2;
+  for (int choice = 0; choice < int(kFixedGuiScales.size()); ++choice)
+    if (std::abs(FixedGuiScale(choice) - g->GetDrawScale()) < tolerance)
+      return choice;
+  return -1;
 }
 
 void Orvalen3::ReportSaveFailure(const std::string& path, const WriteResult& result)

@@ -166,6 +166,8 @@ bool X11Window::Create(unsigned long parent)
   mPixelW = std::max(1, int(std::lround(mGraphics.Width() * scale)));
   mPixelH = std::max(1, int(std::lround(mGraphics.Height() * scale)));
   mShown.Show(mPixelW, mPixelH, scale);
+  mWindowW = mPixelW;
+  mWindowH = mPixelH;
   const int screen = DefaultScreen(d);
   XSetWindowAttributes wa{};
   wa.event_mask = kEventMask;
@@ -333,8 +335,19 @@ void X11Window::HandleEvent(const XEvent& e)
       const IRECT r(float(e.xexpose.x), float(e.xexpose.y), float(e.xexpose.x + e.xexpose.width),
                     float(e.xexpose.y + e.xexpose.height));
       mExposed = mExposed.Empty() ? r : mExposed.Union(r);
+      mBeyondDue = mBeyondDue || r.R > mPixelW || r.B > mPixelH;
       break;
     }
+    case ConfigureNotify:
+      // A host may size our window to its frame (Ardour's layout does, and lays out again whenever the
+      // window changes, so it is left as the host made it): what lies beyond the editor is the host's.
+      if (e.xconfigure.width != mWindowW || e.xconfigure.height != mWindowH)
+      {
+        mWindowW = e.xconfigure.width;
+        mWindowH = e.xconfigure.height;
+        mBeyondDue = true;
+      }
+      break;
     case ButtonPress:
     {
       mEventTime = e.xbutton.time;
@@ -659,10 +672,23 @@ void X11Window::ConstrainSize(int& width, int& height) const
 void X11Window::SetSizeFromHost(int width, int height)
 {
   const EUIResizerMode mode = mGraphics.GetResizerMode();
+  // A frame kept larger than the size chosen leaves the editor at that size and scale, as a host that
+  // hears nothing of the editor's size would (the rest of the frame is the host's).
+  float shown = mGraphics.GetDrawScale();
+  if (mShown.FrameKeptLarger(width, height))
+  {
+    const ShownSizes::Shown& chosen = mShown.Chosen();
+    if (chosen.width == mPixelW && chosen.height == mPixelH && chosen.scale == shown)
+      return;
+    width = chosen.width;
+    height = chosen.height;
+    shown = chosen.scale;
+  }
   // A host's resize changes the size, never the scale; but a size it held before, handed back instead
   // of the one asked for, goes back to the scale it was shown at (reported as a scale first).
-  if (const float shown = mShown.ScaleForHostSize(width, height, mGraphics.GetDrawScale());
-      shown != mGraphics.GetDrawScale())
+  else
+    shown = mShown.ScaleForHostSize(width, height, shown);
+  if (shown != mGraphics.GetDrawScale())
   {
     mGraphics.SetResizerMode(EUIResizerMode::Scale);
     mGraphics.Resize(mGraphics.Width(), mGraphics.Height(), shown);
@@ -703,6 +729,8 @@ void X11Window::FollowEditorSize()
   if (w != mPixelW || h != mPixelH || Lost() || mGone)
     return;
   XResizeWindow(mDisplay, mWindow, unsigned(w), unsigned(h));
+  mWindowW = w;
+  mWindowH = h;
   if (mWindowSurface)
     cairo_xlib_surface_set_size(mWindowSurface, w, h);
   mGraphics.SetAllControlsDirty();
@@ -757,6 +785,34 @@ void X11Window::Blit(const IRECT& pixels)
   cairo_surface_flush(mWindowSurface);
 }
 
+void X11Window::ClearBeyondEditor()
+{
+  mBeyondDue = false;
+  if (Lost() || (mWindowW <= mPixelW && mWindowH <= mPixelH))
+    return;
+  // The window's background colour, as a host's frame without one of its own shows.
+  const IRECT right(float(mPixelW), 0.f, float(mWindowW), float(mWindowH));
+  const IRECT below(0.f, float(mPixelH), float(std::min(mPixelW, mWindowW)), float(mWindowH));
+  if (mGC)
+  {
+    XSetForeground(mDisplay, static_cast<GC>(mGC), BlackPixel(mDisplay, DefaultScreen(mDisplay)));
+    for (const IRECT& r : {right, below})
+      if (r.W() > 0.f && r.H() > 0.f)
+        XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), int(r.L), int(r.T), unsigned(r.W()),
+                       unsigned(r.H()));
+    return;
+  }
+  cairo_xlib_surface_set_size(mWindowSurface, std::max(mWindowW, mPixelW), std::max(mWindowH, mPixelH));
+  cairo_t* cr = cairo_create(mWindowSurface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const IRECT& r : {right, below})
+    if (r.W() > 0.f && r.H() > 0.f)
+      cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mWindowSurface);
+}
+
 void X11Window::Frame()
 {
   ProcessEvents();
@@ -768,6 +824,7 @@ void X11Window::Frame()
     mCheckFocus = true;
   UpdateKeyFocus();
   FollowEditorSize();
+  mShown.FramePassed();
   UpdateCursor();
   IRECT area;
   if (mGraphics.IsDirty(area))
@@ -783,6 +840,8 @@ void X11Window::Frame()
     Blit(mExposed);
     mExposed = IRECT();
   }
+  if (mBeyondDue)
+    ClearBeyondEditor();
   // A few times a second is soon enough for a dialog that is still coming up.
   if (++mFrames % 8 == 0)
     AdoptDialog();

@@ -40,7 +40,8 @@ public:
   // Events, the controls' idle work and a frame of the dirty areas.
   void Frame();
   // The host gave the window a new size (pixels): the editor takes it at its current scale, or at the
-  // scale it showed that size at before (a host that refused a rescale).
+  // scale it showed that size at before (a host that refused a rescale). A frame the host keeps larger
+  // than the size the editor chose leaves the editor at that size, at the frame's top-left.
   void SetSizeFromHost(int width, int height);
   // Clamps a size (pixels) to what the editor can take at its current scale.
   void ConstrainSize(int& width, int& height) const;
@@ -100,6 +101,8 @@ private:
   void FollowEditorSize();
   void UpdateCursor();
   void Blit(const IRECT& pixels);
+  // Fills what a host's frame sized our window to beyond the editor (the rest is the host's).
+  void ClearBeyondEditor();
 
   IGraphics& mGraphics;
   Display* mDisplay = nullptr;
@@ -118,6 +121,9 @@ private:
   cairo_surface_t* mWindowSurface = nullptr;
   ResizeRequestFunc mOnResize;
   int mPixelW = 0, mPixelH = 0;
+  // The X window's own size: a host may make it larger than the editor.
+  int mWindowW = 0, mWindowH = 0;
+  bool mBeyondDue = false;
   ShownSizes mShown;
   bool mGone = false;
   bool mLost = false;

@@ -249,6 +249,38 @@ TEST_F(EditorActionsTest, PluginMenuListsItsItemsInOrder)
   EXPECT_TRUE(scales.GetItem(2)->GetChecked());
 }
 
+// The submenu ticks the scale the editor shows, however it came there (a session restored at 300 %, a
+// Ctrl drag between the entries), and the editor's scale follows the choice.
+TEST_F(EditorActionsTest, FixedGuiScaleTicksTheScaleShown)
+{
+  struct Case
+  {
+    double scale;
+    int ticked; // -1: none
+  };
+  for (const Case c : {Case{3.0, 10}, Case{0.5, 0}, Case{1.25, 3}, Case{0.95, -1}, Case{1.0, 2}, Case{2.76, -1}})
+  {
+    SCOPED_TRACE(c.scale);
+    SetUI(kGUIScale, c.scale);
+    OpenEditor();
+    ASSERT_FLOAT_EQ(UI()->GetDrawScale(), float(c.scale));
+    const int item = PluginMenuIndexOf("Fixed GUI Scale>");
+    ASSERT_GE(item, 0);
+    const IPopupMenu& scales = *pluginMenu->GetMenu()->GetItem(item)->GetSubmenu();
+    ASSERT_EQ(scales.NItems(), 11);
+    for (int i = 0; i < scales.NItems(); ++i)
+      EXPECT_EQ(scales.GetItem(i)->GetChecked(), i == c.ticked) << scales.GetItem(i)->GetText();
+    CloseEditor();
+  }
+  // A choice is ticked once the editor shows it.
+  OpenEditor();
+  ChoosePluginMenu("Fixed GUI Scale>", 6); // "200%"
+  plug->OnIdleTick();
+  ASSERT_FLOAT_EQ(UI()->GetDrawScale(), 2.f);
+  const int item = PluginMenuIndexOf("Fixed GUI Scale>");
+  EXPECT_TRUE(pluginMenu->GetMenu()->GetItem(item)->GetSubmenu()->GetItem(6)->GetChecked());
+}
+
 TEST_F(EditorActionsTest, PluginMenuChoicesReachThePlugin)
 {
   OpenEditor();

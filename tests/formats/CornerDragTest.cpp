@@ -1,7 +1,7 @@
 // The editor's corner dragged as a host delivers the drag: a press on the corner, motion events with
 // the host's idle calls between them, a release. A plain drag sizes the editor and a Ctrl drag scales
-// it, from the press to the release, in the built VST2 and VST3 modules under their own Xvfb. A VST3
-// host that keeps the window as large as it opened leaves the editor as it was shown.
+// it, from the press to the release, in the built VST2 and VST3 modules under their own Xvfb. In a VST3
+// host that keeps its window as large as it opened, the editor still takes the size and scale chosen.
 
 #include <gtest/gtest.h>
 
@@ -200,6 +200,15 @@ public:
   }
 
   TestPlugFrame& Frame() { return mFrame; }
+  // The user sizes the host's window: the host asks the view what it takes and gives it that.
+  bool HostResize(int w, int h)
+  {
+    vst3::ViewRect r{0, 0, w, h};
+    if (!mView || mView->checkSizeConstraint(&r) != vst3::kResultTrue || mView->onSize(&r) != vst3::kResultOk)
+      return false;
+    mFrame.LayOutWindow(r.getWidth(), r.getHeight());
+    return true;
+  }
 
 private:
   const SharedModule& mModule;
@@ -255,14 +264,15 @@ DragResult ObserveOnce(EmbeddingHost& host, HostedEditor& e)
 
 // What the editor shows once it is still: a full repaint at a large scale takes a while, and the
 // resize the idle handler defers follows a frame later.
-DragResult Observe(EmbeddingHost& host, HostedEditor& e, const std::function<void()>& tick)
+// windowIsEditor: else the host may have sized the editor's window to its frame.
+DragResult Observe(EmbeddingHost& host, HostedEditor& e, const std::function<void()>& tick, bool windowIsEditor = true)
 {
   DragResult last = ObserveOnce(host, e);
   for (int round = 0; round < 40; ++round)
   {
     RunHostLoop(100, tick);
     const DragResult now = ObserveOnce(host, e);
-    if (now == last && now.windowW == now.reportedW && now.windowH == now.reportedH)
+    if (now == last && (!windowIsEditor || (now.windowW == now.reportedW && now.windowH == now.reportedH)))
       break;
     last = now;
   }
@@ -437,38 +447,101 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, CornerDrag,
                                          DragCase{Format::kVST3, 2, false, true, -150, 60}),
                          CaseName);
 
-// What the user does to an editor in a VST3 host that keeps the window at least as large as it first
-// showed (Ardour 7.3).
-enum class UserAct
+// What the user does to an editor in a VST3 host that keeps its window at least as large as it opened
+// (Ardour 7.3), step by step.
+struct UserStep
 {
-  kCtrlDragInward,
-  kFixedHalfScale,
-  kFixedHalfScaleThenReset,
-  kPlainDragInward,
-  kDoubleClick,
-  kCtrlDoubleClick,
-  kFixedScaleUp,        // a size the host grants
-  kFixedScaleUpThenHalf  // granted, then refused below the size it opened at
+  enum Kind
+  {
+    kPlainDrag,       // the corner, by (x, y) pixels
+    kCtrlDrag,
+    kMenu,            // a plug-in menu entry, by its keys from the menu's last item
+    kDoubleClick,     // on the corner: "Reset GUI size"
+    kCtrlDoubleClick, // "Reset GUI scale"
+    kHostFrame,       // the user sizes the host's window: its frame becomes (x, y)
+    kReopen,          // the editor closes and opens again, in a window of the size it opens at
+    kReopenInFrame    // and the host gives it at once the frame (x, y) its window kept from before
+  } kind;
+  int x = 0, y = 0;
+  std::vector<KeySym> keys = {};
 };
+
+const UserStep kFixedHalf{UserStep::kMenu, 0, 0, {XK_Right}};
+const UserStep kFixedUp{UserStep::kMenu, 0, 0, {XK_Right, XK_Down, XK_Down, XK_Down, XK_Down}}; // 150 %
+const UserStep kResetScale{UserStep::kMenu, 0, 0, {XK_Up, XK_Up}};
+const UserStep kResetSize{UserStep::kMenu, 0, 0, {XK_Up, XK_Up, XK_Up}};
 
 struct RefusedCase
 {
-  TestPlugFrame::Shrink host;
-  UserAct act;
+  const char* name;
+  int startScale; // "GUI Scale" of the state the instance is made from
+  std::vector<UserStep> steps;
+  // What the editor then shows at its window's top-left, saves, and opens again at.
+  int guiW, guiH;
+  double scale;
+  double scaleTolerance = 0; // a Ctrl drag ends within a step of the pointer
 };
 
-std::string Describe(const RefusedCase& c)
-{
-  static const char* const acts[] = {"CtrlDragInward", "FixedHalfScale", "FixedHalfScaleThenReset",
-                                     "PlainDragInward", "DoubleClick", "CtrlDoubleClick", "FixedScaleUp",
-                                     "FixedScaleUpThenHalf"};
-  return std::string(c.host == TestPlugFrame::Shrink::kRefuseNow ? "AnswersAtOnce" : "AnswersAtItsNextTurn") +
-         acts[int(c.act)];
-}
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << Describe(c); }
-std::string RefusedCaseName(const testing::TestParamInfo<RefusedCase>& info) { return Describe(info.param); }
+const RefusedCase kRefusedCases[] = {
+  {"CtrlDragInward", 1, {{UserStep::kCtrlDrag, -40, -20}}, kBaseW, kBaseH, 0.947, 0.01},
+  {"FixedHalfScale", 1, {kFixedHalf}, kBaseW, kBaseH, 0.5},
+  {"FixedHalfScaleThenReset", 1, {kFixedHalf, kResetScale}, kBaseW, kBaseH, 1.0},
+  {"DoubleClick", 1, {{UserStep::kDoubleClick}}, kBaseW, kBaseH, 1.0},
+  {"CtrlDoubleClick", 1, {{UserStep::kCtrlDoubleClick}}, kBaseW, kBaseH, 1.0},
+  {"FixedScaleUp", 1, {kFixedUp}, kBaseW, kBaseH, 1.5},
+  {"FixedScaleUpThenHalf", 1, {kFixedUp, kFixedHalf}, kBaseW, kBaseH, 0.5},
+  {"ThreeTimesThenResetScale", 3, {kResetScale}, kBaseW, kBaseH, 1.0},
+  {"ThreeTimesThenCtrlDoubleClick", 3, {{UserStep::kCtrlDoubleClick}}, kBaseW, kBaseH, 1.0},
+  {"ThreeTimesThenFixedHalf", 3, {kFixedHalf}, kBaseW, kBaseH, 0.5},
+  // The host's window keeps its size from before: the editor opens at its own.
+  {"ThreeTimesResetScaleThenReopenInTheOldFrame",
+   3,
+   {kResetScale, {UserStep::kReopenInFrame, 3 * kBaseW, 3 * kBaseH}},
+   kBaseW,
+   kBaseH,
+   1.0},
+  {"PlainDragOutReopenThenIn",
+   1,
+   {{UserStep::kPlainDrag, 200, 100}, {UserStep::kReopen}, {UserStep::kPlainDrag, -150, -80}},
+   874,
+   458,
+   1.0},
+  // "Reset GUI size" at another scale gives the default size at that scale, and "Reset GUI scale" after
+  // it the default size at 1.
+  {"ResetSizeAtAnotherScale",
+   1,
+   {{UserStep::kCtrlDrag, -40, -20}, {UserStep::kPlainDrag, 120, 60}, kResetSize},
+   kBaseW,
+   kBaseH,
+   0.947,
+   0.01},
+  {"ResetSizeThenScale",
+   1,
+   {{UserStep::kCtrlDrag, -40, -20}, {UserStep::kPlainDrag, 120, 60}, {UserStep::kDoubleClick},
+    {UserStep::kCtrlDoubleClick}},
+   kBaseW,
+   kBaseH,
+   1.0},
+  {"FixedScaleUpDragOutThenResetSize",
+   1,
+   {kFixedUp, {UserStep::kPlainDrag, 90, 60}, {UserStep::kReopen}, kResetSize},
+   kBaseW,
+   kBaseH,
+   1.5},
+  // A frame the host grows is the editor's.
+  {"FixedHalfScaleThenHostGrowsItsFrame", 1, {kFixedHalf, {UserStep::kHostFrame, 900, 480}}, 1800, 960, 0.5},
+};
 
-class RefusedShrink : public testing::TestWithParam<RefusedCase>
+using RefusedParam = std::tuple<TestPlugFrame::Shrink, RefusedCase>;
+
+std::string RefusedCaseName(const testing::TestParamInfo<RefusedParam>& info)
+{
+  return std::string(std::get<0>(info.param) == TestPlugFrame::Shrink::kRefuseNow ? "AnswersAtOnce"
+                                                                                   : "AnswersAtItsNextTurn") +
+         std::get<1>(info.param).name;
+}
+
+class RefusedShrink : public testing::TestWithParam<RefusedParam>
 {
 protected:
   void SetUp() override
@@ -476,7 +549,7 @@ protected:
     if (!mServer.Started())
       GTEST_SKIP() << "no X server can be started here (Xvfb is missing): the editor window is not tested";
     setenv("DISPLAY", mServer.Name().c_str(), 1);
-    mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 2000, 1200);
+    mHost = std::make_unique<EmbeddingHost>(mServer.Name(), 2560, 1400);
     ASSERT_TRUE(mHost->IsOpen());
     ASSERT_TRUE(mVST3.IsOpen()) << mVST3.Error();
     mEditor = std::make_unique<VST3Editor>(mVST3);
@@ -484,14 +557,43 @@ protected:
   }
   void TearDown() override { mEditor.reset(); }
 
+  TestPlugFrame::Shrink Host() const { return std::get<0>(GetParam()); }
+  const RefusedCase& Case() const { return std::get<1>(GetParam()); }
+
   void Run(int ms) { RunHostLoop(ms, [this] { mEditor->Tick(); }); }
   void Away()
   {
-    mHost->MoveTo(1900, 1100);
+    mHost->MoveTo(2550, 1390);
     Run(100);
   }
-  // What the host's window shows where the editor first opened.
-  std::vector<uint32_t> Picture() { return mHost->Grab(mHost->Top(), 0, 0, kBaseW, kBaseH); }
+  // Opens the editor in a host window of the size it reports, or of a size the window kept from before
+  // (given at once), which the host never shrinks; a host that lays out sizes the editor's window too.
+  void OpenEditor(int frameW = 0, int frameH = 0)
+  {
+    ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
+    int w = 0, h = 0;
+    ASSERT_TRUE(mEditor->Size(w, h));
+    mEditor->Frame().KeepAtLeast(Host(), std::max(w, frameW), std::max(h, frameH));
+    mEditor->Frame().sizeWindow = [this](int width, int height) {
+      const auto kids = mHost->Children();
+      if (!kids.empty())
+        XResizeWindow(mHost->Dpy(), kids.back(), unsigned(width), unsigned(height));
+      XSync(mHost->Dpy(), False);
+    };
+    if (frameW > 0)
+      ASSERT_TRUE(mEditor->HostResize(frameW, frameH));
+    Run(150);
+    Away();
+  }
+  // The editor's corner (its window may be larger: a host's frame).
+  void Corner(int& x, int& y)
+  {
+    int w = 0, h = 0;
+    ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
+    ASSERT_TRUE(mEditor->Size(w, h));
+    x += w - 4;
+    y += h - 4;
+  }
   void Click(int x, int y, bool twice = false)
   {
     mHost->MoveTo(x, y);
@@ -512,26 +614,28 @@ protected:
     mHost->Key(sym, false);
     Run(80);
   }
-  // The plug-in menu, by its keys from its last item.
-  void ChooseFromPluginMenu(std::initializer_list<KeySym> keys)
+  void ChooseFromPluginMenu(const std::vector<KeySym>& keys)
   {
-    Click(24, 28);
+    // The menu button, where the editor's scale puts it.
+    const double s = StateValue(mEditor->State(), "GUI Scale");
+    Click(int(24 * s), int(28 * s));
     Type(XK_End);
     for (const KeySym k : keys)
       Type(k);
     Type(XK_Return);
     Run(200);
   }
-  void DragCornerInward()
+  void DragCorner(int dx, int dy)
   {
-    const int x0 = kBaseW - 4, y0 = kBaseH - 4;
+    int x0 = 0, y0 = 0;
+    Corner(x0, y0);
     mHost->MoveTo(x0, y0);
     Run(50);
     mHost->Button(true);
     Run(50);
     for (int i = 1; i <= 4; ++i)
     {
-      mHost->MoveTo(x0 - 40 * i / 4, y0 - 20 * i / 4);
+      mHost->MoveTo(x0 + dx * i / 4, y0 + dy * i / 4);
       Run(50);
     }
     mHost->Button(false);
@@ -543,29 +647,46 @@ protected:
     act();
     mHost->Modifier(XK_Control_L, false);
   }
-  void Act(UserAct act)
+  void Do(const UserStep& step)
   {
-    const auto fixedHalf = [this] { ChooseFromPluginMenu({XK_Right}); };
-    const auto fixedUp = [this] { ChooseFromPluginMenu({XK_Right, XK_Down, XK_Down, XK_Down, XK_Down}); }; // 150%
-    switch (act)
+    int x = 0, y = 0;
+    switch (step.kind)
     {
-    case UserAct::kCtrlDragInward: WithCtrl([this] { DragCornerInward(); }); break;
-    case UserAct::kFixedHalfScale: fixedHalf(); break;
-    case UserAct::kFixedHalfScaleThenReset:
-      fixedHalf();
-      Away();
-      ChooseFromPluginMenu({XK_Up, XK_Up});
+    case UserStep::kPlainDrag: DragCorner(step.x, step.y); break;
+    case UserStep::kCtrlDrag: WithCtrl([&] { DragCorner(step.x, step.y); }); break;
+    case UserStep::kMenu: ChooseFromPluginMenu(step.keys); break;
+    case UserStep::kDoubleClick:
+      Corner(x, y);
+      Click(x, y, true);
       break;
-    case UserAct::kPlainDragInward: DragCornerInward(); break;
-    case UserAct::kDoubleClick: Click(kBaseW - 4, kBaseH - 4, true); break;
-    case UserAct::kCtrlDoubleClick: WithCtrl([this] { Click(kBaseW - 4, kBaseH - 4, true); }); break;
-    case UserAct::kFixedScaleUp: fixedUp(); break;
-    case UserAct::kFixedScaleUpThenHalf:
-      fixedUp();
-      Away();
-      fixedHalf();
+    case UserStep::kCtrlDoubleClick:
+      Corner(x, y);
+      WithCtrl([&] { Click(x, y, true); });
+      break;
+    case UserStep::kHostFrame: ASSERT_TRUE(mEditor->HostResize(step.x, step.y)); break;
+    case UserStep::kReopen:
+      mEditor->Close();
+      OpenEditor();
+      break;
+    case UserStep::kReopenInFrame:
+      mEditor->Close();
+      OpenEditor(step.x, step.y);
       break;
     }
+    Away();
+  }
+  std::vector<uint32_t> Picture(int w, int h) { return mHost->Grab(mHost->Top(), 0, 0, w, h); }
+  // The colours right of and below the editor, where it first opened: one, the host's (or the editor
+  // window's plain fill where the host sized that window to its frame), never an old picture.
+  size_t ColoursBeyond(int w, int h)
+  {
+    const std::vector<uint32_t> all = mHost->Grab(mHost->Top(), 0, 0, kBaseW, kBaseH);
+    std::vector<uint32_t> beyond;
+    for (int j = 0; j < kBaseH; ++j)
+      for (int i = 0; i < kBaseW; ++i)
+        if (i >= w || j >= h)
+          beyond.push_back(all[size_t(j * kBaseW + i)] & 0xFFFFFF);
+    return beyond.empty() ? 1 : DistinctColours(beyond);
   }
 
   XvfbServer mServer;
@@ -575,61 +696,75 @@ protected:
   std::unique_ptr<VST3Editor> mEditor;
 };
 
-// Asked to shrink, the host keeps the window as large as it opened: the editor stays as it was shown,
-// and the settings a session saves describe the window and what it shows, also when it opens again. A
-// larger scale the host grants is shown.
-TEST_P(RefusedShrink, EditorStaysAsShownAndItsSettingsSayWhatIsShown)
+// The host keeps its window as large as it opened, yet the editor takes the size and scale the user
+// chose, drawn whole at the window's top-left with the rest left to the host; the settings a session
+// saves say what is shown, and the editor opens again at that size.
+TEST_P(RefusedShrink, EditorTakesTheSizeAndScaleChosen)
 {
-  ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
-  Run(150);
+  const RefusedCase& c = Case();
+  if (c.startScale != 1)
+  {
+    const std::string state = WithGuiScale(mEditor->State(), c.startScale);
+    ASSERT_EQ(StateValue(state, "GUI Scale"), c.startScale);
+    ASSERT_TRUE(mEditor->Restore(state));
+  }
+  OpenEditor();
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
-  ASSERT_EQ(std::tie(x, y, w, h), std::make_tuple(0, 0, kBaseW, kBaseH));
-  mEditor->Frame().KeepAtLeast(GetParam().host, kBaseW, kBaseH);
-  Away();
-  const std::vector<uint32_t> before = Picture();
-  ASSERT_EQ(before.size(), size_t(kBaseW * kBaseH));
+  ASSERT_EQ(std::tie(x, y, w, h), std::make_tuple(0, 0, kBaseW * c.startScale, kBaseH * c.startScale));
+  for (const UserStep& step : c.steps)
+  {
+    Do(step);
+    if (HasFatalFailure())
+      return;
+  }
 
-  Act(GetParam().act);
-  Away();
   const auto tick = [this] { mEditor->Tick(); };
-  DragResult shown = Observe(*mHost, *mEditor, tick);
-  const bool grown = GetParam().act == UserAct::kFixedScaleUp;
+  DragResult shown = Observe(*mHost, *mEditor, tick, false);
+  EXPECT_NEAR(shown.guiScale, c.scale, c.scaleTolerance + 1e-9);
   DragResult expected;
-  expected.guiScale = grown ? 1.5 : 1.0;
-  expected.windowW = expected.reportedW = int(std::lround(kBaseW * expected.guiScale));
-  expected.windowH = expected.reportedH = int(std::lround(kBaseH * expected.guiScale));
-  expected.guiWidth = kBaseW;
-  expected.guiHeight = kBaseH;
+  expected.guiScale = shown.guiScale;
+  expected.guiWidth = c.guiW;
+  expected.guiHeight = c.guiH;
+  expected.windowW = expected.reportedW = int(std::lround(c.guiW * shown.guiScale));
+  expected.windowH = expected.reportedH = int(std::lround(c.guiH * shown.guiScale));
+  // A host that sized the editor's window to its frame keeps it so: the editor draws at its top-left.
+  const TestPlugFrame& frame = mEditor->Frame();
+  if (frame.windowW > 0)
+  {
+    expected.windowW = frame.windowW;
+    expected.windowH = frame.windowH;
+  }
   // Whatever the editor asked for on the way.
   expected.askedW = shown.askedW;
   expected.askedH = shown.askedH;
   EXPECT_EQ(shown, expected);
-  // The whole window shows the editor as it first did (no smaller content, no empty border).
-  if (!grown)
-    EXPECT_LT(CountDifferent(Picture(), before), 50);
+  ASSERT_TRUE(EditorGeometry(*mHost, x, y, w, h));
+  EXPECT_EQ(std::tie(x, y), std::make_tuple(0, 0));
+  EXPECT_EQ(ColoursBeyond(expected.reportedW, expected.reportedH), 1u);
+  const int pw = std::min(expected.reportedW, 2560), ph = std::min(expected.reportedH, 1400);
+  const std::vector<uint32_t> picture = Picture(pw, ph);
+  SaveShot(std::string(RefusedCaseName({GetParam(), 0})) + "-shown", picture, pw, ph);
 
   mEditor->Close();
-  ASSERT_TRUE(mEditor->Open(mHost->ParentHandle()));
-  Away();
+  OpenEditor();
   shown = Observe(*mHost, *mEditor, tick);
+  // A new host window opens at the editor's size.
+  expected.windowW = expected.reportedW;
+  expected.windowH = expected.reportedH;
   expected.askedW = shown.askedW;
   expected.askedH = shown.askedH;
   EXPECT_EQ(shown, expected) << "opened again";
-  if (!grown)
-    EXPECT_LT(CountDifferent(Picture(), before), 50) << "opened again";
+  // Drawn whole: as a fresh opening at that size draws it (a gradient redrawn in part may differ by a
+  // step of a channel).
+  const std::vector<uint32_t> reopened = Picture(pw, ph);
+  SaveShot(std::string(RefusedCaseName({GetParam(), 0})) + "-reopened", reopened, pw, ph);
+  EXPECT_LT(CountDifferent(reopened, picture, 2), 50) << "opened again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  VST3, RefusedShrink,
-  testing::ValuesIn([] {
-    std::vector<RefusedCase> cases;
-    for (const auto host : {TestPlugFrame::Shrink::kRefuseNow, TestPlugFrame::Shrink::kRefuseLater})
-      for (const auto act : {UserAct::kCtrlDragInward, UserAct::kFixedHalfScale, UserAct::kFixedHalfScaleThenReset,
-                             UserAct::kPlainDragInward, UserAct::kDoubleClick, UserAct::kCtrlDoubleClick,
-                             UserAct::kFixedScaleUp, UserAct::kFixedScaleUpThenHalf})
-        cases.push_back({host, act});
-    return cases;
-  }()),
-  RefusedCaseName);
+INSTANTIATE_TEST_SUITE_P(VST3, RefusedShrink,
+                         testing::Combine(testing::Values(TestPlugFrame::Shrink::kRefuseNow,
+                                                          TestPlugFrame::Shrink::kRefuseLater),
+                                          testing::ValuesIn(kRefusedCases)),
+                         RefusedCaseName);
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -105,7 +106,8 @@ public:
     kRefuseNow,
     // Ardour 7.3: onSize with the size asked for; at its next turn its toolkit's layout hands the view
     // first the size the window still has, then the size the window takes (the one asked for, never
-    // below the floor), each when the view has another. So a size it grants comes back twice.
+    // below the floor), each when the view has another, and sizes the view's window to it (sizeWindow).
+    // So a size it grants comes back twice.
     kRefuseLater
   };
   void KeepAtLeast(Shrink mode, int width, int height)
@@ -114,6 +116,17 @@ public:
     floorW = width;
     floorH = height;
     mWindow = vst3::ViewRect{0, 0, width, height};
+    windowW = windowH = 0;
+  }
+  // The host's layout gives the view's window the frame's size (the Ardour-like host only).
+  void LayOutWindow(int width, int height)
+  {
+    if (shrink != Shrink::kRefuseLater)
+      return;
+    windowW = width;
+    windowH = height;
+    if (sizeWindow)
+      sizeWindow(width, height);
   }
 
   vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override
@@ -153,6 +166,7 @@ public:
         if (size.getWidth() != now.getWidth() || size.getHeight() != now.getHeight())
           view->onSize(&size);
       }
+      LayOutWindow(mWindow.getWidth(), mWindow.getHeight());
     }
     loop.Turn();
   }
@@ -160,6 +174,9 @@ public:
   void Forget() { mLaidOut = nullptr; }
 
   TestRunLoop loop;
+  // Sizes the view's X window, as a host's layout may; the size it gave last (0: none since KeepAtLeast).
+  std::function<void(int width, int height)> sizeWindow;
+  int windowW = 0, windowH = 0;
   std::vector<vst3::ViewRect> resizes;
   Shrink shrink = Shrink::kGrant;
   int floorW = 0, floorH = 0;

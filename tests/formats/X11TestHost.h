@@ -246,12 +246,18 @@ inline void EmbeddingHost::Click(int x, int y, const std::function<void()>& tick
   RunHostLoop(120, tick);
 }
 
-// How many pixels of two equal-sized grabs differ.
-inline int CountDifferent(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+// How many pixels of two equal-sized grabs differ, by more than tolerance in a channel.
+inline int CountDifferent(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance = 0)
 {
+  const auto differ = [tolerance](uint32_t p, uint32_t q) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance)
+        return true;
+    return false;
+  };
   int n = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    n += a[i] != b[i];
+    n += differ(a[i], b[i]);
   return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
