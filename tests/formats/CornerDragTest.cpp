@@ -516,6 +516,13 @@ protected:
   void ChooseFromPluginMenu(std::initializer_list<KeySym> keys)
   {
     Click(24, 28);
+    // Keys typed before the menu holds the keyboard would go to the host.
+    RunHostLoopUntil([this] {
+      Window focus = None;
+      int revert = 0;
+      XGetInputFocus(mHost->Dpy(), &focus, &revert);
+      return focus != None && focus == mHost->LastChild();
+    }, [this] { mEditor->Tick(); });
     Type(XK_End);
     for (const KeySym k : keys)
       Type(k);

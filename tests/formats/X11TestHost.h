@@ -236,6 +236,24 @@ inline void RunHostLoop(int ms, const std::function<void()>& tick, int frameMs =
   }
 }
 
+// Runs the host's loop until done holds, for at most the given time (generous: a busy machine may take
+// seconds over what an idle one does in a frame); whether it came.
+inline bool RunHostLoopUntil(const std::function<bool()>& done, const std::function<void()>& tick, int ms = 20000,
+                             int frameMs = 16)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;)
+  {
+    if (tick)
+      tick();
+    if (done())
+      return true;
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+  }
+}
+
 inline void EmbeddingHost::Click(int x, int y, const std::function<void()>& tick)
 {
   MoveTo(x, y);

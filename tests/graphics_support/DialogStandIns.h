@@ -1,6 +1,8 @@
 #pragma once
 // Stand-ins for the desktop's programs: small scripts named zenity and xdg-open in a folder of their own,
 // which note their arguments and answer as the test says. No real dialog or browser runs.
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,6 +79,14 @@ public:
     return lines;
   }
   void Remove(const std::string& program) { std::filesystem::remove(mDir / program); }
+  // Whether the last dialog started has written its arguments (and its process id after them).
+  bool Started() const { return !ReadWholeFile(mDir / "pid").empty(); }
+  // Whether the last dialog started is over and reaped by its parent: its process is gone.
+  bool Gone() const
+  {
+    const std::string pid = ReadWholeFile(mDir / "pid");
+    return !pid.empty() && ::kill(std::stoi(pid), 0) != 0 && errno == ESRCH;
+  }
 
 private:
   void Script(const std::string& name, const std::string& body)
