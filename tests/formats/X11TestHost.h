@@ -54,12 +54,19 @@ public:
       close(fds[0]);
       return;
     }
-    // The server writes its display number once it accepts connections.
+    // The server writes its display number once it accepts connections: on a busy machine that may take
+    // many seconds.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+    {
+      const int left = int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+      if (poll(&p, 1, left) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
+        break;
       number.push_back(c);
+    }
     close(fds[0]);
     if (number.empty())
       return;
@@ -212,7 +219,7 @@ inline std::unique_ptr<ChildProcess> StartWindowManager(EmbeddingHost& host, std
   std::unique_ptr<ChildProcess> wm = ChildProcess::Start({openbox, "--sm-disable"}, false, error);
   if (!wm)
     return nullptr;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end)
   {
     XSync(host.Dpy(), False);

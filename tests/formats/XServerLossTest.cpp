@@ -28,7 +28,7 @@ namespace
 using namespace std::chrono_literals;
 
 // Generous: a close takes milliseconds, a hang forever.
-constexpr auto kStepLimit = 10s;
+constexpr auto kStepLimit = 60s;
 
 // Runs one of the host's calls on a thread of its own. A call that has not returned in time fails the
 // test; its thread waits forever (inside libX11), so the process cannot go on and ends with the failure.

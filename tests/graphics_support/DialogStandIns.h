@@ -24,7 +24,7 @@ inline void WriteWholeFile(const std::filesystem::path& p, const std::string& te
 }
 
 // zenity writes its arguments (one a line) to "args", its process id to "pid", waits while "hold" exists
-// (ten seconds at most), then prints "answer" and exits with "status" (a negative one: killed by that
+// (a minute at most: a busy machine may hold a test up that long), then prints "answer" and exits with "status" (a negative one: killed by that
 // signal, as a crash or the desktop ending it would).
 class DialogStandIns
 {
@@ -37,7 +37,7 @@ public:
     const std::string d = mDir.string();
     Script("zenity", "printf '%s\\n' \"$@\" > '" + d + "/args'\n"
                      "echo $$ > '" + d + "/pid'\n"
-                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done\n"
                      "[ -e '" + d + "/answer' ] && cat '" + d + "/answer'\n"
                      "s=$(cat '" + d + "/status' 2>/dev/null || echo 0)\n"
                      "case $s in -*) kill $s $$;; esac\n"

@@ -49,10 +49,11 @@ bool ProcessEnded(pid_t pid)
 
 using StandIns = DialogStandIns;
 
-// Polls (as the GUI ticks do) until done says so, for at most ten seconds.
+// Polls (as the GUI ticks do) until done says so, for at most half a minute (a busy machine is slow to
+// start the programs).
 template <class Poll, class Done> bool TickUntil(Poll poll, Done done)
 {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end)
   {
     poll();

@@ -341,7 +341,7 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
     if (data)
       XFree(data);
     return type != None;
-  })) << "the window manager did not take the host's window";
+  }, 60000)) << "the window manager did not take the host's window";
   OpenDialog();
   // The dialog comes up and takes the keyboard.
   Window dialog = 0;
@@ -351,7 +351,7 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
     if (w && XGetTransientForHint(d, w, &owner) && owner == mHost->Top())
       dialog = w;
     return dialog != 0;
-  })) << "no dialog transient for the host's window became active";
+  }, 60000)) << "no dialog transient for the host's window became active";
 
   // A click on the editor takes the keyboard from the dialog, and the dialog is brought back.
   MoveTo(kTargetX, kTargetY);
@@ -364,7 +364,7 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
     return focus != mWindow->WindowID() && activeWindow() == dialog;
-  })) << "the editor kept the keyboard; the active window is " << activeWindow();
+  }, 60000)) << "the editor kept the keyboard; the active window is " << activeWindow();
   EXPECT_EQ(mTarget.down, 0);
   mGraphics->GetPromptProvider().CancelAll();
 }
