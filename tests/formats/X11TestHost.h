@@ -36,7 +36,10 @@ public:
     if (pipe(fds) != 0)
       return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x" + std::to_string(depth), "-nolisten", "tcp"};
+    // No autorepeat: a test held up by a busy machine between a key's press and its release would
+    // otherwise type that key again and again, as if the user held it down.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x" + std::to_string(depth),
+                                     "-nolisten", "tcp", "-r"};
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());
