@@ -438,6 +438,12 @@ protected:
       mOther = XCreateSimpleWindow(d, DefaultRootWindow(d), 1200, 800, 300, 200, 0, 0, 0);
       XMapWindow(d, mOther);
       XSync(d, False);
+      // Managed (and given the focus, as a new window is) before the test begins: a busy window manager
+      // that did so later would take the keys from the host's window in the middle of the test.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!HasProperty(d, mOther, "WM_STATE") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_TRUE(HasProperty(d, mOther, "WM_STATE")) << "the window manager did not take the other window";
     }
     Open(GetParam().format, GetParam().focus);
   }
