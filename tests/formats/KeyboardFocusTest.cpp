@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -450,23 +449,7 @@ protected:
     // The window manager has seen the host take the focus: a busy one that caught up only at the first
     // click would activate the host then, where the test means its focus untouched.
     if (mWM && !HasFatalFailure())
-      RunUntil([this] { return ActiveWindow() == mHost->Top(); });
-  }
-  Window ActiveWindow()
-  {
-    Display* d = mHost->Dpy();
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window w = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-        data && format == 32 && n == 1)
-      w = Window(*reinterpret_cast<const unsigned long*>(data));
-    if (data)
-      XFree(data);
-    return w;
+      RunUntil([this] { return ActiveWindow(mHost->Dpy()) == mHost->Top(); });
   }
 };
 

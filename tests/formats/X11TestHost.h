@@ -211,6 +211,24 @@ inline bool HasProperty(Display* d, Window w, const char* property)
   return type != None;
 }
 
+// The window a window manager calls active (_NET_ACTIVE_WINDOW on the root), 0 where none says.
+inline Window ActiveWindow(Display* d)
+{
+  XSync(d, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window w = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                         AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32 && n == 1)
+    w = Window(*reinterpret_cast<const unsigned long*>(data));
+  if (data)
+    XFree(data);
+  return w;
+}
+
 // openbox on the host's server, once it manages the host's window (framed, with its state property). Null
 // with error empty where openbox is not installed, with error set where it failed.
 inline std::unique_ptr<ChildProcess> StartWindowManager(EmbeddingHost& host, std::string& error)

@@ -312,22 +312,6 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
   const auto wm = ChildProcess::Start({openbox, "--sm-disable"}, false, error);
   ASSERT_NE(wm, nullptr) << error;
   Display* d = mHost->Dpy();
-  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-  const auto activeWindow = [&]() -> Window {
-    XSync(d, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window w = 0;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
-                           &data) == Success &&
-        data && format == 32 && n == 1)
-      w = Window(*reinterpret_cast<const unsigned long*>(data));
-    if (data)
-      XFree(data);
-    return w;
-  };
   OpenEditor("");
   // Managing: the host's window is put in a frame and gets its state.
   const Atom wmState = XInternAtom(d, "WM_STATE", False);
@@ -347,7 +331,7 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
   Window dialog = 0;
   ASSERT_TRUE(RunUntil([&] {
     Window owner = 0;
-    const Window w = activeWindow();
+    const Window w = ActiveWindow(d);
     if (w && XGetTransientForHint(d, w, &owner) && owner == mHost->Top())
       dialog = w;
     return dialog != 0;
@@ -363,8 +347,8 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
-    return focus != mWindow->WindowID() && activeWindow() == dialog;
-  }, 60000)) << "the editor kept the keyboard; the active window is " << activeWindow();
+    return focus != mWindow->WindowID() && ActiveWindow(d) == dialog;
+  }, 60000)) << "the editor kept the keyboard; the active window is " << ActiveWindow(d);
   EXPECT_EQ(mTarget.down, 0);
   mGraphics->GetPromptProvider().CancelAll();
 }
