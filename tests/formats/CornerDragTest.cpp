@@ -619,6 +619,13 @@ protected:
     // The menu button, where the editor's scale puts it.
     const double s = StateValue(mEditor->State(), "GUI Scale");
     Click(int(24 * s), int(28 * s));
+    // Keys typed before the menu holds the keyboard would go to the host.
+    RunHostLoopUntil([this] {
+      Window focus = None;
+      int revert = 0;
+      XGetInputFocus(mHost->Dpy(), &focus, &revert);
+      return focus != None && focus == mHost->LastChild();
+    }, [this] { mEditor->Tick(); });
     Type(XK_End);
     for (const KeySym k : keys)
       Type(k);

@@ -69,13 +69,14 @@ protected:
   bool OpenDialog(const std::function<void()>& tick)
   {
     Click(kCsvExportX, kCsvExportY, tick);
-    for (int i = 0; i < 100 && mBin.Args().empty(); ++i)
-      RunHostLoop(20, tick);
+    RunHostLoopUntil([this] { return mBin.Started(); }, tick);
     return !mBin.Args().empty() && mBin.Args()[0] == "--file-selection";
   }
   void CloseDialog(const std::function<void()>& tick)
   {
     mBin.Hold(false);
+    EXPECT_TRUE(RunHostLoopUntil([this] { return mBin.Gone(); }, tick)) << "the dialog did not end";
+    // Far enough from the refused clicks not to make a double click with them.
     RunHostLoop(600, tick);
   }
   // Clicks, the wheel over the pre-gain field, the plug-in menu's button, then keys from the host (Down,
@@ -159,13 +160,16 @@ TEST_F(EditorModalDialog, VST2EditorTakesNoInputWhileItsDialogIsOpen)
   EXPECT_EQ(e->getParameter(e, preGain), gain0) << "Match ML acted (or the wheel moved pre-gain)";
   EXPECT_EQ(e->getParameter(e, setup), 0.f);
   // The meters went on drawing the tone.
+  RunHostLoopUntil([&] { return CountDifferent(silent, Meters()) > 500; }, idle);
   EXPECT_GT(CountDifferent(silent, Meters()), 500);
 
   CloseDialog(idle);
   play(0.2);
   Click(kMatchMLX, kMatchMLY, idle);
+  RunHostLoopUntil([&] { return e->getParameter(e, preGain) != gain0; }, idle);
   EXPECT_NE(e->getParameter(e, preGain), gain0) << "Match ML does not act after the dialog closed";
   Click(kSetupX, kSetupY, idle);
+  RunHostLoopUntil([&] { return e->getParameter(e, setup) != 0.f; }, idle);
   EXPECT_EQ(e->getParameter(e, setup), 1.f);
   Dispatch(e, vst2::effEditClose);
   Dispatch(e, vst2::effClose);
@@ -208,12 +212,13 @@ TEST_F(EditorModalDialog, VST3ViewTakesNoInputWhileItsDialogIsOpen)
   // The host's automation still shows: the editor draws.
   const auto before = mHost->Grab(mHost->LastChild(), 0, 0, 832, 446);
   controller->setParamNormalized(setup, 1.0);
-  RunHostLoop(200, turn);
+  RunHostLoopUntil([&] { return CountDifferent(before, mHost->Grab(mHost->LastChild(), 0, 0, 832, 446)) > 5000; }, turn);
   EXPECT_GT(CountDifferent(before, mHost->Grab(mHost->LastChild(), 0, 0, 832, 446)), 5000);
   controller->setParamNormalized(setup, 0.0);
 
   CloseDialog(turn);
   Click(kSetupX, kSetupY, turn);
+  RunHostLoopUntil([&] { return controller->getParamNormalized(setup) != 0.0; }, turn);
   EXPECT_EQ(controller->getParamNormalized(setup), 1.0) << "a click does not act after the dialog closed";
   view->removed();
   view->release();
@@ -243,8 +248,7 @@ TEST_P(EditorDialogAnswer, TheChosenCsvExportIsWritten)
   RunHostLoop(150, tick);
   Click(kCsvExportX, kCsvExportY, tick);
   const std::filesystem::path written = chosen.string() + ".csv";
-  for (int i = 0; i < 250 && !std::filesystem::exists(written); ++i)
-    RunHostLoop(20, tick);
+  RunHostLoopUntil([&] { return std::filesystem::exists(written); }, tick);
   ASSERT_EQ(mBin.Args().at(0), "--file-selection");
   EXPECT_TRUE(std::filesystem::exists(written)) << "the export chosen in the dialog was not written";
   EXPECT_GT(std::filesystem::exists(written) ? std::filesystem::file_size(written) : 0u, 0u);

@@ -78,6 +78,19 @@ protected:
 
   // Clicks at a point of the top-level window, with the host's loop running in between.
   void Click(int x, int y, const std::function<void()>& tick) { mHost->Click(x, y, tick); }
+  // Both clicks sent at once: the server's times of the two presses decide, and a slow host loop between
+  // them could set them further apart than a double click's time.
+  void DoubleClick(int x, int y, const std::function<void()>& tick)
+  {
+    mHost->MoveTo(x, y);
+    RunHostLoop(60, tick);
+    for (int i = 0; i < 2; ++i)
+    {
+      mHost->Button(true);
+      mHost->Button(false);
+    }
+    RunHostLoop(150, tick);
+  }
   void Drag(int x0, int y0, int x1, int y1, const std::function<void()>& tick)
   {
     mHost->MoveTo(x0, y0);
@@ -144,6 +157,7 @@ TEST_F(EmbeddedEditor, VST2EditorOpensEmbeddedAndAnswersRealInput)
   EXPECT_EQ(w, 832);
   EXPECT_EQ(h, 446);
   // Something is drawn: the header alone has several colours.
+  RunHostLoopUntil([&] { return DistinctColours(mHost->Grab(editor, 0, 0, 832, 446)) > 8u; }, idle);
   EXPECT_GT(DistinctColours(mHost->Grab(editor, 0, 0, 832, 446)), 8u);
 
   const int setup = FindParam(e, "Setup"), preGain = FindParam(e, "PreGain");
@@ -151,6 +165,9 @@ TEST_F(EmbeddedEditor, VST2EditorOpensEmbeddedAndAnswersRealInput)
   ASSERT_GE(preGain, 0);
   const auto beforeSetup = mHost->Grab(editor, 0, 50, 832, 380);
   Click(kSetupX, kSetupY, idle);
+  RunHostLoopUntil([&] {
+    return e->getParameter(e, setup) != 0.f && CountDifferent(beforeSetup, mHost->Grab(editor, 0, 50, 832, 380)) > 5000;
+  }, idle);
   EXPECT_EQ(e->getParameter(e, setup), 1.f);
   SaveShot("vst2-editor-setup", mHost->Grab(editor, 0, 0, 832, 446), 832, 446);
   // The setup pages replace what the body showed.
@@ -158,6 +175,7 @@ TEST_F(EmbeddedEditor, VST2EditorOpensEmbeddedAndAnswersRealInput)
 
   const float gain0 = e->getParameter(e, preGain);
   Drag(kPreGainX, kPreGainY, kPreGainX, kPreGainY - 40, idle);
+  RunHostLoopUntil([&] { return e->getParameter(e, preGain) > gain0; }, idle);
   EXPECT_GT(e->getParameter(e, preGain), gain0);
 }
 
@@ -179,6 +197,13 @@ TEST_F(EmbeddedEditor, VST2CornerDragAsksTheHostToResize)
   const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
   RunHostLoop(150, idle);
   Drag(832 - 4, 446 - 4, 1000, 600, idle);
+  // The last size asked for, once the editor's window has taken it.
+  RunHostLoopUntil([&] {
+    const auto asked = VST2TestHost::Get().Calls(vst2::audioMasterSizeWindow);
+    int x = 0, y = 0, w = 0, h = 0;
+    return !asked.empty() && asked.back().index > 832 && mHost->Geometry(EditorChild(), x, y, w, h) &&
+           w == asked.back().index && h == asked.back().value;
+  }, idle);
   const auto calls = VST2TestHost::Get().Calls(vst2::audioMasterSizeWindow);
   ASSERT_FALSE(calls.empty());
   EXPECT_GT(calls.back().index, 832);
@@ -200,6 +225,10 @@ TEST_F(EmbeddedEditor, IntegratedReadoutShowsDigitsAfterATone)
   const auto noData = mHost->Grab(editor, kILValueL, kILValueT, kILValueW, kILValueH);
   PlayTone(e, idle);
   RunHostLoop(200, idle);
+  RunHostLoopUntil([&] {
+    const auto now = mHost->Grab(editor, kILValueL, kILValueT, kILValueW, kILValueH);
+    return DistinctColours(now) > 2u && CountDifferent(noData, now) > 60;
+  }, idle);
   const auto measured = mHost->Grab(editor, kILValueL, kILValueT, kILValueW, kILValueH);
   SaveShot("vst2-editor-after-tone", mHost->Grab(editor, 0, 0, 832, 446), 832, 446);
   // "---" became a number: more ink, in other places.
@@ -247,6 +276,7 @@ TEST_F(EmbeddedEditor, TwoInstancesKeepTheirOwnWindows)
   RunHostLoop(150, idle);
   const int setup = FindParam(a, "Setup");
   Click(kSetupX, 500 + kSetupY, idle);
+  RunHostLoopUntil([&] { return b->getParameter(b, setup) != 0.f; }, idle);
   EXPECT_EQ(b->getParameter(b, setup), 1.f);
   EXPECT_EQ(a->getParameter(a, setup), 0.f);
   // Closing one leaves the other drawing with its own fonts and pictures.
@@ -255,6 +285,9 @@ TEST_F(EmbeddedEditor, TwoInstancesKeepTheirOwnWindows)
   ASSERT_EQ(kids.size(), 1u);
   const auto before = second.Grab(kids[0], 0, 0, 832, 446);
   Click(kSetupX, 500 + kSetupY, idle);
+  RunHostLoopUntil([&] {
+    return b->getParameter(b, setup) == 0.f && CountDifferent(before, second.Grab(kids[0], 0, 0, 832, 446)) > 5000;
+  }, idle);
   EXPECT_EQ(b->getParameter(b, setup), 0.f);
   const auto after = second.Grab(kids[0], 0, 0, 832, 446);
   EXPECT_GT(CountDifferent(before, after), 5000);
@@ -424,12 +457,7 @@ TEST_F(EmbeddedEditorPictures, EscapeClosesMenusAndEntriesByWindowAndByHost)
   int w = 0, h = 0;
   const auto closed = GrabEditor(w, h);
   const auto opensMenu = [&] { Click(kMenuX, kMenuY, idle); };
-  const auto opensEntry = [&] {
-    Click(kPreGainX, kPreGainY, idle);
-    mHost->Button(true);
-    mHost->Button(false);
-    RunHostLoop(150, idle);
-  };
+  const auto opensEntry = [&] { DoubleClick(kPreGainX, kPreGainY, idle); };
   const auto escByWindow = [&] {
     mHost->Key(XK_Escape, true);
     mHost->Key(XK_Escape, false);
@@ -465,8 +493,10 @@ TEST_F(EmbeddedEditorPictures, EscapeClosesMenusAndEntriesByWindowAndByHost)
       open();
       mHost->MoveTo(2500, 1550);
       RunHostLoop(150, idle);
+      RunHostLoopUntil([&] { return CountUnlike(GrabEditor(w, h), closed) > 200; }, idle);
       EXPECT_GT(CountUnlike(GrabEditor(w, h), closed), 200) << "nothing opened";
       esc();
+      RunHostLoopUntil([&] { return CountUnlike(GrabEditor(w, h), closed) == 0; }, idle);
       EXPECT_EQ(CountUnlike(GrabEditor(w, h), closed), 0) << "still open after Esc";
     }
   // With nothing open the host keeps its keys.
@@ -484,17 +514,16 @@ TEST_F(EmbeddedEditorPictures, TextEntryTakesTheHostsKeys)
   ASSERT_EQ(Dispatch(e, vst2::effEditOpen, 0, 0, mHost->ParentHandle()), 1);
   const auto idle = [e] { Dispatch(e, vst2::effEditIdle); };
   RunHostLoop(150, idle);
-  Click(kPreGainX, kPreGainY, idle);
-  mHost->Button(true);
-  mHost->Button(false);
-  RunHostLoop(150, idle);
+  DoubleClick(kPreGainX, kPreGainY, idle);
   // The whole text is selected: typing replaces it.
   for (const char c : std::string("-6.5"))
     EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, c, 0), 1) << c;
   EXPECT_EQ(Dispatch(e, vst2::effEditKeyDown, 0, kVstKeyReturn), 1);
-  RunHostLoop(150, idle);
   char text[64] = {};
-  Dispatch(e, vst2::effGetParamDisplay, preGain, 0, text);
+  RunHostLoopUntil([&] {
+    Dispatch(e, vst2::effGetParamDisplay, preGain, 0, text);
+    return std::string(text) == "-6.5";
+  }, idle);
   EXPECT_STREQ(text, "-6.5");
 }
 
@@ -570,6 +599,7 @@ TEST_F(EmbeddedEditorVST3, ViewAttachesToX11AndRunsOnTheHostsRunLoop)
   EXPECT_EQ(view->onSize(&bigger), vst3::kResultOk);
   RunHostLoop(100, turn);
   int x = 0, y = 0, w = 0, h = 0;
+  RunHostLoopUntil([&] { return mHost->Geometry(EditorChild(), x, y, w, h) && w == 1000 && h == 600; }, turn);
   ASSERT_TRUE(mHost->Geometry(EditorChild(), x, y, w, h));
   EXPECT_EQ(w, 1000);
   EXPECT_EQ(h, 600);
@@ -579,13 +609,16 @@ TEST_F(EmbeddedEditorVST3, ViewAttachesToX11AndRunsOnTheHostsRunLoop)
 
   const int setup = FindParam3("Setup"), preGain = FindParam3("PreGain");
   Click(kSetupX, kSetupY, turn);
+  RunHostLoopUntil([&] { return mController->getParamNormalized(vst3::ParamID(setup)) != 0.0; }, turn);
   EXPECT_EQ(mController->getParamNormalized(vst3::ParamID(setup)), 1.0);
   const double gain0 = mController->getParamNormalized(vst3::ParamID(preGain));
   Drag(kPreGainX, kPreGainY, kPreGainX, kPreGainY - 40, turn);
+  RunHostLoopUntil([&] { return mController->getParamNormalized(vst3::ParamID(preGain)) > gain0; }, turn);
   EXPECT_GT(mController->getParamNormalized(vst3::ParamID(preGain)), gain0);
 
   // The corner's drag reaches the host's frame.
   Drag(1000 - 4, 600 - 4, 1100, 700, turn);
+  RunHostLoopUntil([&] { return !mFrame.resizes.empty() && mFrame.resizes.back().getWidth() > 1000; }, turn);
   ASSERT_FALSE(mFrame.resizes.empty());
   EXPECT_GT(mFrame.resizes.back().getWidth(), 1000);
 

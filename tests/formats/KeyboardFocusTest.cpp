@@ -214,7 +214,10 @@ protected:
     mCall = editor.call;
     mPreGainText = editor.preGainText;
     Run(200);
+    // Drawn: the pictures the tests compare with are of the whole editor.
+    RunUntil([this] { return Drawn(mEditor); });
   }
+  bool Drawn(Window editor) { return DistinctColours(mHost->Grab(editor, 0, 0, kEditorW, kEditorH)) > 8; }
 
   // An instance with its editor open in a window of the host's.
   void OpenEditor(Format format, Window parent, Editor& out)
@@ -322,6 +325,14 @@ protected:
       mTick();
     });
   }
+  // The host's loop until done holds (bounded by seconds); whether it came.
+  bool RunUntil(const std::function<bool()>& done)
+  {
+    return RunHostLoopUntil(done, [this] {
+      mKeys->Serve();
+      mTick();
+    });
+  }
   // The editor's top-left corner on the screen (a window manager's frame moves it).
   void Origin(int& x, int& y)
   {
@@ -349,15 +360,15 @@ protected:
     mHost->Button(false);
     Run(80);
   }
+  // Both clicks sent at once: the server's times of the two presses decide, and a slow host loop between
+  // them could set them further apart than a double click's time.
   void DoubleClick(int x, int y)
   {
     MoveTo(x, y);
     for (int i = 0; i < 2; ++i)
     {
       mHost->Button(true);
-      Run(20);
       mHost->Button(false);
-      Run(20);
     }
     Run(100);
   }
@@ -427,8 +438,18 @@ protected:
       mOther = XCreateSimpleWindow(d, DefaultRootWindow(d), 1200, 800, 300, 200, 0, 0, 0);
       XMapWindow(d, mOther);
       XSync(d, False);
+      // Managed (and given the focus, as a new window is) before the test begins: a busy window manager
+      // that did so later would take the keys from the host's window in the middle of the test.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!HasProperty(d, mOther, "WM_STATE") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_TRUE(HasProperty(d, mOther, "WM_STATE")) << "the window manager did not take the other window";
     }
     Open(GetParam().format, GetParam().focus);
+    // The window manager has seen the host take the focus: a busy one that caught up only at the first
+    // click would activate the host then, where the test means its focus untouched.
+    if (mWM && !HasFatalFailure())
+      RunUntil([this] { return ActiveWindow(mHost->Dpy()) == mHost->Top(); });
   }
 };
 
@@ -440,11 +461,13 @@ TEST_P(KeyboardFocusCases, KeysTheEditorDoesNotUseReachTheHost)
   Click(kReadoutX, kReadoutY);
   EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
   Type(XK_space);
+  RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
   EXPECT_EQ(mKeys->Count(XK_space), 1);
   // Several in a row, and with the pointer resting elsewhere in the editor.
   MoveTo(600, 300);
   Type(XK_space);
   Type(XK_space);
+  RunUntil([&] { return mKeys->Count(XK_space) >= 3; });
   EXPECT_EQ(mKeys->Count(XK_space), 3);
 }
 
@@ -458,6 +481,7 @@ TEST_P(KeyboardFocusCases, KeysAHostForwardsAreNotPassedBack)
   Click(kReadoutX, kReadoutY);
   for (const KeySym k : {XK_Control_L, XK_F7, XK_space})
     Type(k);
+  RunUntil([&] { return mKeys->Count(XK_Control_L) >= 1 && mKeys->Count(XK_F7) >= 1 && mKeys->Count(XK_space) >= 1; });
   Run(300);
   EXPECT_EQ(mKeys->Count(XK_Control_L), 1);
   EXPECT_EQ(mKeys->Count(XK_F7), 1);
@@ -468,8 +492,10 @@ TEST_P(KeyboardFocusCases, KeysAHostForwardsAreNotPassedBack)
   const auto closed = Picture();
   Click(kMenuX, kMenuY);
   MoveTo(kEditorW + 100, kEditorH + 100);
+  RunUntil([&] { return !LooksLike(closed); });
   EXPECT_FALSE(LooksLike(closed)) << "nothing opened";
   Type(XK_Escape);
+  RunUntil([&] { return LooksLike(closed); });
   EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
 }
 
@@ -484,14 +510,17 @@ TEST_P(KeyboardFocusCases, AKeyHeldFromTheHostIntoAMenuIsReleasedToTheHost)
   const auto closed = Picture();
   mHost->Key(XK_Control_L, true);
   Run(50);
+  RunUntil([&] { return mKeys->Count(XK_Control_L) >= 1; });
   ASSERT_EQ(mKeys->Count(XK_Control_L), 1);
   Click(kMenuX, kMenuY);
   MoveTo(kEditorW + 100, kEditorH + 100);
+  RunUntil([&] { return !LooksLike(closed) && mKeys->Focus() == mEditor; });
   ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
   ASSERT_EQ(mKeys->Focus(), mEditor);
   mHost->Key(XK_Control_L, false);
   Run(80);
   Type(XK_Escape);
+  RunUntil([&] { return LooksLike(closed) && mKeys->Released(XK_Control_L) >= mKeys->Count(XK_Control_L); });
   EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
   EXPECT_EQ(mKeys->Released(XK_Control_L), mKeys->Count(XK_Control_L));
   EXPECT_EQ(mKeys->Count(XK_Escape), 0);
@@ -530,9 +559,11 @@ TEST_P(KeyboardFocusCases, MenusAndEntriesHoldTheKeyboardUntilTheyClose)
       activate();
       open();
       settle();
+      RunUntil([&] { return !LooksLike(closed) && mKeys->Focus() == mEditor; });
       ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
       EXPECT_EQ(mKeys->Focus(), mEditor);
       Type(XK_Escape);
+      RunUntil([&] { return LooksLike(closed) && mKeys->HostHasFocus(); });
       EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
       EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
       EXPECT_EQ(mKeys->Count(XK_Escape), 0);
@@ -541,16 +572,19 @@ TEST_P(KeyboardFocusCases, MenusAndEntriesHoldTheKeyboardUntilTheyClose)
     activate();
     openEntry();
     settle();
+    RunUntil([&] { return !LooksLike(closed) && mKeys->Focus() == mEditor; });
     const std::string value = activation ? "-7.5" : "-3.5";
     for (const char c : value)
       Type(c == '-' ? XK_minus : c == '.' ? XK_period : XK_0 + KeySym(c - '0'));
     Type(XK_Return);
+    RunUntil([&] { return mPreGainText() == value && mKeys->HostHasFocus(); });
     EXPECT_EQ(mPreGainText(), value);
     EXPECT_EQ(mKeys->Count(XK_5) + mKeys->Count(XK_Return), 0);
     EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
   }
   MoveTo(kReadoutX, kReadoutY);
   Type(XK_space);
+  RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
   EXPECT_EQ(mKeys->Count(XK_space), 1);
 }
 
@@ -579,6 +613,7 @@ protected:
         e.tick();
     };
     Run(200);
+    RunUntil([this] { return Drawn(mTwo[0].window) && Drawn(mTwo[1].window); });
   }
   // Points the fixture's input at one of the two.
   void Use(const Editor& e)
@@ -591,10 +626,13 @@ protected:
   // came, to that menu, and on its Esc to the host.
   void ExpectKeysBackThroughTheFirst()
   {
+    RunUntil([&] { return mKeys->Focus() == mTwo[0].window; });
     EXPECT_EQ(mKeys->Focus(), mTwo[0].window);
     Type(XK_Escape);
+    RunUntil([&] { return mKeys->Focus() == mHost->Top(); });
     EXPECT_EQ(mKeys->Focus(), mHost->Top());
     Type(XK_space);
+    RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
     EXPECT_EQ(mKeys->Count(XK_space), 1);
     EXPECT_EQ(mKeys->Count(XK_Escape), 0);
   }
@@ -621,8 +659,12 @@ TEST_P(KeyboardFocusFormats, AForwardingHostGetsEveryRelease)
         mHost->Key(key, false);
         Run(50);
         expected.insert(expected.end(), {{key, true}, {key, false}});
+        RunUntil([&] { return mKeys->Events().size() >= expected.size(); });
         ASSERT_EQ(mKeys->Events(), expected) << XKeysymToString(key) << " held " << holdMs << " ms, press " << i + 1;
       }
+  // Nor does any come back late.
+  Run(300);
+  EXPECT_EQ(mKeys->Events(), expected);
 }
 
 // One editor, and a host that takes the focus back whenever its window loses it: the menu takes the
@@ -636,14 +678,17 @@ TEST_P(KeyboardFocusFormats, AMenuDoesNotFightAHostForTheKeyboard)
   const auto closed = Picture();
   Click(kMenuX, kMenuY);
   MoveTo(kEditorW + 100, kEditorH + 100);
+  RunUntil([&] { return !LooksLike(closed); });
   Run(1500);
   ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
   EXPECT_LE(mKeys->FocusIns(mEditor), 2) << "the editor and the host take the keyboard from each other";
   EXPECT_EQ(mKeys->Focus(), mHost->Top());
   // A click beside it closes the menu; the host's keys are its own.
   Click(kReadoutX, kReadoutY);
+  RunUntil([&] { return LooksLike(closed); });
   EXPECT_TRUE(LooksLike(closed)) << "still open";
   Type(XK_space);
+  RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
   EXPECT_EQ(mKeys->Count(XK_space), 1);
   EXPECT_EQ(mKeys->Focus(), mHost->Top());
 }
@@ -662,6 +707,10 @@ TEST_P(KeyboardFocusFormats, TwoMenusInOneWindowSettleAndHandTheKeysBack)
     Use(e);
     Click(kMenuX, kMenuY);
   }
+  RunUntil([&] {
+    return mKeys->FocusIns(mTwo[0].window) >= 1 && mKeys->FocusIns(mTwo[1].window) >= 1 &&
+           mKeys->Focus() == mTwo[1].window;
+  });
   Run(1500);
   EXPECT_EQ(mKeys->FocusIns(mTwo[0].window), 1) << "the editors take the keyboard from each other";
   EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 1) << "the editors take the keyboard from each other";
@@ -681,6 +730,7 @@ TEST_P(KeyboardFocusFormats, AClosedMenuGivesTheKeysToTheHostNotAnotherEditor)
     Use(e);
     Click(kMenuX, kMenuY);
   }
+  RunUntil([&] { return mKeys->Focus() == mTwo[1].window; });
   Run(300);
   ASSERT_EQ(mKeys->Focus(), mTwo[1].window);
   // The first menu closes under a click beside it; the keys stay with the second one's.
@@ -689,11 +739,13 @@ TEST_P(KeyboardFocusFormats, AClosedMenuGivesTheKeysToTheHostNotAnotherEditor)
   EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
   Use(mTwo[1]);
   Type(XK_Escape);
+  RunUntil([&] { return mKeys->Focus() == mHost->Top(); });
   EXPECT_EQ(mKeys->Focus(), mHost->Top());
   Run(500);
   EXPECT_EQ(mKeys->Focus(), mHost->Top());
   MoveTo(kReadoutX, kReadoutY);
   Type(XK_space);
+  RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
   EXPECT_EQ(mKeys->Count(XK_space), 1);
 }
 
@@ -706,17 +758,21 @@ TEST_P(KeyboardFocusFormats, AnotherEditorsEntryKeepsTheKeys)
   ASSERT_FALSE(HasFatalFailure());
   Use(mTwo[0]);
   Click(kMenuX, kMenuY);
+  RunUntil([&] { return mKeys->Focus() == mTwo[0].window; });
   ASSERT_EQ(mKeys->Focus(), mTwo[0].window);
   Run(2500);
   Use(mTwo[1]);
   DoubleClick(kPreGainX, kPreGainY);
   Run(200);
+  // Counted from the entry's own focus on.
+  RunUntil([&] { return mKeys->Focus() == mTwo[1].window; });
   mKeys->WatchFocus(mTwo[1].window);
   Run(500);
   EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
   EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 0) << "the editors take the keyboard from each other";
   for (const KeySym k : {XK_minus, XK_5, XK_Return})
     Type(k);
+  RunUntil([&] { return mTwo[1].preGainText() == "-5.0"; });
   EXPECT_EQ(mTwo[1].preGainText(), "-5.0");
   EXPECT_EQ(mTwo[0].preGainText(), "0.0");
   ExpectKeysBackThroughTheFirst();
@@ -784,14 +840,17 @@ TEST_F(KeyboardFocus, MenuHasTheKeysAgainAfterAnotherApplication)
   const auto closed = Picture();
   Click(kMenuX, kMenuY);
   MoveTo(kEditorW + 100, kEditorH + 100);
+  RunUntil([&] { return !LooksLike(closed) && mKeys->Focus() == mEditor; });
   ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
   XSetInputFocus(d, other, RevertToParent, CurrentTime);
   Run(2500);
   EXPECT_EQ(mKeys->Focus(), other);
   mKeys->TakeFocus();
   Run(200);
+  RunUntil([&] { return mKeys->Focus() == mEditor; });
   EXPECT_EQ(mKeys->Focus(), mEditor);
   Type(XK_Escape);
+  RunUntil([&] { return LooksLike(closed) && mKeys->HostHasFocus(); });
   EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
   EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
   XDestroyWindow(d, other);

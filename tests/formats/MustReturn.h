@@ -13,7 +13,7 @@
 #include <thread>
 
 // Generous: a close takes milliseconds, a hang forever.
-constexpr std::chrono::seconds kStepLimit{10};
+constexpr std::chrono::seconds kStepLimit{60};
 
 inline void MustReturn(const std::string& what, const std::function<void()>& call)
 {

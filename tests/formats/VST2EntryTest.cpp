@@ -385,10 +385,14 @@ TEST_F(VST2Entry, OutputParametersReachTheHostWithoutIdleCalls)
   e->setParameter(e, FindParam(e, "WriteAutomationData"), 1.f);
   VST2TestHost::Get().Reset();
   Feed(e, 48000.0, 48000, -20.0);
-  ASSERT_TRUE(AutomatedWithin(kOutIL, std::chrono::seconds(5)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the publication after the last block
-  // -144..144 LU; a -20 dBFS stereo sine, unweighted ("WFilter Mode" is off by default): -20.6.
-  EXPECT_NEAR(-144.0 + 288.0 * e->getParameter(e, kOutIL), -20.6, 0.15);
+  ASSERT_TRUE(AutomatedWithin(kOutIL, std::chrono::seconds(20)));
+  // -144..144 LU; a -20 dBFS stereo sine, unweighted ("WFilter Mode" is off by default): -20.6, once the
+  // publication after the last block has come.
+  const auto integrated = [&] { return -144.0 + 288.0 * e->getParameter(e, kOutIL); };
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::abs(integrated() + 20.6) > 0.15 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NEAR(integrated(), -20.6, 0.15);
 }
 
 // The kit's timer prepares log storage whether or not the host sends idle calls: the live log

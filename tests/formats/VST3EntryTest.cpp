@@ -456,7 +456,7 @@ TEST_F(VST3Entry, OutputParametersGoBackWithProcessedBlocks)
     blocks.Process(inst.processor);
   // The kit's timer publishes within a tick or two; the next block carries the values.
   double sent = -1.0;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
        sent < 0.0 && std::chrono::steady_clock::now() < end;)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -36,7 +36,10 @@ public:
     if (pipe(fds) != 0)
       return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x" + std::to_string(depth), "-nolisten", "tcp"};
+    // No autorepeat: a test held up by a busy machine between a key's press and its release would
+    // otherwise type that key again and again, as if the user held it down.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x" + std::to_string(depth),
+                                     "-nolisten", "tcp", "-r"};
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());
@@ -54,12 +57,19 @@ public:
       close(fds[0]);
       return;
     }
-    // The server writes its display number once it accepts connections.
+    // The server writes its display number once it accepts connections: on a busy machine that may take
+    // many seconds.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+    {
+      const int left = int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+      if (poll(&p, 1, left) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
+        break;
       number.push_back(c);
+    }
     close(fds[0]);
     if (number.empty())
       return;
@@ -201,6 +211,24 @@ inline bool HasProperty(Display* d, Window w, const char* property)
   return type != None;
 }
 
+// The window a window manager calls active (_NET_ACTIVE_WINDOW on the root), 0 where none says.
+inline Window ActiveWindow(Display* d)
+{
+  XSync(d, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window w = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                         AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32 && n == 1)
+    w = Window(*reinterpret_cast<const unsigned long*>(data));
+  if (data)
+    XFree(data);
+  return w;
+}
+
 // openbox on the host's server, once it manages the host's window (framed, with its state property). Null
 // with error empty where openbox is not installed, with error set where it failed.
 inline std::unique_ptr<ChildProcess> StartWindowManager(EmbeddingHost& host, std::string& error)
@@ -212,7 +240,7 @@ inline std::unique_ptr<ChildProcess> StartWindowManager(EmbeddingHost& host, std
   std::unique_ptr<ChildProcess> wm = ChildProcess::Start({openbox, "--sm-disable"}, false, error);
   if (!wm)
     return nullptr;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end)
   {
     XSync(host.Dpy(), False);
@@ -232,6 +260,24 @@ inline void RunHostLoop(int ms, const std::function<void()>& tick, int frameMs =
   {
     if (tick)
       tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+  }
+}
+
+// Runs the host's loop until done holds, for at most the given time (generous: a busy machine may take
+// seconds over what an idle one does in a frame); whether it came.
+inline bool RunHostLoopUntil(const std::function<bool()>& done, const std::function<void()>& tick, int ms = 20000,
+                             int frameMs = 16)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;)
+  {
+    if (tick)
+      tick();
+    if (done())
+      return true;
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
   }
 }

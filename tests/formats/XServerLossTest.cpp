@@ -119,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, XServerLoss,
 
 using XServerLossRunLoop = XServerLoss;
 
+// Serves the loop for the given time, and on while the view is in it (bounded): a busy machine may let
+// that time pass before a single turn.
+void ServeUntilOut(TestRunLoop& loop, std::chrono::milliseconds time)
+{
+  loop.Serve(time);
+  for (const auto end = std::chrono::steady_clock::now() + kStepLimit;
+       (loop.mHandler || loop.mTimer) && std::chrono::steady_clock::now() < end;)
+    loop.Serve(100ms);
+}
+
 // The view found the connection dead at the first call after the server died (or the one after, if the
 // server's end had not reached it yet) and took its descriptor and timer out of the loop.
 void ExpectOutOfTheRunLoop(const TestRunLoop& loop)
@@ -138,7 +148,7 @@ TEST_P(XServerLossRunLoop, ViewLeavesAPollingHostsRunLoop)
   loop.Serve(200ms);
   KillServer();
   loop.mHandlerCalls = 0;
-  loop.Serve(500ms);
+  ServeUntilOut(loop, 500ms);
   ExpectOutOfTheRunLoop(loop);
   MustReturn("closing the editor", [this] { mFormat->CloseEditor(); });
   MustReturn("deleting the instance", [this] { mFormat->DeleteInstance(); });
@@ -164,7 +174,7 @@ TEST_P(XServerLossRunLoop, ViewLeavesTheRunLoopOfAHostThatWasQuiet)
   QuietHost(200ms);
   KillServer();
   QuietHost(200ms);
-  loop.Serve(300ms);
+  ServeUntilOut(loop, 300ms);
   ExpectOutOfTheRunLoop(loop);
   MustReturn("closing the editor", [this] { mFormat->CloseEditor(); });
   MustReturn("deleting the instance", [this] { mFormat->DeleteInstance(); });

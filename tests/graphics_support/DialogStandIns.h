@@ -1,6 +1,8 @@
 #pragma once
 // Stand-ins for the desktop's programs: small scripts named zenity and xdg-open in a folder of their own,
 // which note their arguments and answer as the test says. No real dialog or browser runs.
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +24,7 @@ inline void WriteWholeFile(const std::filesystem::path& p, const std::string& te
 }
 
 // zenity writes its arguments (one a line) to "args", its process id to "pid", waits while "hold" exists
-// (ten seconds at most), then prints "answer" and exits with "status" (a negative one: killed by that
+// (a minute at most: a busy machine may hold a test up that long), then prints "answer" and exits with "status" (a negative one: killed by that
 // signal, as a crash or the desktop ending it would).
 class DialogStandIns
 {
@@ -35,7 +37,7 @@ public:
     const std::string d = mDir.string();
     Script("zenity", "printf '%s\\n' \"$@\" > '" + d + "/args'\n"
                      "echo $$ > '" + d + "/pid'\n"
-                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                     "n=0; while [ -e '" + d + "/hold' ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done\n"
                      "[ -e '" + d + "/answer' ] && cat '" + d + "/answer'\n"
                      "s=$(cat '" + d + "/status' 2>/dev/null || echo 0)\n"
                      "case $s in -*) kill $s $$;; esac\n"
@@ -77,6 +79,14 @@ public:
     return lines;
   }
   void Remove(const std::string& program) { std::filesystem::remove(mDir / program); }
+  // Whether the last dialog started has written its arguments (and its process id after them).
+  bool Started() const { return !ReadWholeFile(mDir / "pid").empty(); }
+  // Whether the last dialog started is over and reaped by its parent: its process is gone.
+  bool Gone() const
+  {
+    const std::string pid = ReadWholeFile(mDir / "pid");
+    return !pid.empty() && ::kill(std::stoi(pid), 0) != 0 && errno == ESRCH;
+  }
 
 private:
   void Script(const std::string& name, const std::string& body)

@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,17 +32,28 @@ bool ProcessEnded(pid_t pid)
 {
   if (::kill(pid, 0) != 0)
     return true;
-  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  // The host may reap it between the two looks: its /proc entry then fails to open or to read (ESRCH),
+  // which a stream would throw on.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return true;
+  char buf[1024];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  if (n <= 0)
+    return true;
+  const std::string stat(buf, size_t(n));
   const auto close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
 using StandIns = DialogStandIns;
 
-// Polls (as the GUI ticks do) until done says so, for at most ten seconds.
+// Polls (as the GUI ticks do) until done says so, for at most half a minute (a busy machine is slow to
+// start the programs).
 template <class Poll, class Done> bool TickUntil(Poll poll, Done done)
 {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end)
   {
     poll();

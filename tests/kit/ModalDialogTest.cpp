@@ -167,7 +167,7 @@ protected:
   void OpenDialog()
   {
     Click(int(kOpenerRect.MW()), int(kOpenerRect.MH()));
-    ASSERT_TRUE(DialogOpen());
+    ASSERT_TRUE(RunUntil([&] { return DialogOpen(); }));
   }
   // Every input of the table, over the recording control; the host's keys give what the editor answered.
   std::vector<bool> AllInput()
@@ -231,6 +231,7 @@ TEST_F(ModalDialog, InputIsRefusedWhileTheDialogIsOpenAndTakenAfterItCloses)
   OpenEditor(bin.Path());
   OpenDialog();
   // The release of the press that opened the dialog still reaches its control.
+  RunUntil([&] { return mOpener.up > 0; });
   EXPECT_EQ(mOpener.down, 1);
   EXPECT_EQ(mOpener.up, 1);
 
@@ -244,6 +245,7 @@ TEST_F(ModalDialog, InputIsRefusedWhileTheDialogIsOpenAndTakenAfterItCloses)
   EXPECT_EQ(mOpener.down, 1) << "a second dialog was asked for";
   EXPECT_EQ(refused, (std::vector<bool>{false, false})) << "the host's keys were taken";
   // The editor kept drawing: the ticker's frames went on, on the screen too.
+  RunUntil([&] { return mTicker->draws > draws + 10 && CountDifferent(meter, mHost->Grab(editor, 10, 210, 80, 80)) > 100; });
   EXPECT_GT(mTicker->draws, draws + 10);
   EXPECT_GT(CountDifferent(meter, mHost->Grab(editor, 10, 210, 80, 80)), 100);
   EXPECT_TRUE(DialogOpen());
@@ -252,6 +254,12 @@ TEST_F(ModalDialog, InputIsRefusedWhileTheDialogIsOpenAndTakenAfterItCloses)
   ASSERT_TRUE(RunUntil([&] { return !DialogOpen(); }));
   EXPECT_EQ(mAnswers, 1);
   const std::vector<bool> taken = AllInput();
+  RunUntil([&] {
+    for (const auto& [what, n] : mTarget.Named())
+      if (n == 0 && std::string(what) != "key")
+        return false;
+    return mTarget.wheel >= 4 && mHandlerKeys >= 5;
+  });
   // Keys go to the key handler first, which takes them.
   for (const auto& [what, n] : mTarget.Named())
     EXPECT_TRUE(n > 0 || std::string(what) == "key") << what << " did not reach the control";
@@ -285,6 +293,7 @@ TEST_F(ModalDialog, EveryKindOfDialogHoldsTheEditor)
     // Far enough from the last press not to make a double click.
     Run(450);
     Click(kTargetX, kTargetY);
+    RunUntil([&] { return mTarget.down > presses; });
     EXPECT_EQ(mTarget.down, presses + 1) << "no click after the " << what << " dialog closed";
     Run(450);
   }
@@ -303,22 +312,6 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
   const auto wm = ChildProcess::Start({openbox, "--sm-disable"}, false, error);
   ASSERT_NE(wm, nullptr) << error;
   Display* d = mHost->Dpy();
-  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-  const auto activeWindow = [&]() -> Window {
-    XSync(d, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window w = 0;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
-                           &data) == Success &&
-        data && format == 32 && n == 1)
-      w = Window(*reinterpret_cast<const unsigned long*>(data));
-    if (data)
-      XFree(data);
-    return w;
-  };
   OpenEditor("");
   // Managing: the host's window is put in a frame and gets its state.
   const Atom wmState = XInternAtom(d, "WM_STATE", False);
@@ -332,17 +325,17 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
     if (data)
       XFree(data);
     return type != None;
-  })) << "the window manager did not take the host's window";
+  }, 60000)) << "the window manager did not take the host's window";
   OpenDialog();
   // The dialog comes up and takes the keyboard.
   Window dialog = 0;
   ASSERT_TRUE(RunUntil([&] {
     Window owner = 0;
-    const Window w = activeWindow();
+    const Window w = ActiveWindow(d);
     if (w && XGetTransientForHint(d, w, &owner) && owner == mHost->Top())
       dialog = w;
     return dialog != 0;
-  })) << "no dialog transient for the host's window became active";
+  }, 60000)) << "no dialog transient for the host's window became active";
 
   // A click on the editor takes the keyboard from the dialog, and the dialog is brought back.
   MoveTo(kTargetX, kTargetY);
@@ -354,8 +347,8 @@ TEST_F(ModalDialog, AClickOnTheEditorBringsTheDialogForward)
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
-    return focus != mWindow->WindowID() && activeWindow() == dialog;
-  }, 3000)) << "the editor kept the keyboard; the active window is " << activeWindow();
+    return focus != mWindow->WindowID() && ActiveWindow(d) == dialog;
+  }, 60000)) << "the editor kept the keyboard; the active window is " << ActiveWindow(d);
   EXPECT_EQ(mTarget.down, 0);
   mGraphics->GetPromptProvider().CancelAll();
 }

@@ -22,7 +22,8 @@ namespace
 // The host looks at windows of other clients that may go at any moment: their errors are expected.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+// Real dialogs and a window manager on a busy machine: generous.
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done())

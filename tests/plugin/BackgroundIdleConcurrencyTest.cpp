@@ -91,7 +91,7 @@ TEST_F(BackgroundIdleConcurrency, TickAgainstAudioStateAndExports)
       n += e.kind == HostEvent::kParamChange && e.paramIdx == kOut_IL;
     return n;
   };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while ((plug.mAutoExportDue || FilesWith(".log") == 0 || publishedIL() == 0) &&
          std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
