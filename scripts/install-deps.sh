@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtinyxml-dev libcairo2-dev libpixman-1-dev libfreetype-dev libsndfile1-dev libebur128-dev
-  libx11-dev libxtst-dev xvfb x11-utils xdotool
+  libx11-dev libxi-dev libxtst-dev xvfb x11-utils xdotool
   clang libclang-rt-14-dev
   sox espeak-ng
   fonts-roboto-unhinted fonts-dejavu-core fonts-dseg
