@@ -36,7 +36,7 @@ constexpr int kRetakes = 1;
 constexpr int kMaxEventsPerCall = 1024;
 constexpr std::chrono::milliseconds kMaxCallTime{50};
 // Set on an editor's window while its menu or entry has the keyboard: the window it came from. Another
-// editor that takes it meanwhile gives it back there, or to this one while it still wants it.
+// editor that takes it meanwhile gives it back there, and this one's menu or entry closes.
 constexpr const char* kKeysFromProperty = "_KIT_KEYS_FROM";
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
