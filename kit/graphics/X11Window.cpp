@@ -206,11 +206,6 @@ bool X11Window::Create(unsigned long parent)
   mCursors[int(ECursor::SizeNWSE)] = XCreateFontCursor(d, XC_bottom_right_corner);
   mCursors[int(ECursor::Hand)] = XCreateFontCursor(d, XC_hand2);
   mKeysFromAtom = XInternAtom(d, kKeysFromProperty, False);
-  // Without XInput 2 (2.2: raw events reach us whoever grabs) a press outside the window goes unheard.
-  int xiEvent = 0, xiError = 0, major = 2, minor = 2;
-  if (!XQueryExtension(d, "XInputExtension", &mXIOpcode, &xiEvent, &xiError) ||
-      XIQueryVersion(d, &major, &minor) != Success)
-    mXIOpcode = -1;
   XMapWindow(d, mWindow);
   XFlush(d);
   // Dialogs and links go to the desktop, above the host's window (a provider set by the caller stays).
@@ -590,7 +585,19 @@ void X11Window::MarkKeysTaken(unsigned long from)
 
 void X11Window::WatchPressesElsewhere(bool watch)
 {
-  if (mXIOpcode < 0 || watch == mWatchingPresses || Lost())
+  if (watch == mWatchingPresses || Lost())
+    return;
+  // Set up when first needed, not while the editor opens. Without XInput 2 (2.2: raw events reach us
+  // whoever grabs) a press outside the window goes unheard.
+  if (watch && !mXIAsked)
+  {
+    mXIAsked = true;
+    int xiEvent = 0, xiError = 0, major = 2, minor = 2;
+    if (!XQueryExtension(mDisplay, "XInputExtension", &mXIOpcode, &xiEvent, &xiError) || Lost() ||
+        XIQueryVersion(mDisplay, &major, &minor) != Success || Lost())
+      mXIOpcode = -1;
+  }
+  if (mXIOpcode < 0)
     return;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   if (watch)

@@ -145,8 +145,10 @@ private:
   // The time to give the keyboard back at (CurrentTime: now): just before a press elsewhere, so that
   // whatever that press gives the keyboard to wins in any order.
   unsigned long mGiveBackTime = 0;
-  // XInput 2's major opcode on this connection (-1: none), and whether presses are watched.
+  // XInput 2's major opcode on this connection (-1: none), whether it was asked for, and whether presses
+  // are watched.
   int mXIOpcode = -1;
+  bool mXIAsked = false;
   bool mWatchingPresses = false;
   // When we took it for this menu or entry (or after a return from another application), how often we
   // took it back from the host since, and whether another application has had it since.
