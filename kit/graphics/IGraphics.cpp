@@ -494,6 +494,15 @@ void IGraphics::OnFocusChange(bool hasFocus)
     ReleaseMouseCapture();
 }
 
+void IGraphics::OnInputElsewhere()
+{
+  HideTooltip();
+  if (IPopupMenuControl* menu = GetPopupMenuControl())
+    TouchOverlay(*menu, [&] { menu->Dismiss(); });
+  if (ITextEntryControl* entry = GetTextEntry())
+    TouchOverlay(*entry, [&] { entry->Commit(); });
+}
+
 void IGraphics::OnMouseOut()
 {
   TrackMouse(-1.f, -1.f);

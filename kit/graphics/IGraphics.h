@@ -121,6 +121,9 @@ public:
   bool OnKeyUp(const IKeyPress& key);
   // The window gained or lost the keyboard focus; losing it ends a drag whose release will not come.
   void OnFocusChange(bool hasFocus);
+  // The user turned elsewhere (a press outside the window, the keyboard taken for another window's menu or
+  // entry): an open menu closes without a choice and an open entry commits, as after a click beside them.
+  void OnInputElsewhere();
   bool HasFocus() const { return mHasFocus; }
   // The window's periodic tick (every frame while open, on the editor's thread): answers that arrived
   // complete their actions, the tooltip and notice come and go, every control's OnGUIIdle runs.

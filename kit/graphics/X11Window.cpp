@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -12,6 +13,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kit/graphics/IDesktopPromptProvider.h"
@@ -34,7 +36,7 @@ constexpr int kRetakes = 1;
 constexpr int kMaxEventsPerCall = 1024;
 constexpr std::chrono::milliseconds kMaxCallTime{50};
 // Set on an editor's window while its menu or entry has the keyboard: the window it came from. Another
-// editor that takes it meanwhile gives it back there, or to this one while it still wants it.
+// editor that takes it meanwhile gives it back there, and this one's menu or entry closes.
 constexpr const char* kKeysFromProperty = "_KIT_KEYS_FROM";
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
@@ -323,6 +325,11 @@ IMouseMod X11Window::ModFromState(unsigned int state, bool left, bool right) con
 
 void X11Window::HandleEvent(const XEvent& e)
 {
+  if (e.type == GenericEvent)
+  {
+    HandlePressAnywhere(e);
+    return;
+  }
   if (e.type == DestroyNotify && (e.xdestroywindow.window == mWindow || e.xdestroywindow.window == mParent))
     mGone = true;
   if (e.xany.window != mWindow || mGone)
@@ -494,7 +501,7 @@ void X11Window::UpdateKeyFocus()
 {
   if (Lost() || mGone)
     return;
-  const bool wants = WantsKeys();
+  bool wants = WantsKeys();
   if (!wants && !mHoldsKeys)
     return;
   if (wants && mHoldsKeys && !mCheckFocus)
@@ -503,6 +510,13 @@ void X11Window::UpdateKeyFocus()
   Window focus = None;
   int revert = 0;
   XGetInputFocus(mDisplay, &focus, &revert);
+  // Another editor took the keyboard for a menu or entry of its own: ours closes, as a menu does when the
+  // keyboard goes elsewhere, and the keys go back where that editor had them from.
+  if (unsigned long from = None; wants && mHoldsKeys && KeysTakenFrom(focus, from))
+  {
+    mGraphics.OnInputElsewhere();
+    wants = WantsKeys();
+  }
   if (wants)
   {
     const auto now = std::chrono::steady_clock::now();
@@ -512,7 +526,7 @@ void X11Window::UpdateKeyFocus()
       // not known, and they go back to the host.
       if (!mHoldsKeys)
       {
-        MarkKeysTaken(None, 0);
+        MarkKeysTaken(None);
         mFocusAway = false;
         mFocusTaken = now;
         mRetakes = 0;
@@ -522,9 +536,6 @@ void X11Window::UpdateKeyFocus()
     unsigned long from = None;
     if (mHoldsKeys)
     {
-      // Another editor that opened a menu of its own keeps the keys; they come back when it closes.
-      if (KeysTakenFrom(focus, from))
-        return;
       // Another application's window keeps what the user gave it.
       if (focus != None && focus != PointerRoot && !InHostWindow(focus))
       {
@@ -543,15 +554,12 @@ void X11Window::UpdateKeyFocus()
         return;
       ++mRetakes;
       // The host's activation put it where the host keeps it: that is where it goes back.
-      MarkKeysTaken(focus != None ? focus : mFocusBefore, 0);
+      MarkKeysTaken(focus != None ? focus : mFocusBefore);
       RequestFocus(mWindow, CurrentTime);
       return;
     }
-    // Taken from another editor's menu: back to it while it stays open, else to where it had them from.
-    if (KeysTakenFrom(focus, from))
-      MarkKeysTaken(from, focus);
-    else
-      MarkKeysTaken(focus, 0);
+    // Taken from another editor's menu, which closes: back to where that one had them from.
+    MarkKeysTaken(KeysTakenFrom(focus, from) ? from : focus);
     mFocusAway = false;
     mFocusTaken = now;
     mRetakes = 0;
@@ -561,27 +569,100 @@ void X11Window::UpdateKeyFocus()
     return;
   }
   mHoldsKeys = false;
-  XDeleteProperty(mDisplay, mWindow, mKeysFromAtom);
+  WatchPressesElsewhere(false);
+  const unsigned long time = std::exchange(mGiveBackTime, CurrentTime);
   // Someone else took it meanwhile: theirs.
-  if (focus != mWindow)
-    return;
-  unsigned long back = mFocusBefore;
-  if (unsigned long from = None; mFocusLender && KeysTakenFrom(mFocusLender, from))
-    back = mFocusLender;
-  XWindowAttributes a;
-  if (back != PointerRoot && (back == None || !XGetWindowAttributes(mDisplay, back, &a) || a.map_state != IsViewable))
-    back = DialogParent();
-  RequestFocus(back ? back : PointerRoot, CurrentTime);
+  if (focus == mWindow)
+  {
+    unsigned long back = mFocusBefore;
+    XWindowAttributes a;
+    if (back != PointerRoot &&
+        (back == None || !XGetWindowAttributes(mDisplay, back, &a) || a.map_state != IsViewable))
+      back = DialogParent();
+    if (!back)
+      back = PointerRoot;
+    RequestFocus(back, time);
+    // Refused as older than our own latest take: nobody else has had it since, so it goes back now.
+    if (time != CurrentTime && !mGone && !Lost())
+    {
+      XGetInputFocus(mDisplay, &focus, &revert);
+      if (focus == mWindow)
+        RequestFocus(back, CurrentTime);
+    }
+  }
+  // Unmarked only once given back: an editor that takes the keys meanwhile finds where they came from.
+  if (!mGone && !Lost())
+    XDeleteProperty(mDisplay, mWindow, mKeysFromAtom);
 }
 
-void X11Window::MarkKeysTaken(unsigned long from, unsigned long lender)
+void X11Window::MarkKeysTaken(unsigned long from)
 {
   mHoldsKeys = true;
   mFocusBefore = from;
-  mFocusLender = lender;
   const unsigned long value = from;
   XChangeProperty(mDisplay, mWindow, mKeysFromAtom, XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&value), 1);
+  WatchPressesElsewhere(true);
+}
+
+void X11Window::WatchPressesElsewhere(bool watch)
+{
+  if (watch == mWatchingPresses || Lost())
+    return;
+  // Set up when first needed, not while the editor opens. Without XInput 2 (2.2: raw events reach us
+  // whoever grabs) a press outside the window goes unheard.
+  if (watch && !mXIAsked)
+  {
+    mXIAsked = true;
+    int xiEvent = 0, xiError = 0, major = 2, minor = 2;
+    if (!XQueryExtension(mDisplay, "XInputExtension", &mXIOpcode, &xiEvent, &xiError) || Lost() ||
+        XIQueryVersion(mDisplay, &major, &minor) != Success || Lost())
+      mXIOpcode = -1;
+  }
+  if (mXIOpcode < 0)
+    return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (watch)
+    XISetMask(bits, XI_RawButtonPress);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+  XISelectEvents(mDisplay, DefaultRootWindow(mDisplay), &mask, 1);
+  mWatchingPresses = watch;
+}
+
+void X11Window::HandlePressAnywhere(const XEvent& e)
+{
+  XGenericEventCookie cookie = e.xcookie;
+  if (cookie.extension != mXIOpcode || cookie.evtype != XI_RawButtonPress || !mHoldsKeys || mGone ||
+      !XGetEventData(mDisplay, &cookie))
+    return;
+  const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+  const int button = raw->detail;
+  const unsigned long time = raw->time;
+  XFreeEventData(mDisplay, &cookie);
+  // The wheel scrolls what is under the pointer and leaves a menu open; a press on the window is its own.
+  if ((button >= 4 && button <= 7) || PointerOnWindow())
+    return;
+  mGraphics.OnInputElsewhere();
+  if (!WantsKeys() && time > 1)
+    mGiveBackTime = time - 1;
+}
+
+bool X11Window::PointerOnWindow()
+{
+  // Down from the root through the windows under the pointer; bounded, the tree is not ours.
+  Window w = DefaultRootWindow(mDisplay);
+  for (int depth = 0; depth < 64; ++depth)
+  {
+    if (w == mWindow)
+      return true;
+    Window root = None, child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(mDisplay, w, &root, &child, &rx, &ry, &wx, &wy, &mask) || child == None)
+      return false;
+    w = child;
+  }
+  return false;
 }
 
 bool X11Window::KeysTakenFrom(unsigned long w, unsigned long& from)

@@ -88,13 +88,18 @@ private:
   // Whether w is the host's top-level window, inside it, or around the editor: the focus there while the
   // editor wants keys was put there by the host's activation and is taken back.
   bool InHostWindow(unsigned long w);
-  // Notes that the editor holds the keyboard for its menu or entry, from where and from which other
-  // editor's (0: none), and says so on its window.
-  void MarkKeysTaken(unsigned long from, unsigned long lender);
+  // Notes that the editor holds the keyboard for its menu or entry and from where, and says so on its window.
+  void MarkKeysTaken(unsigned long from);
   // Whether w is another editor's window that holds the keyboard for its menu or entry, and from where.
   bool KeysTakenFrom(unsigned long w, unsigned long& from);
   // A focus request on its own: its errors (a window hidden or gone meanwhile) never count as ours.
   void RequestFocus(unsigned long w, unsigned long time);
+  // While the editor holds the keyboard it hears of every button press on the screen (XInput 2's raw
+  // events, which leave the press to whoever it was for): one outside its window closes the menu or entry.
+  void WatchPressesElsewhere(bool watch);
+  void HandlePressAnywhere(const union _XEvent& e);
+  // Whether the pointer is over the editor's window itself (not over a window on top of it).
+  bool PointerOnWindow();
   // Sends a key the editor did not use on to the host's window, as the server would have without us.
   void PassKeyToHost(const union _XEvent& e);
   IMouseMod ModFromState(unsigned int state, bool left, bool right) const;
@@ -138,12 +143,19 @@ private:
   unsigned long mLastPressTime = 0;
   unsigned int mLastPressButton = 0;
   float mLastPressX = -100.f, mLastPressY = -100.f;
-  // Keyboard focus: whether we took it, from where (never another editor), the other editor whose menu
-  // had it then, and whether it may have moved away since.
+  // Keyboard focus: whether we took it, from where (never another editor), and whether it may have moved
+  // away since.
   bool mHoldsKeys = false;
   unsigned long mFocusBefore = 0;
-  unsigned long mFocusLender = 0;
   bool mCheckFocus = false;
+  // The time to give the keyboard back at (CurrentTime: now): just before a press elsewhere, so that
+  // whatever that press gives the keyboard to wins in any order.
+  unsigned long mGiveBackTime = 0;
+  // XInput 2's major opcode on this connection (-1: none), whether it was asked for, and whether presses
+  // are watched.
+  int mXIOpcode = -1;
+  bool mXIAsked = false;
+  bool mWatchingPresses = false;
   // When we took it for this menu or entry (or after a return from another application), how often we
   // took it back from the host since, and whether another application has had it since.
   std::chrono::steady_clock::time_point mFocusTaken{};

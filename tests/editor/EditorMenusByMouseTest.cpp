@@ -210,3 +210,32 @@ TEST_F(EditorMenusByMouse, TwoInstancesKeepTheirMenusApart)
   EXPECT_NE(g2->GetPopupMenuControl(), nullptr);
   second.CloseWindow();
 }
+
+// The user turning elsewhere (a press outside the window, another window taking the keyboard) closes an
+// open menu without a choice and commits an open entry, as a click beside them in the editor does.
+TEST_F(EditorMenusByMouse, TurningElsewhereClosesTheMenuAndCommitsTheEntry)
+{
+  Click(PluginMenuButton());
+  Hover(Item(0, "Tooltips"));
+  ASSERT_NE(Menu(), nullptr);
+  UI()->OnInputElsewhere();
+  EXPECT_EQ(Menu(), nullptr);
+  Host().Idle();
+  EXPECT_EQ(Param(kTooltips), 1.0);
+  EXPECT_FALSE(Plug().PopupMenuShowing());
+
+  const IRECT r = ControlWithParam(kPreGain)->GetRECT();
+  UI()->OnMouseDblClick(r.MW(), r.MH(), {});
+  ASSERT_NE(UI()->GetTextEntry(), nullptr);
+  for (const char* c : {"-", "6"})
+    Key(0, c);
+  UI()->OnInputElsewhere();
+  EXPECT_EQ(UI()->GetTextEntry(), nullptr);
+  Host().Idle();
+  EXPECT_DOUBLE_EQ(Param(kPreGain), -6.0);
+
+  // Nothing open: nothing happens.
+  UI()->OnInputElsewhere();
+  Host().Idle();
+  EXPECT_DOUBLE_EQ(Param(kPreGain), -6.0);
+}

@@ -615,29 +615,85 @@ protected:
     Run(200);
     RunUntil([this] { return Drawn(mTwo[0].window) && Drawn(mTwo[1].window); });
   }
+  // The same two, each in a top-level window of its own under a window manager, as hosts that give every
+  // editor a window of its own; false where no window manager is installed.
+  bool OpenTwoTopLevels()
+  {
+    if (!StartWindowManager())
+      return false;
+    mKeys = std::make_unique<KeyHost>(*mHost, HostFocus::TopLevel);
+    Display* d = mHost->Dpy();
+    mTop2 = XCreateSimpleWindow(d, DefaultRootWindow(d), 1200, 0, kEditorW, kEditorH, 0, 0, 0);
+    XMapWindow(d, mTop2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!HasProperty(d, mTop2, "WM_STATE") && std::chrono::steady_clock::now() < end)
+      RunHostLoop(20, nullptr);
+    EXPECT_TRUE(HasProperty(d, mTop2, "WM_STATE")) << "the window manager did not take the second window";
+    mKeys->TakeFocus();
+    for (const Window parent : {mHost->Top(), mTop2})
+    {
+      OpenEditor(GetParam(), parent, mTwo.emplace_back());
+      if (HasFatalFailure())
+        return true;
+    }
+    mTick = [this] {
+      for (const Editor& e : mTwo)
+        e.tick();
+    };
+    Run(200);
+    RunUntil([this] { return Drawn(mTwo[0].window) && Drawn(mTwo[1].window); });
+    return true;
+  }
   // Points the fixture's input at one of the two.
   void Use(const Editor& e)
   {
     mEditor = e.window;
     mPreGainText = e.preGainText;
   }
-
-  // The first editor's menu is still open when the second one's closes: the keys go back the way they
-  // came, to that menu, and on its Esc to the host.
-  void ExpectKeysBackThroughTheFirst()
+  // Both editors as they look with nothing open and the pointer away from them.
+  std::vector<std::vector<uint32_t>> ClosedPictures()
   {
-    RunUntil([&] { return mKeys->Focus() == mTwo[0].window; });
-    EXPECT_EQ(mKeys->Focus(), mTwo[0].window);
+    Use(mTwo[0]);
+    MoveTo(kEditorW + 30, kEditorH + 100);
+    Run(200);
+    std::vector<std::vector<uint32_t>> out;
+    for (const Editor& e : mTwo)
+    {
+      Use(e);
+      out.push_back(Picture());
+    }
+    return out;
+  }
+  bool EditorLooksLike(const Editor& e, const std::vector<uint32_t>& before)
+  {
+    Use(e);
+    return LooksLike(before);
+  }
+
+  // The second editor's menu is open and the first one's closed, the keys with the second; its one Esc
+  // closes it and gives them back to back, for good.
+  void ExpectOnlyTheSecondOpenUntilEsc(const std::vector<std::vector<uint32_t>>& closed, Window back)
+  {
+    RunUntil([&] {
+      return EditorLooksLike(mTwo[0], closed[0]) && !EditorLooksLike(mTwo[1], closed[1]) &&
+             mKeys->Focus() == mTwo[1].window;
+    });
+    EXPECT_TRUE(EditorLooksLike(mTwo[0], closed[0])) << "the first editor's menu is still drawn open";
+    EXPECT_FALSE(EditorLooksLike(mTwo[1], closed[1])) << "the second editor's menu did not open";
+    EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
+    Use(mTwo[1]);
     Type(XK_Escape);
-    RunUntil([&] { return mKeys->Focus() == mHost->Top(); });
-    EXPECT_EQ(mKeys->Focus(), mHost->Top());
-    Type(XK_space);
-    RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
-    EXPECT_EQ(mKeys->Count(XK_space), 1);
+    MoveTo(kEditorW + 30, kEditorH + 60);
+    RunUntil([&] { return EditorLooksLike(mTwo[1], closed[1]) && mKeys->Focus() == back; });
+    EXPECT_TRUE(EditorLooksLike(mTwo[1], closed[1])) << "still open after one Esc";
+    EXPECT_EQ(mKeys->Focus(), back);
+    Run(500);
+    EXPECT_EQ(mKeys->Focus(), back);
     EXPECT_EQ(mKeys->Count(XK_Escape), 0);
   }
 
   std::vector<Editor> mTwo;
+  Window mTop2 = 0;
 };
 
 // A host that sends every key on to the editor, as Ardour does, gets the release of every key that went on
@@ -693,13 +749,14 @@ TEST_P(KeyboardFocusFormats, AMenuDoesNotFightAHostForTheKeyboard)
   EXPECT_EQ(mKeys->Focus(), mHost->Top());
 }
 
-// Two editors in one host window with both menus open, the second opened right after the first: each
-// takes the keyboard once, the second keeps it, and the Escs hand it back the way it came, to the first
-// one's menu and then to the host.
-TEST_P(KeyboardFocusFormats, TwoMenusInOneWindowSettleAndHandTheKeysBack)
+// Two editors in one host window, the second one's menu opened while the first one's is open: the first
+// closes, as a menu does when the user turns elsewhere, and is no longer drawn. Each takes the keyboard
+// once, the second keeps it, and its one Esc gives it back to the host.
+TEST_P(KeyboardFocusFormats, OpeningASecondEditorsMenuClosesTheFirst)
 {
   OpenTwo();
   ASSERT_FALSE(HasFatalFailure());
+  const auto closed = ClosedPictures();
   for (const Editor& e : mTwo)
     mKeys->WatchFocus(e.window);
   for (const Editor& e : mTwo)
@@ -712,50 +769,97 @@ TEST_P(KeyboardFocusFormats, TwoMenusInOneWindowSettleAndHandTheKeysBack)
            mKeys->Focus() == mTwo[1].window;
   });
   Run(1500);
+  SaveShot("two-editors-second-menu-open", mHost->Grab(mHost->Top(), 0, 0, 1800, 600), 1800, 600);
   EXPECT_EQ(mKeys->FocusIns(mTwo[0].window), 1) << "the editors take the keyboard from each other";
   EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 1) << "the editors take the keyboard from each other";
-  EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
-  Type(XK_Escape);
-  ExpectKeysBackThroughTheFirst();
-}
-
-// The keyboard goes back to what held it before the editor took it, never to another editor whose menu
-// has closed meanwhile: that one's window would keep it for good, and the host get its keys only second-hand.
-TEST_P(KeyboardFocusFormats, AClosedMenuGivesTheKeysToTheHostNotAnotherEditor)
-{
-  OpenTwo();
-  ASSERT_FALSE(HasFatalFailure());
-  for (const Editor& e : mTwo)
-  {
-    Use(e);
-    Click(kMenuX, kMenuY);
-  }
-  RunUntil([&] { return mKeys->Focus() == mTwo[1].window; });
-  Run(300);
-  ASSERT_EQ(mKeys->Focus(), mTwo[1].window);
-  // The first menu closes under a click beside it; the keys stay with the second one's.
-  Use(mTwo[0]);
-  Click(kReadoutX, kReadoutY);
-  EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
-  Use(mTwo[1]);
-  Type(XK_Escape);
-  RunUntil([&] { return mKeys->Focus() == mHost->Top(); });
-  EXPECT_EQ(mKeys->Focus(), mHost->Top());
-  Run(500);
-  EXPECT_EQ(mKeys->Focus(), mHost->Top());
-  MoveTo(kReadoutX, kReadoutY);
+  ExpectOnlyTheSecondOpenUntilEsc(closed, mHost->Top());
   Type(XK_space);
   RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
   EXPECT_EQ(mKeys->Count(XK_space), 1);
 }
 
-// Two editors in one host window: the second one's entry keeps the keys while the first one's menu, opened
-// a while before, stays open; they do not take the keyboard from each other back and forth, and the keys
-// come back to the host once both are closed.
-TEST_P(KeyboardFocusFormats, AnotherEditorsEntryKeepsTheKeys)
+// An open menu or entry closes under a press outside the editor, into the host's window or into another
+// editor where the press opens nothing: the menu without a choice, the entry keeping what was typed, as a
+// click beside them in the editor does. The keyboard goes back to the host, never to the other editor. The
+// wheel turned over the host first scrolls what is there and leaves them open, with the keys.
+TEST_P(KeyboardFocusFormats, APressElsewhereClosesTheMenuOrEntry)
 {
   OpenTwo();
   ASSERT_FALSE(HasFatalFailure());
+  mKeys->WatchFocus(mTwo[1].window);
+  struct Where
+  {
+    const char* name;
+    const Editor& editor;
+    int x, y;
+  };
+  // Beside the first editor in the host's window, and on the second one's readout.
+  const Where places[] = {{"the host's window", mTwo[0], kEditorW + 30, kEditorH + 60},
+                          {"another editor", mTwo[1], kReadoutX, kReadoutY}};
+  std::string value = "0.0";
+  KeySym digit = XK_1;
+  int spaces = 0;
+  for (const Where& where : places)
+    for (const bool entry : {false, true})
+    {
+      SCOPED_TRACE(std::string(entry ? "entry" : "menu") + ", a press into " + where.name);
+      // As it looks now, with the value typed before.
+      Use(mTwo[0]);
+      MoveTo(kEditorW + 30, kEditorH + 60);
+      Run(100);
+      const auto before = Picture();
+      if (entry)
+      {
+        DoubleClick(kPreGainX, kPreGainY);
+        Type(XK_minus);
+        Type(++digit);
+        value = "-" + std::to_string(digit - XK_0) + ".0";
+      }
+      else
+        Click(kMenuX, kMenuY);
+      RunUntil([&] { return mKeys->Focus() == mTwo[0].window && !EditorLooksLike(mTwo[0], before); });
+      ASSERT_EQ(mKeys->Focus(), mTwo[0].window);
+      ASSERT_FALSE(EditorLooksLike(mTwo[0], before)) << "nothing opened";
+      MoveTo(kEditorW + 30, kEditorH + 60);
+      for (const unsigned int button : {4u, 5u})
+      {
+        mHost->Button(true, button);
+        mHost->Button(false, button);
+        Run(100);
+      }
+      EXPECT_EQ(mKeys->Focus(), mTwo[0].window) << "the wheel took the keys";
+      EXPECT_FALSE(EditorLooksLike(mTwo[0], before)) << "closed by the wheel";
+      Use(where.editor);
+      Click(where.x, where.y);
+      RunUntil([&] {
+        return mKeys->Focus() == mHost->Top() && mTwo[0].preGainText() == value &&
+               (entry || EditorLooksLike(mTwo[0], before));
+      });
+      EXPECT_EQ(mTwo[0].preGainText(), value);
+      if (!entry)
+      {
+        EXPECT_TRUE(EditorLooksLike(mTwo[0], before)) << "still open";
+      }
+      EXPECT_EQ(mKeys->Focus(), mHost->Top());
+      Run(500);
+      EXPECT_EQ(mKeys->Focus(), mHost->Top());
+      Type(XK_space);
+      ++spaces;
+      RunUntil([&] { return mKeys->Count(XK_space) >= spaces; });
+      EXPECT_EQ(mKeys->Count(XK_space), spaces);
+    }
+  EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 0);
+  EXPECT_EQ(mKeys->Count(XK_minus), 0);
+}
+
+// Two editors in one host window: the second one's entry, opened while the first one's menu is open,
+// closes that menu and keeps the keys; they do not take the keyboard from each other back and forth, and
+// the keys come back to the host once the entry closes.
+TEST_P(KeyboardFocusFormats, AnotherEditorsEntryClosesTheMenuAndKeepsTheKeys)
+{
+  OpenTwo();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto closed = ClosedPictures();
   Use(mTwo[0]);
   Click(kMenuX, kMenuY);
   RunUntil([&] { return mKeys->Focus() == mTwo[0].window; });
@@ -768,14 +872,39 @@ TEST_P(KeyboardFocusFormats, AnotherEditorsEntryKeepsTheKeys)
   RunUntil([&] { return mKeys->Focus() == mTwo[1].window; });
   mKeys->WatchFocus(mTwo[1].window);
   Run(500);
+  EXPECT_TRUE(EditorLooksLike(mTwo[0], closed[0])) << "the first editor's menu is still drawn open";
   EXPECT_EQ(mKeys->Focus(), mTwo[1].window);
   EXPECT_EQ(mKeys->FocusIns(mTwo[1].window), 0) << "the editors take the keyboard from each other";
+  Use(mTwo[1]);
   for (const KeySym k : {XK_minus, XK_5, XK_Return})
     Type(k);
-  RunUntil([&] { return mTwo[1].preGainText() == "-5.0"; });
+  RunUntil([&] { return mTwo[1].preGainText() == "-5.0" && mKeys->Focus() == mHost->Top(); });
   EXPECT_EQ(mTwo[1].preGainText(), "-5.0");
   EXPECT_EQ(mTwo[0].preGainText(), "0.0");
-  ExpectKeysBackThroughTheFirst();
+  EXPECT_EQ(mKeys->Focus(), mHost->Top());
+  Type(XK_space);
+  RunUntil([&] { return mKeys->Count(XK_space) >= 1; });
+  EXPECT_EQ(mKeys->Count(XK_space), 1);
+  EXPECT_EQ(mKeys->Count(XK_5) + mKeys->Count(XK_Return), 0);
+}
+
+// Two editors in top-level windows of their own under a window manager: the second one's menu closes the
+// first one's, and its Esc leaves the keyboard with the second window, which the click activated.
+TEST_P(KeyboardFocusFormats, InTwoTopLevelWindowsTheSecondMenuClosesTheFirst)
+{
+  if (!OpenTwoTopLevels())
+    GTEST_SKIP() << "openbox is not installed: editors in windows of their own are not tested";
+  ASSERT_FALSE(HasFatalFailure());
+  const auto closed = ClosedPictures();
+  Use(mTwo[0]);
+  Click(kMenuX, kMenuY);
+  RunUntil([&] { return !EditorLooksLike(mTwo[0], closed[0]) && mKeys->Focus() == mTwo[0].window; });
+  ASSERT_FALSE(EditorLooksLike(mTwo[0], closed[0])) << "nothing opened";
+  EXPECT_EQ(mKeys->Focus(), mTwo[0].window);
+  Use(mTwo[1]);
+  Click(kMenuX, kMenuY);
+  Run(500);
+  ExpectOnlyTheSecondOpenUntilEsc(closed, mTop2);
 }
 
 // A storm of keys the editor does not use, typed faster than a host's calls come: each call works through
