@@ -811,6 +811,8 @@ TEST_P(KeyboardFocusFormats, APressElsewhereClosesTheMenuOrEntry)
       if (entry)
       {
         DoubleClick(kPreGainX, kPreGainY);
+        // Keys typed before the entry holds the keyboard would go to the host.
+        RunUntil([&] { return mKeys->Focus() == mTwo[0].window; });
         Type(XK_minus);
         Type(++digit);
         value = "-" + std::to_string(digit - XK_0) + ".0";
