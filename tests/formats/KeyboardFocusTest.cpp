@@ -548,7 +548,9 @@ TEST_P(KeyboardFocusCases, MenusAndEntriesHoldTheKeyboardUntilTheyClose)
       Run(50);
     };
     const auto settle = [&] {
-      if (activation)
+      // Under a window manager the host's activation is its answer to the manager, with the time of the
+      // click; a take of its own on top would be a second one, which the host keeps.
+      if (activation && !mWM)
         mKeys->TakeFocus();
       // Away from the editor: keys must not depend on where the pointer is.
       MoveTo(kEditorW + 100, kEditorH + 100);
