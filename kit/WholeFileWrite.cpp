@@ -1,14 +1,17 @@
 #include "kit/WholeFileWrite.h"
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <linux/magic.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sys/acl.h>
 #include <sys/resource.h>
@@ -19,13 +22,23 @@
 #include <unistd.h>
 #include <utility>
 
+#include "kit/UniqueFd.h"
+
 namespace
 {
 class FileTypeCategory : public std::error_category
 {
 public:
   const char* name() const noexcept override { return "file type"; }
-  std::string message(int code) const override { return code == 2 ? "a pipe with no reader" : "not a regular file"; }
+  std::string message(int code) const override
+  {
+    switch (code)
+    {
+    case 2: return "a pipe with no reader";
+    case 3: return "the file was moved or replaced during the save";
+    default: return "not a regular file";
+    }
+  }
 };
 
 std::error_code FileTypeError(int code)
@@ -44,10 +57,17 @@ std::error_code NoReader()
   return FileTypeError(2);
 }
 
+std::error_code ChangedDuringSave()
+{
+  return FileTypeError(3);
+}
+
 std::error_code LastError(int fallback = EIO)
 {
   return {errno ? errno : fallback, std::generic_category()};
 }
+
+using Writer = std::function<bool(std::FILE*)>;
 
 std::string FolderOf(const std::string& path)
 {
@@ -57,91 +77,68 @@ std::string FolderOf(const std::string& path)
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A link is followed to the file it names, so the link itself stays in place; so is a link whose
-// file does not exist yet, which the write then creates. A chain of links is followed as open
-// would follow it; a loop ends in ELOOP.
-std::error_code ResolveTarget(const std::string& path, std::string& target)
+std::string NameOf(const std::string& path)
 {
-  target = path;
-  for (int hops = 0;; ++hops)
-  {
-    struct stat st{};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-      return {};
-    if (hops == 40)
-      return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    std::string next(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
-    if (n < 0)
-      return LastError();
-    if (n == 0)
-      return std::make_error_code(std::errc::no_such_file_or_directory);
-    if (static_cast<std::size_t>(n) >= next.size())
-      return std::make_error_code(std::errc::filename_too_long);
-    next.resize(static_cast<std::size_t>(n));
-    // A relative link names a file beside the link.
-    target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
-  }
-}
-
-// Why a folder refused the temporary file. A pseudo file system takes no new files: /sys says
-// "Permission denied", but /proc says "No such file or directory" of the folder that is there,
-// which would send the user looking for a missing path.
-std::error_code CreateError(int error, const std::string& folder)
-{
-  struct stat st{};
-  if (error == ENOENT && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    error = EACCES;
-  return {error, std::generic_category()};
-}
-
-// A fresh hidden file in folder, created for writing. The target's name is left out: a long name
-// plus a suffix could pass the length limit, and its extension would let scans of the folder
-// take the temporary file for one of theirs.
-int CreateTemporary(const std::string& folder, std::string& tempPath)
-{
-  std::random_device random;
-  for (int attempt = 0; attempt < 32; ++attempt)
-  {
-    char name[32];
-    std::snprintf(name, sizeof name, ".tmp-%08x%04x", random(), random() & 0xffffu);
-    tempPath = (folder == "/" ? "" : folder) + "/" + name;
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != EEXIST)
-      return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-std::error_code Place(const std::string& temp, const std::string& target, EFileWriteMode mode)
-{
-  if (mode == EFileWriteMode::kReplace)
-    return ::rename(temp.c_str(), target.c_str()) == 0 ? std::error_code() : LastError();
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-    return {};
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-    return LastError();
-  // A file system without the no-replace rename: a hard link fails the same way on a taken name.
-  if (::link(temp.c_str(), target.c_str()) != 0)
-    return LastError();
-  ::unlink(temp.c_str());
-  return {};
-}
-
-void SyncFolder(const std::string& folder)
-{
-  // Makes the rename itself last; some file systems refuse to sync a folder, which costs nothing here.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  ::fsync(fd);
-  ::close(fd);
+  return path.substr(path.find_last_of('/') + 1);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A folder held open, so that every later step acts on the folder that was checked. Read access
+// is not needed to put a file in a folder, so one that may only be searched is held by path.
+UniqueFd OpenFolder(const std::string& folder)
+{
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir && errno == EACCES)
+    dir.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return dir;
+}
+
+// A link's text, for comparing names only: no save acts on it, the kernel follows links for them.
+std::string LinkedName(const std::string& path)
+{
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops)
+  {
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return target;
+    std::string next(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= next.size())
+      return {};
+    next.resize(static_cast<std::size_t>(n));
+    target = next.front() == '/' ? next : FolderOf(target) + "/" + next;
+  }
+  return {};
+}
+
+// File systems of the kernel's own, whose files are settings and reports: never written.
+bool IsPseudoFileSystem(const struct statfs& fs)
+{
+  static constexpr unsigned long kPseudo[] = {
+    PROC_SUPER_MAGIC, SYSFS_MAGIC,     CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC,
+    SECURITYFS_MAGIC, PSTOREFS_MAGIC, EFIVARFS_MAGIC,     BPF_FS_MAGIC,        BINFMTFS_MAGIC, SELINUX_MAGIC,
+  };
+  for (const unsigned long magic : kPseudo)
+    if (static_cast<unsigned long>(fs.f_type) == magic)
+      return true;
+  return false;
+}
+
+bool IsPseudoFileSystem(const std::string& path)
+{
+  struct statfs fs{};
+  return ::statfs(path.c_str(), &fs) == 0 && IsPseudoFileSystem(fs);
+}
+
+bool IsPseudoFileSystem(int fd)
+{
+  struct statfs fs{};
+  return ::fstatfs(fd, &fs) == 0 && IsPseudoFileSystem(fs);
 }
 
 // The standard stream already open on the file st describes, if any: a save there goes through
@@ -160,22 +157,21 @@ std::FILE* StandardStreamOn(const struct stat& st)
 }
 
 // Runs write and flushes; false with errno set when either failed.
-bool WriteAndFlush(std::FILE* file, const std::function<bool(std::FILE*)>& write)
+bool WriteAndFlush(std::FILE* file, const Writer& write)
 {
   errno = 0;
   return write(file) && std::fflush(file) == 0 && !std::ferror(file);
 }
 
-// Writes and closes file, made from fd.
-std::error_code WriteAndClose(int fd, const std::function<bool(std::FILE*)>& write)
+// Streams what write produces into fd from where its offset stands, through a buffer of stdio's
+// own: the content is never gathered.
+std::error_code StreamInto(int fd, const Writer& write)
 {
-  std::FILE* file = ::fdopen(fd, "wb");
+  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  std::FILE* file = copy ? ::fdopen(copy.Get(), "wb") : nullptr;
   if (!file)
-  {
-    const std::error_code error = LastError();
-    ::close(fd);
-    return error;
-  }
+    return LastError();
+  (void)copy.Release();
   std::error_code error;
   if (!WriteAndFlush(file, write))
     error = LastError();
@@ -184,161 +180,329 @@ std::error_code WriteAndClose(int fd, const std::function<bool(std::FILE*)>& wri
   return error;
 }
 
-// A pipe or a character device (a terminal, /dev/null) is written as it is: it has no content
-// to keep and nothing to rename over. A FIFO that nobody reads is refused at once instead of
-// waiting for a reader; a block device or a socket is never written.
-std::error_code WriteInPlace(const std::string& path, const struct stat& st,
-                             const std::function<bool(std::FILE*)>& write)
+// How many bytes write produces, counted as they pass: nothing is kept.
+std::error_code CountBytes(const Writer& write, off_t& size)
 {
-  const auto streamLike = [](mode_t m) { return S_ISFIFO(m) || S_ISCHR(m); };
-  if (!streamLike(st.st_mode))
-    return NotRegularFile();
-  // No O_TRUNC and no O_CREAT: should the name have become a regular file meanwhile, it is left
-  // untouched by the check below.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return S_ISFIFO(st.st_mode) && errno == ENXIO ? NoReader() : LastError();
-  struct stat opened{};
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &opened) != 0 || !streamLike(opened.st_mode) || flags < 0 ||
-      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+  struct Counter
   {
-    ::close(fd);
-    return NotRegularFile();
-  }
-  return WriteAndClose(fd, write);
-}
-
-// What write produces, gathered first: whether the old file is replaced or written over is
-// known only once it is whole, and writing over it needs its size before the first byte.
-std::error_code Gather(const std::function<bool(std::FILE*)>& write, std::string& content)
-{
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = ::open_memstream(&buffer, &size);
-  if (!memory)
+    static ssize_t Add(void* cookie, const char*, size_t n)
+    {
+      *static_cast<off_t*>(cookie) += off_t(n);
+      return ssize_t(n);
+    }
+  };
+  size = 0;
+  std::FILE* sink = ::fopencookie(&size, "wb", cookie_io_functions_t{nullptr, &Counter::Add, nullptr, nullptr});
+  if (!sink)
     return LastError(ENOMEM);
   std::error_code error;
-  if (!WriteAndFlush(memory, write))
+  if (!WriteAndFlush(sink, write))
     error = LastError();
-  std::fclose(memory);
-  const std::unique_ptr<char, decltype(&std::free)> gathered(buffer, &std::free);
-  if (!error)
-    content.assign(buffer ? buffer : "", size);
+  std::fclose(sink);
   return error;
 }
 
-// A file-size limit is met before any file is made or touched: a write past it would send
-// SIGXFSZ half-way, which kills by default and would leave a temporary file or a cut-off one.
-// The signal is sent all the same, so the process's choice about it holds as for any write.
-std::error_code CheckSizeLimit(std::size_t size)
+// A file-size limit is met before the file is touched: a write past it would send SIGXFSZ
+// half-way, which kills by default and would leave a cut-off file. The signal is sent all the
+// same, so the process's choice about it holds as for any write.
+std::error_code CheckSizeLimit(off_t size)
 {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur)
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      static_cast<rlim_t>(size) <= limit.rlim_cur)
     return {};
   ::raise(SIGXFSZ);
   return std::make_error_code(std::errc::file_too_large);
 }
 
-bool WriteAt(int fd, std::string_view content)
+// The blocks a file of size bytes may take on a file system with blocks of blockSize that keeps
+// a tree of block numbers (four bytes each) beside the data, with a margin for the rest.
+unsigned long long BlocksNeeded(off_t size, unsigned long long blockSize)
 {
-  for (std::size_t done = 0; done < content.size();)
+  const unsigned long long data = (static_cast<unsigned long long>(size) + blockSize - 1) / blockSize;
+  const unsigned long long perBlock = std::max(blockSize / 4, 2ull);
+  unsigned long long index = 3;
+  for (unsigned long long level = data; level > 1;)
   {
-    const ssize_t n = ::pwrite(fd, content.data() + done, content.size() - done, off_t(done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += std::size_t(n);
+    level = (level + perBlock - 1) / perBlock;
+    index += level;
   }
-  return true;
+  return data + index + 16 + (data + index) / 256;
 }
 
-// File systems of the kernel's own, whose files are settings and reports: never written.
-bool IsPseudoFileSystem(const std::string& path)
+// The room for size bytes, taken without changing what the file holds, so that a full disk
+// fails here. A file system that cannot reserve is asked whether it has the room, counting the
+// blocks the file frees when it is cut.
+std::error_code Reserve(int fd, const struct stat& old, off_t size)
 {
-  static constexpr unsigned long kPseudo[] = {
-    PROC_SUPER_MAGIC, SYSFS_MAGIC,     CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC,
-    SECURITYFS_MAGIC, PSTOREFS_MAGIC, EFIVARFS_MAGIC,     BPF_FS_MAGIC,        BINFMTFS_MAGIC, SELINUX_MAGIC,
-  };
-  struct statfs fs{};
-  if (::statfs(path.c_str(), &fs) != 0)
-    return false;
-  for (const unsigned long magic : kPseudo)
-    if (static_cast<unsigned long>(fs.f_type) == magic)
-      return true;
-  return false;
-}
-
-// The room content needs, taken before the old content is touched, so that a full disk fails
-// there. A file system that cannot reserve is asked how much room it has left.
-std::error_code Reserve(int fd, const struct stat& old, std::size_t size)
-{
-  if (size == 0 || ::fallocate(fd, 0, 0, off_t(size)) == 0)
+  if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
     return {};
   const std::error_code error = LastError();
+  // Blocks taken before it failed are given back.
+  struct stat now{};
+  if (::fstat(fd, &now) == 0 && now.st_blocks != old.st_blocks)
+    (void)::ftruncate(fd, old.st_size);
   if (error != std::errc::operation_not_supported)
-  {
-    // A reservation cut short may have grown the file: it goes back to its old length.
-    struct stat now{};
-    if (::fstat(fd, &now) == 0 && now.st_size != old.st_size)
-      (void)::ftruncate(fd, old.st_size);
     return error;
-  }
   struct statfs fs{};
-  const auto growth = static_cast<unsigned long long>(size) - static_cast<unsigned long long>(old.st_size);
-  if (off_t(size) > old.st_size && ::fstatfs(fd, &fs) == 0 &&
-      static_cast<unsigned long long>(fs.f_bavail) * static_cast<unsigned long long>(fs.f_bsize) < growth)
+  if (::fstatfs(fd, &fs) != 0 || fs.f_bsize <= 0)
+    return {};
+  const auto blockSize = static_cast<unsigned long long>(fs.f_bsize);
+  const unsigned long long freed = static_cast<unsigned long long>(old.st_blocks) * 512 / blockSize;
+  if (BlocksNeeded(size, blockSize) > static_cast<unsigned long long>(fs.f_bavail) + freed)
     return std::make_error_code(std::errc::no_space_on_device);
   return {};
 }
 
-// Writes content over the file itself, as a shell's ">" does: the way to keep what a new file
-// could not carry (another user's ownership, an ACL, other names, a folder the user may not
-// write). The file is the one checked, or nothing is written.
-std::error_code WriteOver(const std::string& target, const struct stat& old, std::string_view content)
+// Writes over the file itself, as a shell's ">" does: the way to keep what a new file could not
+// carry (another user's ownership, an ACL, other names, a folder the user may not write). Once
+// the room is known to be there the file is cut and written from its start, so that a crash
+// leaves a beginning of the new content, never the new head over the old tail.
+std::error_code WriteOver(int fd, const struct stat& old, const Writer& write, std::optional<off_t> knownSize)
 {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
+  off_t size = 0;
+  if (knownSize)
+    size = *knownSize;
+  else if (const std::error_code error = CountBytes(write, size))
+    return error;
+  if (const std::error_code error = CheckSizeLimit(size))
+    return error;
+  if (const std::error_code error = Reserve(fd, old, size))
+    return error;
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
     return LastError();
-  std::error_code error;
-  struct stat opened{};
-  if (::fstat(fd, &opened) != 0)
-    error = LastError();
-  else if (!S_ISREG(opened.st_mode))
-    error = NotRegularFile();
-  else if (!SameFile(opened, old))
-    error = std::make_error_code(std::errc::resource_unavailable_try_again);
-  if (!error)
-    error = Reserve(fd, opened, content.size());
-  if (!error && !WriteAt(fd, content))
-    error = LastError();
-  if (!error && off_t(content.size()) < opened.st_size && ::ftruncate(fd, off_t(content.size())) != 0)
-    error = LastError();
-  if (!error && ::fsync(fd) != 0)
-    error = LastError();
-  if (::close(fd) != 0 && !error)
-    error = LastError();
-  return error;
+  // Taken again at once: the blocks just freed are what the content goes into.
+  if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
+    return LastError();
+  if (const std::error_code error = StreamInto(fd, write))
+    return error;
+  return ::fsync(fd) == 0 ? std::error_code() : LastError();
+}
+
+// A pipe or a character device (a terminal, /dev/null) is written as it is: it has no content
+// to keep and nothing to rename over.
+std::error_code WriteToStream(int fd, const Writer& write)
+{
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return LastError();
+  return StreamInto(fd, write);
+}
+
+// Why a folder refused a new file. A pseudo file system takes none: /sys says "Permission
+// denied", but /proc says "No such file or directory" of the folder that is there, which would
+// send the user looking for a missing path.
+std::error_code CreateError(int error)
+{
+  return {error == ENOENT ? EACCES : error, std::generic_category()};
+}
+
+std::string RandomName()
+{
+  std::random_device random;
+  char name[32];
+  std::snprintf(name, sizeof name, ".tmp-%08x%04x", random(), random() & 0xffffu);
+  return name;
+}
+
+std::string DescriptorPath(int fd)
+{
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// The file a save fills before it takes its name. Where the file system has them it has no name
+// at all, so a crash or a kill leaves nothing behind; the name, hidden, comes only once it is
+// whole. The target's name is left out of a named one: a long name plus a suffix could pass the
+// length limit, and its extension would let scans of the folder take it for one of theirs.
+class TemporaryFile
+{
+public:
+  // An empty error and no descriptor: the folder takes no files.
+  std::error_code Create(int dir, mode_t mode)
+  {
+    mDir = dir;
+    // Naming an unnamed file goes through /proc.
+    if (::access("/proc/self/fd", X_OK) == 0)
+    {
+      mFd.Reset(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+      if (mFd)
+        return {};
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return CreateError(errno);
+    }
+    for (int attempt = 0; attempt < 32; ++attempt)
+    {
+      mName = RandomName();
+      mFd.Reset(::openat(dir, mName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+      if (mFd || errno != EEXIST)
+        break;
+    }
+    if (!mFd)
+    {
+      mName.clear();
+      return CreateError(errno ? errno : EEXIST);
+    }
+    return {};
+  }
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile()
+  {
+    if (!mName.empty())
+      ::unlinkat(mDir, mName.c_str(), 0);
+  }
+
+  int Get() const { return mFd.Get(); }
+
+  // Gives the file name under the folder: exclusive, so a name that is there stays.
+  std::error_code LinkAs(const std::string& name)
+  {
+    if (mName.empty())
+      return ::linkat(AT_FDCWD, DescriptorPath(mFd.Get()).c_str(), mDir, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? std::error_code()
+               : LastError();
+    if (::renameat2(mDir, mName.c_str(), mDir, name.c_str(), RENAME_NOREPLACE) == 0)
+    {
+      mName.clear();
+      return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+      return LastError();
+    // A file system without the no-replace rename: a hard link fails the same way on a taken name.
+    if (::linkat(mDir, mName.c_str(), mDir, name.c_str(), 0) != 0)
+      return LastError();
+    ::unlinkat(mDir, mName.c_str(), 0);
+    mName.clear();
+    return {};
+  }
+
+  // A hidden name of its own, for a rename over another file.
+  std::error_code Name()
+  {
+    if (!mName.empty())
+      return {};
+    for (int attempt = 0; attempt < 32; ++attempt)
+    {
+      const std::string name = RandomName();
+      const std::error_code error = LinkAs(name);
+      if (error != std::errc::file_exists)
+      {
+        if (!error)
+          mName = name;
+        return error;
+      }
+    }
+    return std::make_error_code(std::errc::file_exists);
+  }
+
+  // Renames it over name: the file is no longer this one's to remove.
+  std::error_code RenameOver(const std::string& name)
+  {
+    if (::renameat(mDir, mName.c_str(), mDir, name.c_str()) != 0)
+      return LastError();
+    mName.clear();
+    return {};
+  }
+
+private:
+  int mDir = -1;
+  UniqueFd mFd;
+  std::string mName;
+};
+
+// Fills the temporary file and makes it last.
+std::error_code Fill(const TemporaryFile& temp, const Writer& write)
+{
+  if (const std::error_code error = StreamInto(temp.Get(), write))
+    return error;
+  return ::fsync(temp.Get()) == 0 ? std::error_code() : LastError();
+}
+
+void SyncFolder(int dir)
+{
+  // Makes the rename itself last; a folder held by path or one a file system refuses to sync
+  // costs nothing here.
+  ::fsync(dir);
+}
+
+struct AclFree
+{
+  void operator()(void* acl) const { ::acl_free(acl); }
+};
+using AclHandle = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
+
+// What a replacement must carry of the file it replaces, read off the open file.
+struct Kept
+{
+  struct stat st{};
+  AclHandle acl; // null where the file system has none
+};
+
+bool SameAcl(const AclHandle& a, const AclHandle& b)
+{
+  return (!a && !b) || (a && b && ::acl_cmp(a.get(), b.get()) == 0);
+}
+
+// Whether the open file still is what was read of it.
+bool StillAsKept(int fd, const Kept& kept)
+{
+  struct stat now{};
+  if (::fstat(fd, &now) != 0 || !SameFile(now, kept.st) || now.st_nlink != 1 || now.st_uid != kept.st.st_uid ||
+      now.st_gid != kept.st.st_gid || (now.st_mode & 07777) != (kept.st.st_mode & 07777))
+    return false;
+  const AclHandle acl(kept.acl ? ::acl_get_fd(fd) : nullptr);
+  return SameAcl(acl, kept.acl);
+}
+
+// Gives the new file the old one's owner, group, ACL and mode, in that order (a change of owner
+// may clear the set-ID bits; the ACL sets the permission bits with it); false where any of them
+// is not the process's to give or did not hold.
+bool TakeOver(int fd, const Kept& kept)
+{
+  if (::fchown(fd, kept.st.st_uid, kept.st.st_gid) != 0)
+    return false;
+  if ((kept.acl && ::acl_set_fd(fd, kept.acl.get()) != 0) || ::fchmod(fd, kept.st.st_mode & 07777) != 0)
+    return false;
+  struct stat now{};
+  if (::fstat(fd, &now) != 0 || now.st_uid != kept.st.st_uid || now.st_gid != kept.st.st_gid ||
+      (now.st_mode & 07777) != (kept.st.st_mode & 07777))
+    return false;
+  const AclHandle given(kept.acl ? ::acl_get_fd(fd) : nullptr);
+  return SameAcl(given, kept.acl);
+}
+
+// The folder that holds the open file and its name there, learnt from the kernel (not from any
+// link's text) and held open; false where the file has no name there to rename over.
+bool FolderHolding(int fd, const struct stat& st, UniqueFd& dir, std::string& name)
+{
+  std::string where(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(DescriptorPath(fd).c_str(), where.data(), where.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= where.size() || where.front() != '/')
+    return false;
+  where.resize(static_cast<std::size_t>(n));
+  name = NameOf(where);
+  dir = OpenFolder(FolderOf(where));
+  struct stat there{};
+  return dir && ::fstatat(dir.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, st);
 }
 
 // Whether a new file in the folder can stand for the old one: it has no other names, and
 // nothing but an ACL in its extended attributes (no new file is known to carry the rest).
-bool MayReplace(const std::string& target, const std::string& folder, const struct stat& old)
+bool MayReplace(int fd, int dir, const struct stat& old)
 {
-  struct stat dir{};
-  if (old.st_nlink != 1 || ::stat(folder.c_str(), &dir) != 0 ||
-      ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+  struct stat folder{};
+  if (old.st_nlink != 1 || ::fstat(dir, &folder) != 0 || ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0)
     return false;
   // In a sticky folder such as /tmp only the file's owner, the folder's or root may rename over it.
   const uid_t self = ::geteuid();
-  if ((dir.st_mode & S_ISVTX) && self != 0 && self != old.st_uid && self != dir.st_uid)
+  if ((folder.st_mode & S_ISVTX) && self != 0 && self != old.st_uid && self != folder.st_uid)
     return false;
-  const ssize_t length = ::listxattr(target.c_str(), nullptr, 0);
+  const ssize_t length = ::flistxattr(fd, nullptr, 0);
   if (length <= 0)
     return length == 0 || errno == ENOTSUP;
   std::string names(std::size_t(length), '\0');
-  const ssize_t got = ::listxattr(target.c_str(), names.data(), names.size());
+  const ssize_t got = ::flistxattr(fd, names.data(), names.size());
   if (got < 0)
     return false;
   names.resize(std::size_t(got));
@@ -348,114 +512,177 @@ bool MayReplace(const std::string& target, const std::string& folder, const stru
   return true;
 }
 
-struct AclFree
+// Copies the temporary file's content into a stream.
+Writer CopyOf(int from)
 {
-  void operator()(void* acl) const { ::acl_free(acl); }
-};
-using AclHandle = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
+  return [from](std::FILE* to) {
+    char buffer[1 << 16];
+    for (off_t at = 0;;)
+    {
+      const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return false;
+      if (n == 0)
+        return true;
+      if (std::fwrite(buffer, 1, std::size_t(n), to) != std::size_t(n))
+        return false;
+      at += n;
+    }
+  };
+}
 
-// Gives the new file the old one's owner, group, ACL and mode, in that order (a change of owner
-// may clear the set-ID bits; the ACL sets the permission bits with it); false where any of them
-// is not the process's to give or did not hold.
-bool TakeOver(int fd, const std::string& target, const struct stat& old)
+// A save to a name that is not there yet, in the folder the path names: nothing is ever written
+// through a link there, and no name that appears meanwhile is taken.
+std::error_code SaveNew(const std::string& path, const Writer& write, EFileWriteMode mode)
 {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  const AclHandle acl(::acl_get_file(target.c_str(), ACL_TYPE_ACCESS));
-  if (!acl && errno != ENOTSUP)
-    return false;
-  if ((acl && ::acl_set_fd(fd, acl.get()) != 0) || ::fchmod(fd, old.st_mode & 07777) != 0)
-    return false;
-  struct stat now{};
-  if (::fstat(fd, &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
-      (now.st_mode & 07777) != (old.st_mode & 07777))
-    return false;
-  const AclHandle given(acl ? ::acl_get_fd(fd) : nullptr);
-  return !acl || (given && ::acl_cmp(given.get(), acl.get()) == 0);
+  const std::string name = NameOf(path);
+  if (name.empty() || name == "." || name == "..")
+    return std::make_error_code(std::errc::is_a_directory);
+  const UniqueFd dir = OpenFolder(FolderOf(path));
+  if (!dir)
+    return LastError();
+  struct stat there{};
+  if (::fstatat(dir.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+    return mode == EFileWriteMode::kCreateNew ? std::make_error_code(std::errc::file_exists) : ChangedDuringSave();
+  if (IsPseudoFileSystem(dir.Get()))
+    return std::make_error_code(std::errc::permission_denied);
+  TemporaryFile temp;
+  if (const std::error_code error = temp.Create(dir.Get(), 0666))
+    return error;
+  if (const std::error_code error = Fill(temp, write))
+    return error;
+  const std::error_code error = temp.LinkAs(name);
+  if (error == std::errc::file_exists && mode == EFileWriteMode::kReplace)
+    return ChangedDuringSave();
+  if (!error)
+    SyncFolder(dir.Get());
+  return error;
+}
+
+// A save over the regular file open as fd: replaced by a new file that carries all it was, where
+// one can; otherwise written over.
+std::error_code SaveOver(int fd, const Writer& write, std::optional<off_t> size)
+{
+  Kept kept;
+  if (::fstat(fd, &kept.st) != 0)
+    return LastError();
+  if (!S_ISREG(kept.st.st_mode))
+    return NotRegularFile();
+  // A file that has lost its name (a link of /proc to it) has no name a rename could take.
+  if (kept.st.st_nlink == 0)
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (IsPseudoFileSystem(fd))
+    return std::make_error_code(std::errc::permission_denied);
+  UniqueFd dir;
+  std::string name;
+  if (!FolderHolding(fd, kept.st, dir, name) || !MayReplace(fd, dir.Get(), kept.st))
+    return WriteOver(fd, kept.st, write, size);
+  kept.acl.reset(::acl_get_fd(fd));
+  if (!kept.acl && errno != ENOTSUP)
+    return WriteOver(fd, kept.st, write, size);
+  TemporaryFile temp;
+  if (temp.Create(dir.Get(), 0600) || !TakeOver(temp.Get(), kept))
+    return WriteOver(fd, kept.st, write, size);
+  std::error_code error = Fill(temp, write);
+  if (!error)
+    error = temp.Name();
+  // The file replaced is the one whose owner, group, mode and ACL the new one took.
+  struct stat there{};
+  if (!error && (::fstatat(dir.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+                 !SameFile(there, kept.st) || !StillAsKept(fd, kept)))
+    error = ChangedDuringSave();
+  if (!error)
+    error = temp.RenameOver(name);
+  if (error == std::errc::operation_not_permitted || error == std::errc::permission_denied)
+  {
+    // A folder may refuse the rename for reasons its modes do not show (a capability the
+    // process lacks): the file itself takes the content then.
+    struct stat whole{};
+    if (::fstat(temp.Get(), &whole) != 0)
+      return LastError();
+    return WriteOver(fd, kept.st, CopyOf(temp.Get()), whole.st_size);
+  }
+  if (error)
+    return error;
+  SyncFolder(dir.Get());
+  return {};
+}
+
+// A save into the file it made where a link led: a failed one removes it again, so that it
+// leaves nothing new (unless the file was filled meanwhile by someone else).
+std::error_code SaveIntoMade(int fd, const Writer& write, std::optional<off_t> size)
+{
+  const std::error_code error = SaveOver(fd, write, size);
+  struct stat made{};
+  UniqueFd dir;
+  std::string name;
+  if (error && ::fstat(fd, &made) == 0 && made.st_size == 0 && FolderHolding(fd, made, dir, name))
+    ::unlinkat(dir.Get(), name.c_str(), 0);
+  return error;
+}
+
+WriteResult Save(const std::string& path, const Writer& write, EFileWriteMode mode, std::optional<off_t> size)
+{
+  if (path.empty())
+    return WriteResult(std::errc::no_such_file_or_directory);
+  if (mode == EFileWriteMode::kCreateNew)
+    return WriteResult(SaveNew(path, write, mode));
+  // What the name leads to, as open follows it: the links of /proc/self/fd name a pipe as
+  // "pipe:[N]", which only the kernel resolves.
+  struct stat named{};
+  if (::stat(path.c_str(), &named) != 0)
+  {
+    if (errno != ENOENT)
+      return WriteResult(LastError());
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+      return WriteResult(SaveNew(path, write, mode));
+    // A link to a missing file: the kernel makes the file where the link leads, where it lets a
+    // shell's ">" make it.
+    const UniqueFd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!made)
+      return WriteResult(LastError());
+    return WriteResult(SaveIntoMade(made.Get(), write, size));
+  }
+  if (S_ISDIR(named.st_mode))
+    return WriteResult(std::errc::is_a_directory);
+  if (std::FILE* stream = StandardStreamOn(named))
+    return WriteAndFlush(stream, write) ? WriteResult() : WriteResult(LastError());
+  if (!S_ISREG(named.st_mode) && !S_ISFIFO(named.st_mode) && !S_ISCHR(named.st_mode))
+    return WriteResult(NotRegularFile());
+  if (named.st_nlink == 0 && S_ISREG(named.st_mode))
+    return WriteResult(std::errc::no_such_file_or_directory);
+  if (S_ISREG(named.st_mode) && IsPseudoFileSystem(path))
+    return WriteResult(std::errc::permission_denied);
+  // Opened as a shell's ">" opens it, less the cut: the kernel follows the links and applies its
+  // protections, and the user's rights decide. Everything after acts on this open file.
+  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd)
+    return WriteResult(S_ISFIFO(named.st_mode) && errno == ENXIO ? NoReader() : LastError());
+  struct stat opened{};
+  if (::fstat(fd.Get(), &opened) != 0)
+    return WriteResult(LastError());
+  if (!SameFile(opened, named))
+    return WriteResult(ChangedDuringSave());
+  if (S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))
+    return WriteResult(WriteToStream(fd.Get(), write));
+  return WriteResult(SaveOver(fd.Get(), write, size));
 }
 } // namespace
 
 WriteResult WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                            EFileWriteMode mode)
 {
-  if (path.empty())
-    return WriteResult(std::errc::no_such_file_or_directory);
-  // A new name is never written through a link, not even one to a missing file.
-  struct stat any{};
-  if (mode == EFileWriteMode::kCreateNew && ::lstat(path.c_str(), &any) == 0)
-    return WriteResult(std::errc::file_exists);
-  // What the name leads to, followed as open follows it: the links of /proc/self/fd name a pipe
-  // as "pipe:[N]", which only the kernel resolves.
-  struct stat named{};
-  const bool exists = ::stat(path.c_str(), &named) == 0;
-  if (exists)
-  {
-    if (S_ISDIR(named.st_mode))
-      return WriteResult(std::errc::is_a_directory);
-    if (std::FILE* stream = StandardStreamOn(named))
-      return WriteAndFlush(stream, write) ? WriteResult() : WriteResult(LastError());
-    if (!S_ISREG(named.st_mode))
-      return WriteResult(WriteInPlace(path, named, write));
-  }
-
-  std::string target;
-  if (const std::error_code error = ResolveTarget(path, target))
-    return WriteResult(error);
-  struct stat old{};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  // A link of /proc to a file that has lost its name leads to no name a rename could take.
-  if (exists && !(replacing && SameFile(named, old)))
-    return WriteResult(std::errc::no_such_file_or_directory);
-  if (replacing && !S_ISREG(old.st_mode))
-    return WriteResult(NotRegularFile());
-  if (replacing && IsPseudoFileSystem(target))
-    return WriteResult(std::errc::permission_denied);
-  // The file must be the user's to write, as for a plain write, whichever way it is written.
-  if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return WriteResult(LastError());
-
-  std::string content;
-  if (const std::error_code error = Gather(write, content))
-    return WriteResult(error);
-  if (const std::error_code error = CheckSizeLimit(content.size()))
-    return WriteResult(error);
-  const std::string folder = FolderOf(target);
-  if (replacing && !MayReplace(target, folder, old))
-    return WriteResult(WriteOver(target, old, content));
-  std::string temp;
-  const int fd = CreateTemporary(folder, temp);
-  if (fd < 0)
-    return WriteResult(CreateError(errno ? errno : EIO, folder));
-  if (replacing && !TakeOver(fd, target, old))
-  {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return WriteResult(WriteOver(target, old, content));
-  }
-  std::error_code error;
-  if (!WriteAt(fd, content) || ::fsync(fd) != 0)
-    error = LastError();
-  if (::close(fd) != 0 && !error)
-    error = LastError();
-  if (!error)
-    error = Place(temp, target, mode);
-  if (error)
-  {
-    ::unlink(temp.c_str());
-    // A folder may refuse the rename for reasons its modes do not show (a capability the
-    // process lacks): the file itself takes the content then.
-    if (replacing && (error == std::errc::operation_not_permitted || error == std::errc::permission_denied))
-      return WriteResult(WriteOver(target, old, content));
-    return WriteResult(error);
-  }
-  SyncFolder(folder);
-  return {};
+  return Save(path, write, mode, std::nullopt);
 }
 
 WriteResult WriteWholeFile(const std::string& path, std::string_view data, EFileWriteMode mode)
 {
-  return WriteWholeFile(
-    path, [data](std::FILE* f) { return std::fwrite(data.data(), 1, data.size(), f) == data.size(); }, mode);
+  return Save(
+    path, [data](std::FILE* f) { return std::fwrite(data.data(), 1, data.size(), f) == data.size(); }, mode,
+    off_t(data.size()));
 }
 
 bool SavesMeetInOneFile(const std::string& a, const std::string& b)
@@ -469,13 +696,10 @@ bool SavesMeetInOneFile(const std::string& a, const std::string& b)
   if (aThere || bThere)
     return aThere && bThere && SameFile(sa, sb) && S_ISREG(sa.st_mode) && !StandardStreamOn(sa);
   // Neither is there yet: one name in one folder, once links are followed.
-  std::string ta;
-  std::string tb;
-  if (ResolveTarget(a, ta) || ResolveTarget(b, tb))
-    return false;
-  const auto name = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
+  const std::string ta = LinkedName(a);
+  const std::string tb = LinkedName(b);
   struct stat fa{};
   struct stat fb{};
-  return name(ta) == name(tb) && ::stat(FolderOf(ta).c_str(), &fa) == 0 && ::stat(FolderOf(tb).c_str(), &fb) == 0 &&
-         SameFile(fa, fb);
+  return !ta.empty() && !tb.empty() && NameOf(ta) == NameOf(tb) && ::stat(FolderOf(ta).c_str(), &fa) == 0 &&
+         ::stat(FolderOf(tb).c_str(), &fb) == 0 && SameFile(fa, fb);
 }
