@@ -12,7 +12,6 @@
 #include <linux/magic.h>
 #include <memory>
 #include <optional>
-#include <random>
 #include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "kit/TemporaryFile.h"
 #include "kit/UniqueFd.h"
 
 namespace
@@ -288,128 +288,6 @@ std::error_code WriteToStream(int fd, const Writer& write)
     return LastError();
   return StreamInto(fd, write);
 }
-
-// Why a folder refused a new file. A pseudo file system takes none: /sys says "Permission
-// denied", but /proc says "No such file or directory" of the folder that is there, which would
-// send the user looking for a missing path.
-std::error_code CreateError(int error)
-{
-  return {error == ENOENT ? EACCES : error, std::generic_category()};
-}
-
-std::string RandomName()
-{
-  std::random_device random;
-  char name[32];
-  std::snprintf(name, sizeof name, ".tmp-%08x%04x", random(), random() & 0xffffu);
-  return name;
-}
-
-std::string DescriptorPath(int fd)
-{
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// The file a save fills before it takes its name. Where the file system has them it has no name
-// at all, so a crash or a kill leaves nothing behind; the name, hidden, comes only once it is
-// whole. The target's name is left out of a named one: a long name plus a suffix could pass the
-// length limit, and its extension would let scans of the folder take it for one of theirs.
-class TemporaryFile
-{
-public:
-  // An empty error and no descriptor: the folder takes no files.
-  std::error_code Create(int dir, mode_t mode)
-  {
-    mDir = dir;
-    // Naming an unnamed file goes through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0)
-    {
-      mFd.Reset(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-      if (mFd)
-        return {};
-      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return CreateError(errno);
-    }
-    for (int attempt = 0; attempt < 32; ++attempt)
-    {
-      mName = RandomName();
-      mFd.Reset(::openat(dir, mName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-      if (mFd || errno != EEXIST)
-        break;
-    }
-    if (!mFd)
-    {
-      mName.clear();
-      return CreateError(errno ? errno : EEXIST);
-    }
-    return {};
-  }
-  TemporaryFile() = default;
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile()
-  {
-    if (!mName.empty())
-      ::unlinkat(mDir, mName.c_str(), 0);
-  }
-
-  int Get() const { return mFd.Get(); }
-
-  // Gives the file name under the folder: exclusive, so a name that is there stays.
-  std::error_code LinkAs(const std::string& name)
-  {
-    if (mName.empty())
-      return ::linkat(AT_FDCWD, DescriptorPath(mFd.Get()).c_str(), mDir, name.c_str(), AT_SYMLINK_FOLLOW) == 0
-               ? std::error_code()
-               : LastError();
-    if (::renameat2(mDir, mName.c_str(), mDir, name.c_str(), RENAME_NOREPLACE) == 0)
-    {
-      mName.clear();
-      return {};
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-      return LastError();
-    // A file system without the no-replace rename: a hard link fails the same way on a taken name.
-    if (::linkat(mDir, mName.c_str(), mDir, name.c_str(), 0) != 0)
-      return LastError();
-    ::unlinkat(mDir, mName.c_str(), 0);
-    mName.clear();
-    return {};
-  }
-
-  // A hidden name of its own, for a rename over another file.
-  std::error_code Name()
-  {
-    if (!mName.empty())
-      return {};
-    for (int attempt = 0; attempt < 32; ++attempt)
-    {
-      const std::string name = RandomName();
-      const std::error_code error = LinkAs(name);
-      if (error != std::errc::file_exists)
-      {
-        if (!error)
-          mName = name;
-        return error;
-      }
-    }
-    return std::make_error_code(std::errc::file_exists);
-  }
-
-  // Renames it over name: the file is no longer this one's to remove.
-  std::error_code RenameOver(const std::string& name)
-  {
-    if (::renameat(mDir, mName.c_str(), mDir, name.c_str()) != 0)
-      return LastError();
-    mName.clear();
-    return {};
-  }
-
-private:
-  int mDir = -1;
-  UniqueFd mFd;
-  std::string mName;
-};
 
 // Fills the temporary file and makes it last.
 std::error_code Fill(const TemporaryFile& temp, const Writer& write)
