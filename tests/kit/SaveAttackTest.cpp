@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -529,6 +531,7 @@ TEST_F(SaveAttack, KilledInPlaceSaveLeavesAPrefix)
     kOthersFileInStickyFolder,
     kSecondName,
     kFolderNotWritable,
+    kOtherAttribute,
   };
   struct Case
   {
@@ -539,7 +542,8 @@ TEST_F(SaveAttack, KilledInPlaceSaveLeavesAPrefix)
     std::optional<uid_t> saver;
   };
   const Case cases[] = {
-    {"root saves another user's file in a sticky folder", EWhy::kOthersFileInStickyFolder, kUser, 0644, std::nullopt},
+    // Root may rename over anything: only what a new file cannot carry keeps it in place.
+    {"root saves another user's file with an attribute of its own", EWhy::kOtherAttribute, kUser, 0644, std::nullopt},
     {"a user saves another user's file in a sticky folder", EWhy::kOthersFileInStickyFolder, kOtherUser, 0666, kUser},
     {"root saves a file with a second name", EWhy::kSecondName, 0, 0640, std::nullopt},
     {"a user saves a file in a folder they may not write", EWhy::kFolderNotWritable, kUser, 0600, kUser},
@@ -552,6 +556,8 @@ TEST_F(SaveAttack, KilledInPlaceSaveLeavesAPrefix)
     const fs::path file = File(folder / "log.csv", old, c.fileOwner, c.fileMode);
     if (c.why == EWhy::kSecondName)
       fs::create_hard_link(file, folder / "log2.csv");
+    if (c.why == EWhy::kOtherAttribute)
+      ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "take 2", 6, 0), 0) << std::strerror(errno);
     const std::string described = small_disk::Described(file);
     const auto names = Names(folder);
 
