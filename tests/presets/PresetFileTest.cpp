@@ -232,6 +232,43 @@ TEST_F(PresetFiles, PartialFilesAndFailures) {
   EXPECT_FALSE(pa.SaveDefaultPreset(pa, WDL_String(""), false, false, nullptr));
 }
 
+// A Param without a val sets its parameter to 0, bounded by its range; a value that is not
+// finite is still left out.
+TEST_F(PresetFiles, ParamWithoutValueSetsZeroWithinItsRange) {
+  HeadlessHost a;
+  auto& pa = a.PlugAs<Orvalen3>();
+  const fs::path file = mRoot / "novals.vrs";
+  ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("P"), false, false, nullptr));
+  std::string doc = ReadFile(file);
+  auto setVal = [&doc](const std::string& name, const char* attribute) {
+    const size_t row = doc.find("name=\"" + name + "\"");
+    ASSERT_NE(row, std::string::npos) << name;
+    const size_t at = doc.find(" val=\"", row);
+    doc.replace(at, doc.find('"', at + 6) + 1 - at, attribute);
+  };
+  struct Case {
+    const char* name;
+    int param;
+    double before, after;
+  } cases[] = {
+      {"Loudness Target Level", kLoudness_Target, -30.0, 0.0},  // 0 lies in the range
+      {"GUI Scale", kGUIScale, 2.0, 0.5},                       // the range's bottom
+      {"ML Integration Time", kML_IntWindow, 3000.0, 10.0},
+  };
+  for (const Case& c : cases) setVal(c.name, "");
+  setVal("PreGain", " val=\"nan\"");
+  WriteFile(file, doc);
+
+  HeadlessHost b;
+  auto& pb = b.PlugAs<Orvalen3>();
+  for (const Case& c : cases) b.SetParam(c.param, c.before);
+  b.SetParam(kPreGain, 3.0);
+  WDL_String name;
+  ASSERT_TRUE(pb._LoadPresetXML(pb, Path(file), name, false, false, false, false, nullptr));
+  for (const Case& c : cases) EXPECT_EQ(b.GetParam(c.param), c.after) << c.name;
+  EXPECT_EQ(b.GetParam(kPreGain), 3.0);
+}
+
 TEST_F(PresetFiles, DefaultPresetAtConstruction) {
   {
     HeadlessHost a;
