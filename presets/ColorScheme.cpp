@@ -80,13 +80,16 @@ std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::strin
   if (!lines.Next(line) || line.substr(0, 4) != Tag(kind)) return std::nullopt;
   if (!lines.Next(line) || !StartsWithCInt(line)) return std::nullopt;
   std::vector<int> colors;
+  const bool readout = kind == ColorSchemeKind::kReadout;
   const size_t n = ColorSchemeSize(kind);
   for (size_t i = 0; i < n; ++i) {
-    if (kind == ColorSchemeKind::kReadout && i == 0 && !lines.Next(line)) return std::nullopt;
-    if (!lines.Next(line)) return std::nullopt;
+    if (readout && i == 0 && !lines.Next(line)) break;  // reserved line 3
+    if (!lines.Next(line)) break;
     colors.push_back(ColorFromHexString(line));
-    if (kind == ColorSchemeKind::kReadout && i == 0 && !lines.Next(line)) return std::nullopt;
+    if (readout && i == 0 && !lines.Next(line)) break;  // reserved line 5
   }
+  // A readout file cut short still sets the colours it holds; a meter ladder is whole or nothing.
+  if (colors.size() < n && (!readout || colors.empty())) return std::nullopt;
   return colors;
 }
 

@@ -26,7 +26,7 @@ bool Load(Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadde
   auto colors = LoadColorSchemeFile(path, kind);
   if (!colors) return false;
   const std::vector<int> params = SchemeParams(kind, firstLadderParam);
-  for (size_t i = 0; i < params.size(); ++i) Mirror(plug, params[i]) = (*colors)[i];
+  for (size_t i = 0; i < params.size() && i < colors->size(); ++i) Mirror(plug, params[i]) = (*colors)[i];
   return true;
 }
 

@@ -44,8 +44,9 @@ class IXMLParameters {
                                     std::string_view presetName, const std::string* data = nullptr);
   static std::vector<double> CurrentValues(const IPluginBase& plug);
   // The checked values of a document. Params whose name matches no parameter, or whose
-  // value is missing, not finite or outside the parameter's range, are left out one by one;
-  // a document that fails its checks gives nothing. With a filter, only its rows are kept.
+  // value is unreadable or not finite, are left out one by one; a missing value is 0, and a
+  // value outside the parameter's range takes the nearest end of it. A document that fails its
+  // checks gives nothing. With a filter, only its rows are kept.
   static std::optional<ResolvedParams> ResolveParamsDocument(const IPluginBase& plug, std::string_view text,
                                                              orvalen3::ParamDocumentSource source,
                                                              std::span<const std::string_view> acceptedNames,

@@ -118,8 +118,9 @@ std::optional<ParamDocument> ReadParamDocument(std::string_view text, ParamDocum
     const char* name = e->Attribute("name");
     if (!name || !*name) continue;
     DocumentParam p{name, std::nullopt};
+    // A Param without a value stands for 0, which the parameter's range then bounds.
     double v = 0.0;
-    if (const char* val = e->Attribute("val"); val && ParseCDouble(val, v)) p.mValue = v;
+    if (const char* val = e->Attribute("val"); !val || ParseCDouble(val, v)) p.mValue = v;
     result.mParams.push_back(std::move(p));
   }
   return result;

@@ -91,6 +91,15 @@ void IGraphics::ClampSize(int& w, int& h) const
   h = std::clamp(h, mMinH, mMaxH);
 }
 
+void IGraphics::BaseSizeForPixels(int pixelW, int pixelH, int& w, int& h) const
+{
+  const auto base = [scale = mDrawScale](int pixels, int current) {
+    return std::lround(current * scale) == pixels ? current : int(std::lround(pixels / scale));
+  };
+  w = base(pixelW, mWidth);
+  h = base(pixelH, mHeight);
+}
+
 void IGraphics::Resize(int w, int h, float scale)
 {
   ClampSize(w, h);

@@ -64,6 +64,10 @@ public:
   void SetSizeConstraints(int widthLo, int widthHi, int heightLo, int heightHi);
   // Brings a base size within the size constraints.
   void ClampSize(int& w, int& h) const;
+  // The base size a window of pixelW x pixelH shows at the draw scale: the current one where it shows
+  // at that size (below scale 1 neighbouring base sizes share a pixel size, and rounding back from
+  // the pixels would step away from it), else the nearest.
+  void BaseSizeForPixels(int pixelW, int pixelH, int& w, int& h) const;
   EUIResizerMode GetResizerMode() const { return mResizerMode; }
   void SetResizerMode(EUIResizerMode m) { mResizerMode = m; }
   bool GetResizingInProcess() const { return mResizingInProcess; }

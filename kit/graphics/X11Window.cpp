@@ -777,7 +777,9 @@ void X11Window::SetSizeFromHost(int width, int height)
   const float scale = mGraphics.GetDrawScale();
   ConstrainSize(width, height);
   mGraphics.SetResizerMode(EUIResizerMode::Size);
-  mGraphics.Resize(int(std::lround(width / scale)), int(std::lround(height / scale)), scale);
+  int baseW = 0, baseH = 0;
+  mGraphics.BaseSizeForPixels(width, height, baseW, baseH);
+  mGraphics.Resize(baseW, baseH, scale);
   mGraphics.SetResizerMode(mode);
   // The host holds this size already: follow it without asking back.
   const ResizeRequestFunc ask = std::move(mOnResize);

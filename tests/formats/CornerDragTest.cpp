@@ -1,7 +1,8 @@
 // The editor's corner dragged as a host delivers the drag: a press on the corner, motion events with
 // the host's idle calls between them, a release. A plain drag sizes the editor and a Ctrl drag scales
 // it, from the press to the release, in the built VST2 and VST3 modules under their own Xvfb. In a VST3
-// host that keeps its window as large as it opened, the editor still takes the size and scale chosen.
+// host that keeps its window as large as it opened, the editor still takes the size and scale chosen, and
+// a run of Ctrl drags in VST3 leaves the size a session saves as it was, whatever the host answers.
 
 #include <gtest/gtest.h>
 
@@ -536,9 +537,8 @@ using RefusedParam = std::tuple<TestPlugFrame::Shrink, RefusedCase>;
 
 std::string RefusedCaseName(const testing::TestParamInfo<RefusedParam>& info)
 {
-  return std::string(std::get<0>(info.param) == TestPlugFrame::Shrink::kRefuseNow ? "AnswersAtOnce"
-                                                                                   : "AnswersAtItsNextTurn") +
-         std::get<1>(info.param).name;
+  static const char* const hosts[] = {"Grants", "AnswersAtOnce", "AnswersAtItsNextTurn"};
+  return hosts[int(std::get<0>(info.param))] + std::string(std::get<1>(info.param).name);
 }
 
 class RefusedShrink : public testing::TestWithParam<RefusedParam>
@@ -773,5 +773,40 @@ INSTANTIATE_TEST_SUITE_P(VST3, RefusedShrink,
                          testing::Combine(testing::Values(TestPlugFrame::Shrink::kRefuseNow,
                                                           TestPlugFrame::Shrink::kRefuseLater),
                                           testing::ValuesIn(kRefusedCases)),
+                         RefusedCaseName);
+
+// The same host machinery with a host that grants too; the case is only a name.
+using CtrlDragScales = RefusedShrink;
+
+// A Ctrl drag changes the scale and keeps the size, as in VST2: through drags to scales above and
+// below 1 (where neighbouring sizes share a pixel size), whatever the host answers, the editor shows
+// and saves the base size.
+TEST_P(CtrlDragScales, SavedSizeStaysTheBaseSize)
+{
+  OpenEditor();
+  const auto tick = [this] { mEditor->Tick(); };
+  for (const double target : {0.86, 0.58, 1.3, 0.52, 2.0, 0.8})
+  {
+    SCOPED_TRACE(target);
+    // The corner goes where the window's corner is at the target scale (a little beyond, so the step
+    // of "GUI Scale" taken is the target's).
+    const double move = target + 0.003 - StateValue(mEditor->State(), "GUI Scale");
+    WithCtrl([&] { DragCorner(int(std::lround(kBaseW * move)) + 4, int(std::lround(kBaseH * move)) + 4); });
+    Away();
+    const DragResult shown = Observe(*mHost, *mEditor, tick, false);
+    EXPECT_NEAR(shown.guiScale, target, 0.011);
+    EXPECT_EQ(shown.guiWidth, kBaseW);
+    EXPECT_EQ(shown.guiHeight, kBaseH);
+    const float scale = float(shown.guiScale);
+    EXPECT_EQ(shown.reportedW, std::lround(kBaseW * scale));
+    EXPECT_EQ(shown.reportedH, std::lround(kBaseH * scale));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(VST3, CtrlDragScales,
+                         testing::Combine(testing::Values(TestPlugFrame::Shrink::kGrant,
+                                                          TestPlugFrame::Shrink::kRefuseNow,
+                                                          TestPlugFrame::Shrink::kRefuseLater),
+                                          testing::Values(RefusedCase{"CtrlDrags", 1, {}, kBaseW, kBaseH, 1.0})),
                          RefusedCaseName);
 } // namespace

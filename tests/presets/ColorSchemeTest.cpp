@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -82,6 +84,43 @@ TEST(ColorScheme, ReaderCases) {
     if (r) {
       EXPECT_EQ((*r)[5], 6) << c.text;
     }
+  }
+}
+
+// A readout file that ends early gives the colours of the lines it holds (line 4, then lines 6 on);
+// one that ends before its first colour, or whose tag or version line is wrong, gives nothing.
+TEST(ColorScheme, ReadoutFileCutShortGivesTheColoursItHolds) {
+  std::vector<int> readout(kReadoutSchemeColors);
+  for (size_t i = 0; i < readout.size(); ++i) readout[i] = 0x010101 * static_cast<int>(i + 1);
+  const std::string whole = WriteColorScheme(ColorSchemeKind::kReadout, readout);
+  // The text up to the end of line n (with its line feed when lf).
+  auto upTo = [&whole](int n, bool lf = true) {
+    size_t end = 0;
+    for (int i = 0; i < n; ++i) end = whole.find('\n', end) + 1;
+    return whole.substr(0, lf ? end : end - 1);
+  };
+  struct Case {
+    std::string text;
+    size_t colours;  // 0: nothing
+  } cases[] = {
+      {upTo(2), 0},
+      {upTo(3), 0},
+      {upTo(4), 1},
+      {upTo(5), 1},
+      {upTo(10), 6},
+      {upTo(10, false), 6},  // the last line without its line feed
+      {upTo(28), 24},
+      {upTo(29), 25},
+      {"gcl\n" + upTo(10).substr(5), 0},      // wrong tag
+      {"gcls\nx1\n" + upTo(10).substr(8), 0},  // no version number
+      {"mcls\n" + upTo(10).substr(5), 0},     // a meter file
+  };
+  for (const Case& c : cases) {
+    auto r = ReadColorScheme(ColorSchemeKind::kReadout, c.text);
+    ASSERT_EQ(r.has_value(), c.colours > 0) << c.text;
+    if (!r) continue;
+    ASSERT_EQ(r->size(), c.colours) << c.text;
+    EXPECT_TRUE(std::equal(r->begin(), r->end(), readout.begin())) << c.text;
   }
 }
 

@@ -73,7 +73,7 @@ TEST(ParamDocument, FileLineEndsDoNotMatter) {
 
 TEST(ParamDocument, ParamCases) {
   auto doc = ReadParamDocument(
-      Doc("<Param name=\"A\" />"                 // no val
+      Doc("<Param name=\"A\" />"                 // no val: 0
           "<!-- between -->"
           "<Param name=\"\" val=\"3\" />"        // empty name: left out
           "<Param val=\"3\" />"                  // no name: left out
@@ -81,16 +81,18 @@ TEST(ParamDocument, ParamCases) {
           "<Param name=\"C\" val=\"nan\" />"
           "<Param name=\"D\" val=\"1e400\" />"
           "<Param name=\"E\" val=\"x\" />"
-          "<Param name=\"F\" val=\" -2\" />"),
+          "<Param name=\"F\" val=\" -2\" />"
+          "<Param name=\"G\" val=\"\" />"),   // empty: unreadable, not missing
       ParamDocumentSource::kChunk, kChunkRules);
   ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->mParams.size(), 6u);
-  EXPECT_FALSE(doc->mParams[0].mValue);
+  ASSERT_EQ(doc->mParams.size(), 7u);
+  EXPECT_EQ(doc->mParams[0].mValue, 0.0);
   EXPECT_EQ(doc->mParams[1].mValue, 7.5);
   EXPECT_FALSE(doc->mParams[2].mValue);
   EXPECT_FALSE(doc->mParams[3].mValue);
   EXPECT_FALSE(doc->mParams[4].mValue);
   EXPECT_EQ(doc->mParams[5].mValue, -2.0);
+  EXPECT_FALSE(doc->mParams[6].mValue);
 }
 
 // The reader's failure paths: each gives no document at all.

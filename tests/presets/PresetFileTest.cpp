@@ -2,6 +2,7 @@
 // "Init" document and the independent check in Python.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 #include "engine/LogRecordList.h"
 #include "kit/HeadlessHost.h"
@@ -232,6 +234,43 @@ TEST_F(PresetFiles, PartialFilesAndFailures) {
   EXPECT_FALSE(pa.SaveDefaultPreset(pa, WDL_String(""), false, false, nullptr));
 }
 
+// A Param without a val sets its parameter to 0, bounded by its range; a value that is not
+// finite is still left out.
+TEST_F(PresetFiles, ParamWithoutValueSetsZeroWithinItsRange) {
+  HeadlessHost a;
+  auto& pa = a.PlugAs<Orvalen3>();
+  const fs::path file = mRoot / "novals.vrs";
+  ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("P"), false, false, nullptr));
+  std::string doc = ReadFile(file);
+  auto setVal = [&doc](const std::string& name, const char* attribute) {
+    const size_t row = doc.find("name=\"" + name + "\"");
+    ASSERT_NE(row, std::string::npos) << name;
+    const size_t at = doc.find(" val=\"", row);
+    doc.replace(at, doc.find('"', at + 6) + 1 - at, attribute);
+  };
+  struct Case {
+    const char* name;
+    int param;
+    double before, after;
+  } cases[] = {
+      {"Loudness Target Level", kLoudness_Target, -30.0, 0.0},  // 0 lies in the range
+      {"GUI Scale", kGUIScale, 2.0, 0.5},                       // the range's bottom
+      {"ML Integration Time", kML_IntWindow, 3000.0, 10.0},
+  };
+  for (const Case& c : cases) setVal(c.name, "");
+  setVal("PreGain", " val=\"nan\"");
+  WriteFile(file, doc);
+
+  HeadlessHost b;
+  auto& pb = b.PlugAs<Orvalen3>();
+  for (const Case& c : cases) b.SetParam(c.param, c.before);
+  b.SetParam(kPreGain, 3.0);
+  WDL_String name;
+  ASSERT_TRUE(pb._LoadPresetXML(pb, Path(file), name, false, false, false, false, nullptr));
+  for (const Case& c : cases) EXPECT_EQ(b.GetParam(c.param), c.after) << c.name;
+  EXPECT_EQ(b.GetParam(kPreGain), 3.0);
+}
+
 TEST_F(PresetFiles, DefaultPresetAtConstruction) {
   {
     HeadlessHost a;
@@ -329,4 +368,19 @@ TEST_F(PresetFiles, ColourSchemeActions) {
   EXPECT_EQ(plug.mColorMeterSplit5Pkc.load(), 0x2B2C30);
   EXPECT_FALSE(LoadReadoutColors(plug, (mRoot / "missing").string().c_str()));
   EXPECT_FALSE(LoadReadoutColors(plug, nullptr));
+
+  // A readout file that ends after line 10 sets the area background, the integrated readout's four
+  // colours and the short-term text, and leaves the rest.
+  SetDefaultReadoutColors(plug);
+  const std::string cut = "gcls\n01\n#000000\n#0000A1\n#000000\n#0000A2\n#0000A3\n#0000A4\n#0000A5\n#0000A6\n";
+  WriteFile(readout, cut);
+  plug.mColorBGReadoutc = 0x010203;
+  ASSERT_TRUE(LoadReadoutColors(plug, readout.c_str()));
+  const std::pair<std::atomic<int> Orvalen3::*, int> expected[] = {
+      {&Orvalen3::mColorBGReadoutc, 0xA1}, {&Orvalen3::mColorTextILc, 0xA2},  {&Orvalen3::mColorBGILc, 0xA3},
+      {&Orvalen3::mColorLabelILc, 0xA4},   {&Orvalen3::mColorBGIILc, 0xA5},   {&Orvalen3::mColorTextSLc, 0xA6},
+      {&Orvalen3::mColorBGSLc, 0x434343},  // line 11 on: defaults kept
+      {&Orvalen3::mColorTextPeakc, 0xD7D7D7},
+  };
+  for (const auto& [colour, value] : expected) EXPECT_EQ((plug.*colour).load(), value) << std::hex << value;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "presets/ColorScheme.h"
 
@@ -11,10 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (ColorSchemeKind kind : {ColorSchemeKind::kReadout, ColorSchemeKind::kMeter}) {
     auto colors = ReadColorScheme(kind, text);
     if (!colors) continue;
-    if (colors->size() != ColorSchemeSize(kind)) __builtin_trap();
+    // Only a readout file may hold fewer colours than a whole scheme, and never none.
+    const size_t n = ColorSchemeSize(kind);
+    if (colors->empty() || colors->size() > n || (kind == ColorSchemeKind::kMeter && colors->size() != n))
+      __builtin_trap();
     for (int c : *colors)
       if (c < 0 || c > 0xFFFFFF) __builtin_trap();
-    if (ReadColorScheme(kind, WriteColorScheme(kind, *colors)) != colors) __builtin_trap();
+    // Written out, the colours it lacks are black.
+    std::vector<int> whole = *colors;
+    whole.resize(n, 0);
+    if (ReadColorScheme(kind, WriteColorScheme(kind, *colors)) != whole) __builtin_trap();
   }
   return 0;
 }
