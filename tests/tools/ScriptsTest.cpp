@@ -136,24 +136,30 @@ TEST(InstallDeps, WaitsForThePackageManagersLockAndSaysSoOnce)
   for (const fs::path& lock : apt.Locks())
   {
     SCOPED_TRACE(lock.string());
-    fs::remove(apt.calls);
-    fs::remove(apt.released);
+    // Nothing of the round before may be read as this one's.
+    const fs::path out = apt.dir.Path() / "out", err = apt.dir.Path() / "err";
+    for (const fs::path& file : {apt.calls, apt.released, out, err})
+      fs::remove(file);
     const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     struct flock held{};
     held.l_type = F_WRLCK;
     held.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(fd, F_SETLK, &held), 0);
-    const fs::path out = apt.dir.Path() / "out", err = apt.dir.Path() / "err";
     const pid_t pid = StartBash({ORVALEN3_SOURCE_DIR "/scripts/install-deps.sh"}, apt.Env(), out, err);
+    // Until it says it waits, or ends without waiting.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (Read(err).find(kWaiting) == std::string::npos && std::chrono::steady_clock::now() < until)
+    int status = 0;
+    bool ended = false;
+    while (Read(err).find(kWaiting) == std::string::npos && std::chrono::steady_clock::now() < until &&
+           !(ended = ::waitpid(pid, &status, WNOHANG) == pid))
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // A few rounds of its wait, to see that it says so only once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    if (!ended)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     std::ofstream{apt.released};
     ::close(fd);
-    EXPECT_EQ(Wait(pid), 0) << Read(err);
+    EXPECT_EQ(ended ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128) : Wait(pid), 0) << Read(err);
     EXPECT_EQ(CountLines(Read(err), kWaiting), 1) << Read(err);
     EXPECT_EQ(Read(out), "");
     const std::string calls = Read(apt.calls);
