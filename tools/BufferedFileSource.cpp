@@ -42,10 +42,11 @@ BufferedFileSource::~BufferedFileSource() { ::close(mFd); }
 sf_count_t BufferedFileSource::Seek(sf_count_t offset, int whence)
 {
   const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? Tell() : mSize;
-  const sf_count_t target = base + offset;
-  if (target < 0)
+  // Offsets come from the file's header: a size near the largest number (RF64) must not wrap.
+  sf_count_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0)
     return -1;
-  if (target >= mBufferStart && target <= mBufferStart + static_cast<sf_count_t>(mBufferLen))
+  if (target >= mBufferStart && target - mBufferStart <= static_cast<sf_count_t>(mBufferLen))
     mPos = static_cast<size_t>(target - mBufferStart);
   else
   {

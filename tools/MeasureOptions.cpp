@@ -47,7 +47,8 @@ const char* MeasureUsage()
          "defaults measure: no weighting and no gating.\n"
          "\n"
          "orvalen3 presets lists the factory presets by name, one a line, then the user's presets,\n"
-         "each name followed by a tab and \"(user)\".\n";
+         "each name followed by a tab and \"(user)\", with a note when --preset cannot choose it.\n"
+         "Control characters and backslashes in a name are shown escaped (\\t, \\n, \\\\, \\u001b).\n";
 }
 
 bool ParseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& options, std::string& error)

@@ -2,6 +2,7 @@
 
 #include "engine/LoudnessEngine.h"
 #include "engine/MeanSquareWindow.h"
+#include "tools/EscapedText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,27 +20,7 @@ std::string Number(double v)
 std::string Json(const std::optional<double>& v) { return v ? Number(*v) : "null"; }
 std::string Json(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
 
-std::string JsonString(const std::string& s)
-{
-  std::string out = "\"";
-  for (unsigned char c : s)
-  {
-    if (c == '"' || c == '\\')
-    {
-      out += '\\';
-      out += static_cast<char>(c);
-    }
-    else if (c < 0x20)
-    {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    }
-    else
-      out += static_cast<char>(c);
-  }
-  return out + "\"";
-}
+std::string JsonString(const std::string& s) { return "\"" + EscapedText(s, '"') + "\""; }
 
 std::string Text(const std::optional<double>& v) { return v ? Number(*v) : "---"; }
 std::string Text(const std::optional<int>& v) { return v ? std::to_string(*v) : "---"; }
@@ -82,10 +63,9 @@ std::string FormatReportJson(const MeasureReport& r)
 std::string FormatReportTable(const MeasureReport& r)
 {
   std::ostringstream o;
-  char head[256];
-  std::snprintf(head, sizeof head, "%s: %d ch, %.0f Hz, %.1f s\n", r.file.c_str(), r.channels, r.sampleRate,
-                r.seconds);
-  o << head;
+  char head[96];
+  std::snprintf(head, sizeof head, ": %d ch, %.0f Hz, %.1f s\n", r.channels, r.sampleRate, r.seconds);
+  o << EscapedText(r.file) << head;
   constexpr const char* chosen = " (chosen for the file's channels)";
   const bool configOnly = r.channelsChosen == EChannelsChosen::kConfigOnly;
   o << "  Channels: \"" << r.channelConfig << "\"" << (configOnly ? chosen : "") << ", routing \""
@@ -138,7 +118,7 @@ std::string StoreCoverageNote(const MeasureReport& r)
   if (r.frames / hop <= LoudnessEngine::kStoredHops)
     return {};
   const double covered = static_cast<double>(LoudnessEngine::kStoredHops) * static_cast<double>(hop) / r.sampleRate;
-  return "orvalen3: note: \"" + r.file + "\" is " + MinutesAndSeconds(r.seconds) +
+  return "orvalen3: note: \"" + EscapedText(r.file) + "\" is " + MinutesAndSeconds(r.seconds) +
          " long; integrated loudness and loudness range cover only its last " + MinutesAndSeconds(covered) + " (" +
          std::to_string(LoudnessEngine::kStoredHops) + " blocks of 100 ms; blocks below the gate are not kept)\n";
 }
@@ -146,16 +126,17 @@ std::string StoreCoverageNote(const MeasureReport& r)
 
 std::string FormatReportWarnings(const MeasureReport& r)
 {
+  const std::string file = EscapedText(r.file);
   std::string out;
   if (r.declaredFrames > r.frames)
-    out += "orvalen3: warning: \"" + r.file + "\" declares " + std::to_string(r.declaredFrames) +
+    out += "orvalen3: warning: \"" + file + "\" declares " + std::to_string(r.declaredFrames) +
            " frames but holds " + std::to_string(r.frames) + "; the frames found are measured\n";
   if (!r.unmeasuredChannels.empty())
   {
     std::string list;
     for (int c : r.unmeasuredChannels)
       list += (list.empty() ? "" : ", ") + std::to_string(c);
-    out += "orvalen3: warning: \"" + r.file + "\" has " + std::to_string(r.channels) + " channels; Channel Config \"" +
+    out += "orvalen3: warning: \"" + file + "\" has " + std::to_string(r.channels) + " channels; Channel Config \"" +
            r.channelConfig + "\" leaves channel" + (r.unmeasuredChannels.size() > 1 ? "s " : " ") + list +
            " unmeasured\n";
   }
@@ -163,7 +144,7 @@ std::string FormatReportWarnings(const MeasureReport& r)
   {
     char where[96];
     std::snprintf(where, sizeof where, "%.6f s, channel %d", r.firstNonFiniteSeconds, r.firstNonFiniteChannel);
-    out += "orvalen3: warning: \"" + r.file + "\" has " + std::to_string(r.nonFiniteSamples) +
+    out += "orvalen3: warning: \"" + file + "\" has " + std::to_string(r.nonFiniteSamples) +
            " samples that are not finite (NaN or infinite), measured as silence; the first at " + where + "\n";
   }
   out += StoreCoverageNote(r);

@@ -17,6 +17,7 @@
 #include "presets/RegularFile.h"
 #include "presets/StateForm.h"
 #include "presets/XmlInputLimits.h"
+#include "tools/EscapedText.h"
 #include "tools/FileChannelLayout.h"
 #include "tools/FormatHost.h"
 #include "tools/SoundFileReader.h"
@@ -48,7 +49,7 @@ bool RestoreStateFile(HeadlessHost& host, const std::string& path, std::string& 
     return false;
   }
   if (const std::string note = Orvalen3::DescribeShortfall(host.PlugAs<Orvalen3>().LastRestoreShortfall()); !note.empty())
-    std::fprintf(stderr, "orvalen3: warning: \"%s\": %s\n", path.c_str(), note.c_str());
+    std::fprintf(stderr, "orvalen3: warning: \"%s\": %s\n", EscapedText(path).c_str(), note.c_str());
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/ParamSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,8 @@ std::string Trimmed(const std::string& text)
 }
 
 // A plain decimal number, the whole text: an optional sign, digits with an optional point (no
-// exponent, hex, infinity or NaN), neither overflowing nor underflowing.
+// exponent, hex, infinity or NaN), of any length. One too small for a double reads as zero, one
+// too large as an infinity that no range holds.
 bool ParseNumber(const std::string& text, double& out)
 {
   const char* first = text.data();
@@ -65,7 +67,15 @@ bool ParseNumber(const std::string& text, double& out)
   // from_chars takes no '+' and reads the same in every locale.
   double v = 0.0;
   const auto [end, ec] = std::from_chars(*first == '+' ? first + 1 : first, last, v);
-  if (ec != std::errc() || end != last || !std::isfinite(v))
+  if (end != last)
+    return false;
+  if (ec == std::errc::result_out_of_range)
+  {
+    const std::string whole(p, std::find(p, last, '.'));
+    const bool huge = whole.find_first_not_of('0') != std::string::npos;
+    v = std::copysign(huge ? HUGE_VAL : 0.0, *first == '-' ? -1.0 : 1.0);
+  }
+  else if (ec != std::errc())
     return false;
   out = v;
   return true;

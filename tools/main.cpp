@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/EscapedText.h"
 #include "tools/MeasureOptions.h"
 #include "tools/MeasureReport.h"
 #include "tools/OfflineHost.h"
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
   std::string error;
   if (!ParseMeasureArgs(args, options, error))
   {
-    std::fprintf(stderr, "orvalen3: %s (%s)\n", error.c_str(), kUsageHint);
+    // Names and values from the command line or a file may hold any byte: the message stays one line.
+    std::fprintf(stderr, "orvalen3: %s (%s)\n", EscapedText(error).c_str(), kUsageHint);
     return 2;
   }
   try
@@ -59,7 +61,7 @@ int main(int argc, char** argv)
     MeasureReport report;
     if (!RunOfflineMeasurement(options, report, error))
     {
-      std::fprintf(stderr, "orvalen3: %s\n", error.c_str());
+      std::fprintf(stderr, "orvalen3: %s\n", EscapedText(error).c_str());
       return 2;
     }
     std::fputs(FormatReportWarnings(report).c_str(), stderr);
@@ -74,7 +76,7 @@ int main(int argc, char** argv)
   }
   catch (const std::exception& e)
   {
-    std::fprintf(stderr, "orvalen3: %s\n", e.what());
+    std::fprintf(stderr, "orvalen3: %s\n", EscapedText(e.what()).c_str());
     return 1;
   }
 }

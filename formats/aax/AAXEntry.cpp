@@ -3,5 +3,6 @@
 
 #include "plugin/AAXEffectDescription.h"
 
-// Keeps the description linked into the module.
-[[maybe_unused]] static const auto kDescribe = &GetEffectDescriptions;
+// Keeps the description linked into the module: an unused static alone is dropped by the compiler,
+// and then nothing pulls the description out of the core library.
+[[gnu::used]] static const auto kDescribe = &GetEffectDescriptions;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/DataHome.h"
 #include "formats/RecordingAAXCollection.h"
+#include "formats/SharedModule.h"
 #include "kit/IPlug.h"
 #include "kit/IPlugAAXGUI.h"
 #include "plugin/AAXEffectDescription.h"
@@ -29,6 +32,15 @@ TEST(AAXDescription, RegistersInOrder)
   expected.push_back("AddProcPtr 1");
   EXPECT_EQ(d.mCalls, expected);
   EXPECT_TRUE(collection.mAsserts.empty());
+}
+
+// The built module holds the description, though it exports nothing: its effect ID is in the file.
+TEST(AAXDescription, TheModuleHoldsIt)
+{
+  std::ifstream in(DeliverablePath("Orvalen3-aax.so"), std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("com.Vantrelo.aax.Orvalen3"), std::string::npos);
 }
 
 struct StemCase

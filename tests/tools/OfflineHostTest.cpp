@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,15 @@ std::vector<std::string> Args(std::initializer_list<std::vector<std::string>> pa
   for (const auto& p : parts)
     all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+
+// Measures wav as JSON through the linked-in code ("") or a deliverable ("vst2", "vst3").
+ToolRun MeasureJsonThrough(const std::filesystem::path& wav, const char* format)
+{
+  std::vector<std::string> args{"measure", wav.string(), "--json"};
+  if (*format)
+    args.insert(args.end(), {"--format", format});
+  return RunTool(args);
 }
 } // namespace
 
@@ -180,6 +190,8 @@ TEST_P(OfflineHostErrors, ExitTwoWithOneLine)
   EXPECT_TRUE(run.out.empty()) << run.out;
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
+  EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end() - 1, [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    << run.err; // and no control character that a terminal would act on
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
   if (!GetParam().everyPath)
     return;
@@ -216,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"OptionAfterTheEnd", {"measure", "--", "FILE", "--json"}, "more than one file given (\"--json\")"},
                     ErrorCase{"PresetsTakeNoFile", {"presets", "FILE"}, "presets takes no arguments", false},
                     ErrorCase{"Underflow", {"measure", "FILE", "--set", "PreGain=1e-400"}, "not a value"},
-                    ErrorCase{"Overflow", {"measure", "FILE", "--set", "PreGain=" + std::string(5000, '9')}, "not a value"},
+                    ErrorCase{"Overflow", {"measure", "FILE", "--set", "PreGain=" + std::string(5000, '9')}, "out of range"},
+                    ErrorCase{"RawCarriageReturn", {"measure", "FILE", "--set", "PreGain=3\r"}, "\"3\\r\" is not a value"},
+                    ErrorCase{"ControlCharactersInName", {"measure", "FILE", "--set", "Pre\x1b\nGain=3"},
+                              "unknown parameter \"Pre\\u001b\\nGain\""},
                     ErrorCase{"NotANumber", {"measure", "FILE", "--set", "PreGain=nan"}, "not a value"},
                     ErrorCase{"UnsupportedSampleRate", {"measure", "SLOW"}, "4000 Hz"},
                     ErrorCase{"NoFile", {"measure"}, "missing FILE"},
@@ -224,6 +239,86 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"BadBlockSize", {"measure", "FILE", "--block", "0"}, "block size"},
                     ErrorCase{"SetWithoutValue", {"measure", "FILE", "--set", "PreGain"}, "NAME=VALUE"}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// An RF64 file whose ds64 chunk gives the largest sizes a signed 64-bit number holds: the reader's
+// seeks past such a data chunk do not wrap (the sanitizer build checks), and the frames the file
+// holds are measured with the warning, on every path.
+TEST(OfflineHost, RF64WithTheLargestDataSizeIsMeasuredWithAWarning)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "huge.wav";
+  const int frames = 4800;
+  const struct
+  {
+    const char* what;
+    bool riffSize, sampleCount; // also set to the largest
+  } cases[] = {{"data size", false, false}, {"data and RIFF size", true, false}, {"all three", true, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 48000;
+    info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(wav.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    const std::vector<float> data = Sine(2, 48000, 0.1, -20.0);
+    ASSERT_EQ(sf_writef_float(out, data.data(), frames), frames);
+    sf_close(out);
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t ds64 = bytes.find("ds64");
+    ASSERT_NE(ds64, std::string::npos);
+    const int64_t largest = std::numeric_limits<int64_t>::max();
+    std::memcpy(bytes.data() + ds64 + 16, &largest, 8);
+    if (c.riffSize)
+      std::memcpy(bytes.data() + ds64 + 8, &largest, 8);
+    if (c.sampleCount)
+      std::memcpy(bytes.data() + ds64 + 24, &largest, 8);
+    std::ofstream(wav, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (const char* format : {"", "vst2", "vst3"})
+    {
+      SCOPED_TRACE(format);
+      const ToolRun run = MeasureJsonThrough(wav, format);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(WithoutDefaultsNote(run.err), "orvalen3: warning: \"" + wav.string() + "\" declares " +
+                                                  std::to_string(largest / 4) + " frames but holds " +
+                                                  std::to_string(frames) + "; the frames found are measured\n");
+      EXPECT_EQ(JsonValue(run.out, "peakMax"), "-20.0") << run.out;
+    }
+  }
+}
+
+// A plain decimal is taken at any length while it is in range: one too small for a double reads as
+// zero, and long runs of digits read as their value.
+TEST(OfflineHost, LongPlainDecimalsInRangeAreTaken)
+{
+  TempDir dir;
+  const auto wav = dir.Path() / "tone.wav";
+  WriteWav(wav, 2, 48000, Sine(2, 48000, 0.5, -20.0));
+  const struct
+  {
+    std::string value;
+    const char* same; // a short value that measures alike
+  } cases[] = {
+    {"0." + std::string(330, '0') + "1", "0"},
+    {"-." + std::string(1000, '0') + "7", "0"},
+    {"+0." + std::string(320, '0') + "1", "0"},
+    {"3." + std::string(600, '0'), "3"},
+    {std::string(700, '0') + "3", "3"},
+    {"-2." + std::string(400, '9'), "-3"},
+    {"59." + std::string(400, '9'), "60"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.value.substr(0, 12) + "... (" + std::to_string(c.value.size()) + " characters)");
+    const ToolRun run = RunTool({"measure", wav.string(), "--json", "--set", "PreGain=" + c.value});
+    const ToolRun same = RunTool({"measure", wav.string(), "--json", "--set", std::string("PreGain=") + c.same});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, same.out);
+  }
+}
 
 // An output option naming the input file, under any spelling or link, is refused before anything
 // is written, on every path.
@@ -422,10 +517,7 @@ TEST(OfflineHost, NonFiniteSamplesAreCountedAndPlaced)
   for (const char* format : {"", "vst2", "vst3"})
   {
     SCOPED_TRACE(format);
-    std::vector<std::string> args{"measure", wav.string(), "--json"};
-    if (*format)
-      args.insert(args.end(), {"--format", format});
-    const ToolRun run = RunTool(args);
+    const ToolRun run = MeasureJsonThrough(wav, format);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(JsonValue(run.out, "nonFiniteSamples"), "102") << run.out;
     EXPECT_EQ(run.err, "orvalen3: warning: \"" + wav.string() +

@@ -208,6 +208,65 @@ TEST_F(PresetStateOptions, PresetsListsWhatPresetTakes)
   EXPECT_LT(std::stod(JsonValue(ungated.out, "integrated")), std::stod(JsonValue(gated.out, "integrated")) - 3.0);
 }
 
+namespace
+{
+void WriteUserPreset(const std::filesystem::path& file, const std::string& xmlName)
+{
+  std::ofstream(file) << "<?xml version=\"1.0\" ?>\n<PresetXMLTree version=\"1\">\n"
+                         "<PluginVendor>Vantrelo</PluginVendor>\n<PluginName>Orvalen3</PluginName>\n"
+                         "<PluginVersion>3.1.0</PluginVersion>\n<Preset name=\""
+                      << xmlName
+                      << "\">\n<Parameter>\n<Param name=\"Gating mode\" val=\"2.000000\" />\n</Parameter>\n"
+                         "</Preset>\n</PresetXMLTree>\n";
+}
+} // namespace
+
+// Whatever a user preset's name holds, the list keeps one name a line: control characters and
+// backslashes are shown escaped, and a preset --preset cannot choose (no name, a factory preset's
+// name, the name of a user preset before it) carries a note that says so. The others still apply
+// by their real names.
+TEST_F(PresetStateOptions, PresetsListShowsEveryNameOnOneLine)
+{
+  const auto folder = mDir.Path() / "home" / "Orvalen3";
+  std::filesystem::create_directories(folder);
+  const struct
+  {
+    const char* xmlName;
+    std::string realName;
+    const char* listed;
+  } cases[] = {
+    {"Tab&#9;In", "Tab\tIn", "Tab\\tIn\t(user)"},
+    {"Two&#10;Lines", "Two\nLines", "Two\\nLines\t(user)"},
+    {"Return&#13;", "Return\r", "Return\\r\t(user)"},
+    {"Back\\slash", "Back\\slash", "Back\\\\slash\t(user)"},
+    {"Next\u0085Line", "Next\u0085Line", "Next\\u0085Line\t(user)"},
+    {"Esc&#27;ape", "Esc\x1b" "ape", "Esc\\u001bape\t(user)"},
+    {"", "", "\t(user; --preset cannot choose it: it has no name)"},
+    {"EBU R128 LUFS +18", "EBU R128 LUFS +18", "EBU R128 LUFS +18\t(user; --preset cannot choose it: a factory preset has its name)"},
+    {"Tab&#9;In", "Tab\tIn", "Tab\\tIn\t(user; --preset cannot choose it: a user preset listed before has its name)"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    WriteUserPreset(folder / ("p" + std::to_string(i) + ".vrs"), cases[i].xmlName);
+  const ToolRun run = RunTool({"presets"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 51u + std::size(cases)) << run.out;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(lines[51 + i], cases[i].listed);
+  const auto wav = mDir.Path() / "short.wav";
+  WriteWav(wav, 2, 48000, StereoSine(0.2, -23.0));
+  for (const auto& c : cases)
+    if (std::string(c.listed).find("cannot") == std::string::npos)
+    {
+      const ToolRun measured = RunTool({"measure", wav.string(), "--json", "--preset", c.realName});
+      EXPECT_EQ(measured.exitCode, 0) << c.listed << ": " << measured.err;
+    }
+  // An unknown name with a control character in it gets a one-line message.
+  const ToolRun unknown = RunTool({"measure", wav.string(), "--preset", "No\nSuch\x1b"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.err, "orvalen3: unknown preset \"No\\nSuch\\u001b\" (orvalen3 presets lists them)\n");
+}
+
 // Measured with the plug-in's defaults, unweighted and ungated, the run ends with one note on
 // stderr that says so and how to measure after EBU R128; the figures are those of the defaults.
 // Nothing is noted once the user chose the weighting or the gating, through a preset, a state or a
