@@ -4,7 +4,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -20,6 +19,7 @@
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/IGraphicsCairo.h"
 #include "kit/graphics/Utf8.h"
+#include "kit/graphics/X11RawPresses.h"
 
 namespace
 {
@@ -614,31 +614,21 @@ void X11Window::WatchPressesElsewhere(bool watch)
   if (watch && !mXIAsked)
   {
     mXIAsked = true;
-    int xiEvent = 0, xiError = 0, major = 2, minor = 2;
-    if (!XQueryExtension(mDisplay, "XInputExtension", &mXIOpcode, &xiEvent, &xiError) || Lost() ||
-        XIQueryVersion(mDisplay, &major, &minor) != Success || Lost())
-      mXIOpcode = -1;
+    mXIOpcode = X11RawPresses::Enable(mDisplay);
   }
   if (mXIOpcode < 0)
     return;
-  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  if (watch)
-    XISetMask(bits, XI_RawButtonPress);
-  XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
-  XISelectEvents(mDisplay, DefaultRootWindow(mDisplay), &mask, 1);
+  X11RawPresses::Select(mDisplay, watch);
   mWatchingPresses = watch;
 }
 
 void X11Window::HandlePressAnywhere(const XEvent& e)
 {
-  XGenericEventCookie cookie = e.xcookie;
-  if (cookie.extension != mXIOpcode || cookie.evtype != XI_RawButtonPress || !mHoldsKeys || mGone ||
-      !XGetEventData(mDisplay, &cookie))
+  X11RawPresses::Press press;
+  if (!mHoldsKeys || mGone || !X11RawPresses::Read(mDisplay, e, mXIOpcode, press))
     return;
-  const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
-  const int button = raw->detail;
-  const unsigned long time = raw->time;
-  XFreeEventData(mDisplay, &cookie);
+  const int button = press.button;
+  const unsigned long time = press.time;
   // The wheel scrolls what is under the pointer and leaves a menu open; a press on the window is its own.
   if ((button >= 4 && button <= 7) || PointerOnWindow())
     return;

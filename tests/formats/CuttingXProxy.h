@@ -4,6 +4,9 @@
 // which is cut after so many of the server's messages (the setup answer, then replies, events and
 // errors), or half-way into the next one. The cut connection reads end of file, as from a server that
 // died; what its client still sends is read and dropped, so no write of the client raises SIGPIPE.
+// Armed instead (ArmRequestCut), it cuts the connection whose client sends a request of a given kind,
+// once so many more of its requests went to the server: a server lost in the middle of what that request
+// starts, whatever the timing of events around it.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CuttingXProxy
@@ -61,6 +65,17 @@ public:
   CuttingXProxy(const CuttingXProxy&) = delete;
   CuttingXProxy& operator=(const CuttingXProxy&) = delete;
 
+  // From now on, the first connection whose client sends a request of this major opcode is cut once that
+  // request and `after` more of its requests have gone to the server (replies to them never come).
+  void ArmRequestCut(int opcode, int after)
+  {
+    mCutOpcode = opcode;
+    mCutAfter = after;
+    mArmed = true;
+  }
+  // Whether an armed cut happened.
+  bool RequestCutDone() const { return mRequestCutDone; }
+
   bool Started() const { return mListen >= 0; }
   const std::string& Name() const { return mName; }
   // The server's messages passed on so far, per connection.
@@ -80,6 +95,9 @@ private:
     std::string fromServer;        // bytes of a message not yet passed on
     bool setupDone = false;
     int messages = 0;
+    std::string fromClient;        // bytes of a request not yet passed on
+    bool clientSetupDone = false;
+    int untilCut = -1;             // requests still to pass before an armed cut (-1: not triggered here)
   };
 
   static sockaddr_un Address(int display)
@@ -119,6 +137,53 @@ private:
       return 0;
     const bool sized = b[0] == 1 || (b[0] & 0x7F) == 35;  // a reply, or a generic event
     return 32 + (sized ? 4 * size_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24) : 0);
+  }
+
+  // The length of the client's message at the front (0: not all of its header is here yet): the setup
+  // request, then requests (a length of 0 takes the big-requests length after it).
+  static size_t RequestLength(const Link& l)
+  {
+    const auto* b = reinterpret_cast<const uint8_t*>(l.fromClient.data());
+    const size_t have = l.fromClient.size();
+    const auto pad = [](size_t n) { return (n + 3) & ~size_t(3); };
+    if (!l.clientSetupDone)
+      return have < 12 ? 0 : 12 + pad(size_t(b[6] | b[7] << 8)) + pad(size_t(b[8] | b[9] << 8));
+    if (have < 4)
+      return 0;
+    const size_t units = size_t(b[2] | b[3] << 8);
+    if (units > 0)
+      return 4 * units;
+    if (have < 8)
+      return 0;
+    return 4 * size_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24);
+  }
+
+  // Passes on whole requests, and cuts the link once an armed cut's requests went.
+  void PassRequests(Link& l)
+  {
+    for (;;)
+    {
+      // A cut link drops what its client still sends.
+      if (l.server < 0)
+        return l.fromClient.clear();
+      const size_t n = RequestLength(l);
+      if (n == 0 || l.fromClient.size() < n)
+        return;
+      const bool request = l.clientSetupDone;
+      const int opcode = uint8_t(l.fromClient[0]);
+      WriteAll(l.server, l.fromClient.data(), n);
+      l.fromClient.erase(0, n);
+      l.clientSetupDone = true;
+      if (!request)
+        continue;
+      if (l.untilCut < 0 && mArmed && !mRequestCutDone && opcode == mCutOpcode)
+        l.untilCut = mCutAfter + 1;
+      if (l.untilCut > 0 && --l.untilCut == 0)
+      {
+        CutNow(l);
+        mRequestCutDone = true;
+      }
+    }
   }
 
   void CutNow(Link& l)
@@ -186,7 +251,10 @@ private:
       return;
     }
     std::lock_guard<std::mutex> lock(mLock);
-    mLinks.push_back(Link{client, server, {}, false, 0});
+    Link l;
+    l.client = client;
+    l.server = server;
+    mLinks.push_back(std::move(l));
   }
 
   void Run()
@@ -211,8 +279,11 @@ private:
         if (fds[1 + 2 * j].revents)
         {
           const ssize_t n = ::read(l.client, buf, sizeof buf);
-          if (n > 0 && l.server >= 0)
-            WriteAll(l.server, buf, size_t(n));
+          if (n > 0)
+          {
+            l.fromClient.append(buf, size_t(n));
+            PassRequests(l);
+          }
           else if (n == 0)
           {
             // The client closed its connection: so does the server's side.
@@ -247,5 +318,7 @@ private:
   std::mutex mLock;
   std::vector<Link> mLinks;
   std::atomic<bool> mStop{false};
+  std::atomic<bool> mArmed{false}, mRequestCutDone{false};
+  std::atomic<int> mCutOpcode{-1}, mCutAfter{0};
   std::thread mThread;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xproto.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -350,6 +352,53 @@ TEST_P(XServerLossAtOpen, EditorsOpeningOnTwoThreadsUnderAHostsHandlersEndNothin
   XSetIOErrorHandler(belowIO);
   TurnAndClose(first);
 }
+
+// The server lost as the editor's first menu or text entry takes the keyboard: the editor marks its window
+// (a property), sets up its watch for presses elsewhere and takes the focus, and the server goes away
+// after each of those requests in turn. The host goes on, closes the editor and deletes the instance.
+using XServerLossAtKeys = XServerLossAtOpen;
+
+TEST_P(XServerLossAtKeys, TheHostGoesOnWhereverTheServerIsLostAsAMenuOrEntryTakesTheKeys)
+{
+  struct Place
+  {
+    const char* name;
+    int x, y;  // base coordinates of the default editor at scale 1
+    int clicks;
+  };
+  constexpr int kRequestsAfter = 10;
+  for (const Place& place : {Place{"the plug-in menu", 24, 28, 1}, Place{"the pre-gain entry", 372, 30, 2}})
+    for (int after = 0; after <= kRequestsAfter; ++after)
+    {
+      SCOPED_TRACE(std::string(place.name) + ", cut after the mark and " + std::to_string(after) + " requests");
+      CuttingXProxy proxy(mServer.Name(), {});
+      ASSERT_TRUE(proxy.Started());
+      setenv("DISPLAY", proxy.Name().c_str(), 1);
+      std::unique_ptr<FormatHost> format = MakeFormatHost(GetParam());
+      bool opened = false;
+      MustReturn("opening the editor", [&] { opened = format->OpenEditor(mHost->ParentHandle()); });
+      ASSERT_TRUE(opened);
+      const auto tick = [&] { format->Tick(); };
+      RunHostLoop(100, tick);
+      // The mark on the editor's window is the first request of taking the keyboard.
+      proxy.ArmRequestCut(X_ChangeProperty, after);
+      mHost->MoveTo(place.x, place.y);
+      RunHostLoop(60, tick);
+      for (int i = 0; i < place.clicks; ++i)
+      {
+        mHost->Button(true);
+        mHost->Button(false);
+      }
+      EXPECT_TRUE(RunHostLoopUntil([&] { return proxy.RequestCutDone(); }, tick)) << "the keyboard was never taken";
+      RunHostLoop(100, tick);
+      TurnAndClose(format);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, XServerLossAtKeys, testing::Values(Format::VST2, Format::VST3),
+                         [](const testing::TestParamInfo<Format>& info) {
+                           return std::string(info.param == Format::VST2 ? "VST2" : "VST3");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Formats, XServerLossAtOpen, testing::Values(Format::VST2, Format::VST3),
                          [](const testing::TestParamInfo<Format>& info) {
