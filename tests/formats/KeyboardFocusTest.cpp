@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "formats/DataHome.h"
+#include "formats/SentKeys.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
 #include "formats/VST3TestHost.h"
@@ -913,7 +914,9 @@ TEST_P(KeyboardFocusFormats, InTwoTopLevelWindowsTheSecondMenuClosesTheFirst)
 
 // A storm of keys the editor does not use, typed faster than a host's calls come: each call works through
 // a bounded part of the backlog (a host call that waits on all of it freezes the host and the editor), and
-// every key still reaches the host, in order.
+// every key still reaches the host, in order. One call's part is counted by the call itself, as the keys the
+// module sent on the host's thread while it ran: the editor's own thread, which serves it while the host is
+// slow to call, sends the rest.
 TEST_P(KeyboardFocusFormats, AKeyStormDrainsOverManyHostCalls)
 {
   Open(GetParam(), HostFocus::TopLevel);
@@ -925,6 +928,7 @@ TEST_P(KeyboardFocusFormats, AKeyStormDrainsOverManyHostCalls)
   std::vector<std::pair<KeySym, bool>> expected;
   for (int i = 0; i < kPairs; ++i)
     expected.insert(expected.end(), {{keys[i % 4], true}, {keys[i % 4], false}});
+  const long sentBefore = SentKeys::Total();
   // Typed from a connection of its own, while the host goes on calling the editor.
   std::thread storm([display = mServer.Name(), &keys] {
     Display* d = XOpenDisplay(display.c_str());
@@ -936,23 +940,25 @@ TEST_P(KeyboardFocusFormats, AKeyStormDrainsOverManyHostCalls)
     XSync(d, False);
     XCloseDisplay(d);
   });
-  // Where one call's keys are still on their way to the host when the next call's arrive, or the editor's
-  // own frames step in while the host is slow, a few calls' worth lands between two looks.
-  constexpr size_t kMostBetweenLooks = 4096;
-  size_t most = 0;
-  for (int call = 0; call < 20000 && mKeys->Events().size() < expected.size(); ++call)
+  // The editor window's own bound on the events one call takes (X11InputOrder checks it on the window).
+  constexpr long kMaxEventsPerCall = 1024;
+  long most = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (mKeys->Events().size() < expected.size() && std::chrono::steady_clock::now() < end)
   {
-    const size_t before = mKeys->Events().size();
+    const long before = SentKeys::OnThisThread();
     mCall();
+    most = std::max(most, SentKeys::OnThisThread() - before);
     XSync(mHost->Dpy(), False);
     mKeys->Serve();
-    most = std::max(most, mKeys->Events().size() - before);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   storm.join();
-  EXPECT_LE(most, kMostBetweenLooks) << "one host call worked through the whole backlog";
+  EXPECT_GT(most, 0) << "the host's calls passed on no key";
+  EXPECT_LE(most, kMaxEventsPerCall) << "one host call passed on more than its part of the backlog";
   ASSERT_EQ(mKeys->Events().size(), expected.size());
   EXPECT_TRUE(mKeys->Events() == expected) << "keys lost or out of order";
+  EXPECT_EQ(SentKeys::Total() - sentBefore, long(expected.size())) << "keys passed on more than once";
 }
 
 
