@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +22,14 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+// Xlib's own set-up of a new connection's locks, exported though not declared for clients: XOpenDisplay
+// calls it once the connection's exit handler is set and before the connection's first request.
+extern "C" int (*_XInitDisplayLock_fn)(Display* d);
+
 namespace
 {
+using InitDisplayLock = int (*)(Display*);
+
 struct Trapped
 {
   Display* display;
@@ -60,6 +68,9 @@ struct Registry
   int opening = 0;
   Lifting<XErrorHandler> lifting;
   Lifting<XIOErrorHandler> liftingIO;
+  // Xlib's set-up of a connection's locks, which ours runs first while it stands in for it.
+  std::atomic<InitDisplayLock> initLock{nullptr};
+  bool initLockHooked = false;
 };
 
 Registry& Reg()
@@ -197,10 +208,41 @@ int OnIOErrorLifted(Display* d)
 // than it locked it, which the thread sanitizer reports; harmless with the default mutex kind.)
 void OnIOErrorExit(Display* d, void*) { MarkLost(d); }
 
+// A connection this thread opens under a trap has an exit handler of its own from before its first
+// request: a handler the host installs over ours meanwhile, and that returns, leads here rather than to
+// Xlib's exit.
+void OnIOErrorExitWhileOpening(Display* d, void*) { TakeIOError(d); }
+int InitDisplayLockHooked(Display* d)
+{
+  const InitDisplayLock original = Reg().initLock.load();
+  const int status = original ? original(d) : 0;
+  if (status == 0 && tOpening)
+    XSetIOErrorExitHandler(d, OnIOErrorExitWhileOpening, nullptr);
+  return status;
+}
+// Stands in for Xlib's set-up of a connection's locks while traps are alive (with the registry locked);
+// put back with the last, unless someone stood in over ours meanwhile.
+void HookInitDisplayLock(Registry& r)
+{
+  if (r.initLockHooked)
+    return;
+  r.initLock = _XInitDisplayLock_fn;
+  _XInitDisplayLock_fn = InitDisplayLockHooked;
+  r.initLockHooked = true;
+}
+void UnhookInitDisplayLock(Registry& r)
+{
+  if (!r.initLockHooked || _XInitDisplayLock_fn != InitDisplayLockHooked)
+    return;
+  _XInitDisplayLock_fn = r.initLock.load();
+  r.initLockHooked = false;
+}
+
 // Our handlers, installed for one more trap (with the registry locked).
 void AddTrap(Registry& r)
 {
   ++r.traps;
+  HookInitDisplayLock(r);
   // Installed once for all our connections; a handler installed over ours later stays on top.
   if (!r.errorsInstalled)
   {
@@ -331,6 +373,7 @@ X11ErrorTrap::~X11ErrorTrap()
     std::erase_if(r.displays, [this](const Trapped& t) { return t.display == mDisplay; });
   if (--r.traps > 0)
     return;
+  UnhookInitDisplayLock(r);
   // The last of ours: give back the previous handlers, but only where ours is still the one on top.
   // A handler installed over ours is put straight back; ours then keeps passing everything on.
   if (r.errorsInstalled)

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,6 +74,9 @@ public:
     mCutAfter = after;
     mArmed = true;
   }
+  // Runs on the proxy's thread just before each cut, while the client waits on the link (set it before
+  // the client connects).
+  void BeforeCut(std::function<void()> run) { mBeforeCut = std::move(run); }
   // Whether an armed cut happened.
   bool RequestCutDone() const { return mRequestCutDone; }
 
@@ -188,6 +192,8 @@ private:
 
   void CutNow(Link& l)
   {
+    if (mBeforeCut)
+      mBeforeCut();
     if (l.client >= 0)
       ::shutdown(l.client, SHUT_WR);
     if (l.server >= 0)
@@ -319,6 +325,7 @@ private:
   std::vector<Link> mLinks;
   std::atomic<bool> mStop{false};
   std::atomic<bool> mArmed{false}, mRequestCutDone{false};
+  std::function<void()> mBeforeCut;
   std::atomic<int> mCutOpcode{-1}, mCutAfter{0};
   std::thread mThread;
 };

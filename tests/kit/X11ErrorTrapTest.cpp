@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "formats/CuttingXProxy.h"
 #include "formats/X11TestHost.h"
@@ -253,6 +258,54 @@ TEST_F(X11ErrorTrapTest, AServerLostWhileAConnectionOpensEndsNothing)
   // The host's own connection works as before, and errors on it still reach the host.
   RaiseError(mHostDisplay);
   EXPECT_EQ(gHostErrors, 1);
+}
+
+// A host that installs an I/O error handler of its own, one that returns, while one of our connections
+// is opening (another thread of the host's, just after its first editor opened), and the server is
+// then lost at any moment of the opening: the open gives no display and the process goes on, where
+// Xlib's exit would end it. Each moment runs in a child, whose exit status tells.
+int ReturningIOHandler(Display*)
+{
+  return 0;
+}
+
+TEST_F(X11ErrorTrapTest, AHandlerInstalledDuringAnOpenThatReturnsEndsNothing)
+{
+  const int opening = OpeningMessages();
+  ASSERT_GE(opening, 3);
+  for (int messages = 0; messages < opening; ++messages)
+    for (const bool mid : {false, true})
+    {
+      const std::string moment = std::to_string(messages) + (mid ? " and a half" : "") + " messages";
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0)
+      {
+        std::thread host;
+        std::promise<void> installed;
+        std::future<void> done = installed.get_future();
+        CuttingXProxy proxy(mServer.Name(), {0, messages, mid});
+        proxy.BeforeCut([&] {
+          host = std::thread([&] {
+            XSetIOErrorHandler(ReturningIOHandler);
+            installed.set_value();
+          });
+          // While Xlib sets a connection up it holds its global lock, and the host's install waits
+          // for the end of that: it can only come before the cut at the later moments.
+          done.wait_for(std::chrono::seconds(2));
+        });
+        X11ErrorTrap trap;
+        Display* d = proxy.Started() ? trap.Open(proxy.Name().c_str()) : nullptr;
+        if (host.joinable())
+          host.join();
+        std::fflush(nullptr);
+        ::_exit(!proxy.Started() ? 4 : d ? 3 : 0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << moment << ": ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 0) << moment << (WEXITSTATUS(status) == 1 ? ": Xlib ended the process" : "");
+    }
 }
 
 // A host that installed its handlers over ours while an editor was open (as toolkits of other plug-ins
