@@ -361,16 +361,12 @@ protected:
     mHost->Button(false);
     Run(80);
   }
-  // Both clicks sent at once: the server's times of the two presses decide, and a slow host loop between
-  // them could set them further apart than a double click's time.
+  // Both clicks sent at once: the server's times of the two presses decide, and a slow host loop (or a
+  // test held up between two writes) could set them further apart than a double click's time.
   void DoubleClick(int x, int y)
   {
     MoveTo(x, y);
-    for (int i = 0; i < 2; ++i)
-    {
-      mHost->Button(true);
-      mHost->Button(false);
-    }
+    mHost->DoubleClick();
     Run(100);
   }
   void Type(KeySym sym)

@@ -166,6 +166,17 @@ public:
     XTestFakeButtonEvent(mDisplay, button, down ? True : False, CurrentTime);
     XFlush(mDisplay);
   }
+  // Two clicks where the pointer is, queued and sent in one write: the server gives both presses its
+  // times at once, however long the test is held up between its calls.
+  void DoubleClick(unsigned int button = 1)
+  {
+    for (int i = 0; i < 2; ++i)
+    {
+      XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
+      XTestFakeButtonEvent(mDisplay, button, False, CurrentTime);
+    }
+    XFlush(mDisplay);
+  }
   void Key(KeySym sym, bool down)
   {
     XTestFakeKeyEvent(mDisplay, XKeysymToKeycode(mDisplay, sym), down ? True : False, CurrentTime);
