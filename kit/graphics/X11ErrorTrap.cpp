@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,7 +30,10 @@
 // calls it once the connection's exit handler is set and before the connection's first request.
 extern "C" int (*_XInitDisplayLock_fn)(Display* d);
 
-namespace
+// What every copy of this code in a process shares (each plug-in module a host loads carries one, and
+// Xlib's handler slots are the process's). The layout is shared too: change anything here, and the
+// namespace's version goes up with it.
+namespace kit_x11_error_trap_v1
 {
 using InitDisplayLock = int (*)(Display*);
 
@@ -49,13 +56,49 @@ struct Lifting
   bool inChain = false;
 };
 
-// Xlib's handlers are process-wide, so what they read is too. The handlers run on whatever thread
-// met the error, without Xlib's locks; nothing here calls Xlib while holding the mutex except to swap
-// handlers, which takes no lock a handler could hold.
+// Set while a thread is inside XOpenDisplay under a trap: the connection being made is not known by its
+// Display yet, and Xlib ends the process once the I/O error handler returns, so a break there jumps back
+// out of Xlib instead (nothing of ours with a destructor lies in between).
+struct Opening
+{
+  std::jmp_buf escape;
+  Display* volatile broken = nullptr;
+};
+
+// A thread inside an open or a handler of ours. Kept here rather than in thread-local storage: a module
+// a host may unload leaves none behind.
+struct ThreadState
+{
+  std::thread::id thread;
+  Opening* opening = nullptr;
+  // How many handlers the lifted handler of ours passed an error of another connection to on this thread
+  // so far: a handler it passes to may have been installed over it, and so call it again.
+  std::size_t passedUp = 0;
+  std::size_t passedUpIO = 0;
+};
+
+// The functions Xlib calls: those of the copy that made the registry, whichever copy installs them, so a
+// chain never holds two of ours that pass to each other.
+struct Handlers
+{
+  XErrorHandler error;
+  XErrorHandler errorLifted;
+  XIOErrorHandler io;
+  XIOErrorHandler ioLifted;
+  XIOErrorExitHandler exit;
+  XIOErrorExitHandler exitWhileOpening;
+  InitDisplayLock initDisplayLock;
+};
+
+// The handlers run on whatever thread met the error, without Xlib's locks; nothing here calls Xlib
+// while holding the mutex except to swap handlers, which takes no lock a handler could hold.
 struct Registry
 {
+  explicit Registry(const Handlers& h) : handlers(h) {}
+  const Handlers handlers;
   std::mutex lock;
   std::vector<Trapped> displays;
+  std::vector<ThreadState> threads;
   // Traps alive (some still opening their connection): the handlers stay while there are any.
   int traps = 0;
   bool errorsInstalled = false;
@@ -73,48 +116,133 @@ struct Registry
   bool initLockHooked = false;
 };
 
+// The registry, made by the first copy that needs it, in that copy's storage. Never destroyed: an
+// exit() while an editor's thread still meets errors leaves it in use to the end.
+struct Shared
+{
+  std::atomic<Registry*> registry{nullptr};
+  std::mutex making;
+  alignas(Registry) unsigned char storage[sizeof(Registry)];
+};
+static_assert(std::is_trivially_destructible_v<Shared>, "nothing runs at exit");
+
+// One for the process: GCC makes it a unique symbol, which the modules export (their version scripts)
+// and the dynamic linker then binds every module to the first one loaded, even one loaded privately.
+// Its name carries the layout's version and size.
+template <std::size_t Size>
+__attribute__((visibility("default"))) inline constinit Shared gShared{};
+} // namespace kit_x11_error_trap_v1
+
+namespace
+{
+using namespace kit_x11_error_trap_v1;
+
+int OnError(Display* d, XErrorEvent* e);
+int OnErrorLifted(Display* d, XErrorEvent* e);
+int OnIOError(Display* d);
+int OnIOErrorLifted(Display* d);
+void OnIOErrorExit(Display* d, void*);
+void OnIOErrorExitWhileOpening(Display* d, void*);
+int InitDisplayLockHooked(Display* d);
+
 Registry& Reg()
 {
-  static Registry registry;
-  return registry;
+  Shared& s = gShared<sizeof(Registry)>;
+  if (Registry* r = s.registry.load(std::memory_order_acquire))
+    return *r;
+  std::lock_guard<std::mutex> guard(s.making);
+  Registry* r = s.registry.load(std::memory_order_relaxed);
+  if (!r)
+  {
+    r = std::construct_at(reinterpret_cast<Registry*>(s.storage),
+                          Handlers{OnError, OnErrorLifted, OnIOError, OnIOErrorLifted, OnIOErrorExit,
+                                   OnIOErrorExitWhileOpening, InitDisplayLockHooked});
+    s.registry.store(r, std::memory_order_release);
+  }
+  return *r;
 }
 
-// Set while this thread is inside XOpenDisplay under a trap: the connection being made is not known by
-// its Display yet, and Xlib ends the process once the I/O error handler returns, so a break there jumps
-// back out of Xlib instead (nothing of ours with a destructor lies in between).
-struct Opening
+// This thread's state (with the registry locked), null when it has none.
+ThreadState* Here(Registry& r)
 {
-  std::jmp_buf escape;
-  Display* volatile broken = nullptr;
-};
-thread_local Opening* tOpening = nullptr;
+  const std::thread::id self = std::this_thread::get_id();
+  const auto it =
+    std::find_if(r.threads.begin(), r.threads.end(), [self](const ThreadState& t) { return t.thread == self; });
+  return it == r.threads.end() ? nullptr : &*it;
+}
+ThreadState& HereOrNew(Registry& r)
+{
+  if (ThreadState* t = Here(r))
+    return *t;
+  return r.threads.emplace_back(ThreadState{std::this_thread::get_id()});
+}
+// Drops this thread's state once it holds nothing (with the registry locked).
+void Tidy(Registry& r)
+{
+  const std::thread::id self = std::this_thread::get_id();
+  std::erase_if(r.threads, [self](const ThreadState& t) {
+    return t.thread == self && !t.opening && t.passedUp == 0 && t.passedUpIO == 0;
+  });
+}
 
-// How many handlers the lifted handler of ours passed an error of another connection to on this thread
-// so far: a handler it passes to may have been installed over it, and so call it again.
-thread_local std::size_t tPassedUp = 0;
-thread_local std::size_t tPassedUpIO = 0;
+// The connection this thread opens under a trap now (null: none); taken: no longer.
+Opening* OpeningHere(bool take)
+{
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.lock);
+  ThreadState* t = Here(r);
+  Opening* opening = t ? t->opening : nullptr;
+  if (opening && take)
+  {
+    t->opening = nullptr;
+    Tidy(r);
+  }
+  return opening;
+}
+
+void SetOpeningHere(Opening* opening)
+{
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (opening)
+    HereOrNew(r).opening = opening;
+  else if (ThreadState* t = Here(r))
+  {
+    t->opening = nullptr;
+    Tidy(r);
+  }
+}
 
 // Calls the next of the handlers the lifted one was lifted over (the previous one after the last), with
 // the registry locked only to read it.
 template <typename Handler, typename Call>
-int PassUp(const Lifting<Handler> Registry::*lifting, Handler Registry::*previous, std::size_t& passed, Call call)
+int PassUp(const Lifting<Handler> Registry::*lifting, Handler Registry::*previous, std::size_t ThreadState::*passed,
+           Call call)
 {
   Handler next = nullptr;
   bool up = false;
+  Registry& r = Reg();
   {
-    Registry& r = Reg();
     std::lock_guard<std::mutex> guard(r.lock);
+    const ThreadState* here = Here(r);
+    const std::size_t n = here ? here->*passed : 0;
     const std::vector<Handler>& over = (r.*lifting).over;
-    up = passed < over.size();
-    next = up ? over[over.size() - 1 - passed] : r.*previous;
+    up = n < over.size();
+    next = up ? over[over.size() - 1 - n] : r.*previous;
+    if (up && next)
+      ++(HereOrNew(r).*passed);
   }
   if (!next)
     return 0;
   if (!up)
     return call(next);
-  ++passed;
   const int result = call(next);
-  --passed;
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (ThreadState* here = Here(r))
+  {
+    --(here->*passed);
+    Tidy(r);
+  }
   return result;
 }
 
@@ -128,10 +256,10 @@ Trapped* Find(Registry& r, Display* d)
 // Xlib's setup with one), or of a trapped one (counted).
 bool TakeError(Display* d, XErrorEvent* e)
 {
-  if (tOpening)
-    return true;
   Registry& r = Reg();
   std::lock_guard<std::mutex> guard(r.lock);
+  if (const ThreadState* here = Here(r); here && here->opening)
+    return true;
   Trapped* t = Find(r, d);
   if (!t)
     return false;
@@ -157,7 +285,8 @@ int OnErrorLifted(Display* d, XErrorEvent* e)
 {
   if (TakeError(d, e))
     return 0;
-  return PassUp(&Registry::lifting, &Registry::previous, tPassedUp, [&](XErrorHandler next) { return next(d, e); });
+  return PassUp(&Registry::lifting, &Registry::previous, &ThreadState::passedUp,
+                [&](XErrorHandler next) { return next(d, e); });
 }
 
 bool MarkLost(Display* d)
@@ -171,12 +300,11 @@ bool MarkLost(Display* d)
 }
 
 // Whether an I/O error is ours to take: a trapped connection's (marked lost). One of the connection this
-// thread is opening never returns.
+// thread is opening never returns (the registry is unlocked by then).
 bool TakeIOError(Display* d)
 {
-  if (Opening* opening = tOpening)
+  if (Opening* opening = OpeningHere(true))
   {
-    tOpening = nullptr;
     opening->broken = d;
     std::longjmp(opening->escape, 1);
   }
@@ -200,7 +328,8 @@ int OnIOErrorLifted(Display* d)
 {
   if (TakeIOError(d))
     return 0;
-  return PassUp(&Registry::liftingIO, &Registry::previousIO, tPassedUpIO, [&](XIOErrorHandler next) { return next(d); });
+  return PassUp(&Registry::liftingIO, &Registry::previousIO, &ThreadState::passedUpIO,
+                [&](XIOErrorHandler next) { return next(d); });
 }
 
 // Xlib's own exit after an I/O error on our connection: returning keeps the process; the connection
@@ -214,10 +343,11 @@ void OnIOErrorExit(Display* d, void*) { MarkLost(d); }
 void OnIOErrorExitWhileOpening(Display* d, void*) { TakeIOError(d); }
 int InitDisplayLockHooked(Display* d)
 {
-  const InitDisplayLock original = Reg().initLock.load();
+  Registry& r = Reg();
+  const InitDisplayLock original = r.initLock.load();
   const int status = original ? original(d) : 0;
-  if (status == 0 && tOpening)
-    XSetIOErrorExitHandler(d, OnIOErrorExitWhileOpening, nullptr);
+  if (status == 0 && OpeningHere(false))
+    XSetIOErrorExitHandler(d, r.handlers.exitWhileOpening, nullptr);
   return status;
 }
 // Stands in for Xlib's set-up of a connection's locks while traps are alive (with the registry locked);
@@ -227,12 +357,12 @@ void HookInitDisplayLock(Registry& r)
   if (r.initLockHooked)
     return;
   r.initLock = _XInitDisplayLock_fn;
-  _XInitDisplayLock_fn = InitDisplayLockHooked;
+  _XInitDisplayLock_fn = r.handlers.initDisplayLock;
   r.initLockHooked = true;
 }
 void UnhookInitDisplayLock(Registry& r)
 {
-  if (!r.initLockHooked || _XInitDisplayLock_fn != InitDisplayLockHooked)
+  if (!r.initLockHooked || _XInitDisplayLock_fn != r.handlers.initDisplayLock)
     return;
   _XInitDisplayLock_fn = r.initLock.load();
   r.initLockHooked = false;
@@ -246,12 +376,12 @@ void AddTrap(Registry& r)
   // Installed once for all our connections; a handler installed over ours later stays on top.
   if (!r.errorsInstalled)
   {
-    r.previous = XSetErrorHandler(OnError);
+    r.previous = XSetErrorHandler(r.handlers.error);
     r.errorsInstalled = true;
   }
   if (!r.ioInstalled)
   {
-    r.previousIO = XSetIOErrorHandler(OnIOError);
+    r.previousIO = XSetIOErrorHandler(r.handlers.io);
     r.ioInstalled = true;
   }
 }
@@ -294,32 +424,33 @@ void BeginOpening(Registry& r)
 {
   if (r.opening++ > 0)
     return;
-  Lift(XSetErrorHandler, OnError, OnErrorLifted, r.lifting);
-  Lift(XSetIOErrorHandler, OnIOError, OnIOErrorLifted, r.liftingIO);
+  Lift(XSetErrorHandler, r.handlers.error, r.handlers.errorLifted, r.lifting);
+  Lift(XSetIOErrorHandler, r.handlers.io, r.handlers.ioLifted, r.liftingIO);
 }
 void EndOpening(Registry& r)
 {
   if (--r.opening > 0)
     return;
-  Lower(XSetErrorHandler, OnErrorLifted, r.lifting);
-  Lower(XSetIOErrorHandler, OnIOErrorLifted, r.liftingIO);
+  Lower(XSetErrorHandler, r.handlers.errorLifted, r.lifting);
+  Lower(XSetIOErrorHandler, r.handlers.ioLifted, r.liftingIO);
 }
 
 void AddDisplay(Registry& r, Display* d)
 {
   r.displays.push_back(Trapped{d, {}, false});
-  XSetIOErrorExitHandler(d, OnIOErrorExit, nullptr);
+  XSetIOErrorExitHandler(d, r.handlers.exit, nullptr);
 }
 
 // XOpenDisplay, left at the first I/O error: null then, with the half-made connection abandoned.
 Display* OpenEscaping(const char* name)
 {
   Opening opening;
-  tOpening = &opening;
+  SetOpeningHere(&opening);
   Display* volatile d = nullptr;
   if (setjmp(opening.escape) == 0)
     d = XOpenDisplay(name);
-  tOpening = nullptr;
+  // (Taken already where Xlib was left.)
+  SetOpeningHere(nullptr);
   if (opening.broken)
   {
     // Never used again: its socket is closed, what Xlib made for it is left as it is.
@@ -379,7 +510,7 @@ X11ErrorTrap::~X11ErrorTrap()
   if (r.errorsInstalled)
   {
     const XErrorHandler top = XSetErrorHandler(r.previous);
-    if (top == OnError)
+    if (top == r.handlers.error)
       r.errorsInstalled = false;
     else
       XSetErrorHandler(top);
@@ -387,7 +518,7 @@ X11ErrorTrap::~X11ErrorTrap()
   if (r.ioInstalled)
   {
     const XIOErrorHandler top = XSetIOErrorHandler(r.previousIO);
-    if (top == OnIOError)
+    if (top == r.handlers.io)
       r.ioInstalled = false;
     else
       XSetIOErrorHandler(top);

@@ -1,4 +1,5 @@
-// Each deliverable exports the entry points of its format and nothing else.
+// Each deliverable exports the entry points of its format and nothing else, but the X error trap's
+// registry that all modules in a process share (its name carries its layout's size, named here by kind).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace
 {
+const std::string kTrapRegistry = "_ZN21kit_x11_error_trap_v17gSharedILm";
+
 std::set<std::string> ExportedSymbols(const std::string& path)
 {
   std::set<std::string> names;
@@ -26,7 +29,7 @@ std::set<std::string> ExportedSymbols(const std::string& path)
     std::istringstream in(line);
     std::string address, kind, name;
     if (in >> address >> kind >> name)
-      names.insert(name);
+      names.insert(name.starts_with(kTrapRegistry) ? kTrapRegistry : name);
   }
   return names;
 }
@@ -51,9 +54,9 @@ TEST_P(DeliverableExports, OnlyTheEntryPoints)
 
 INSTANTIATE_TEST_SUITE_P(
   Formats, DeliverableExports,
-  testing::Values(ExportCase{"Orvalen3-vst2.so", {"VSTPluginMain", "main"}},
+  testing::Values(ExportCase{"Orvalen3-vst2.so", {"VSTPluginMain", "main", kTrapRegistry}},
                   ExportCase{"Orvalen3.vst3/Contents/x86_64-linux/Orvalen3.so",
-                             {"GetPluginFactory", "ModuleEntry", "ModuleExit"}},
-                  ExportCase{"Orvalen3-aax.so", {}}),
+                             {"GetPluginFactory", "ModuleEntry", "ModuleExit", kTrapRegistry}},
+                  ExportCase{"Orvalen3-aax.so", {kTrapRegistry}}),
   [](const testing::TestParamInfo<ExportCase>& info) { return TestNameOf(info.param.module); });
 } // namespace
