@@ -47,6 +47,13 @@ public:
   int PutChunk(const IByteChunk* other);
 
   void Clear() { mBytes.clear(); }
+  // Room for size bytes in all, so that appending up to them moves nothing: a large chunk
+  // grown piece by piece would for a moment hold its bytes twice and more.
+  void Reserve(int size)
+  {
+    if (size > 0)
+      mBytes.reserve(static_cast<size_t>(size));
+  }
   int Size() const { return static_cast<int>(mBytes.size()); }
   // Grows with zero bytes or truncates; returns the new size.
   int Resize(int newSize);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -43,7 +44,7 @@ TemporaryFile::~TemporaryFile()
     ::unlinkat(mDir, mName.c_str(), 0);
 }
 
-std::error_code TemporaryFile::Create(int dir, mode_t mode)
+std::error_code TemporaryFile::Create(int dir, mode_t mode, ETemporaryName naming)
 {
   mDir = dir;
   // Naming an unnamed file goes through /proc.
@@ -55,6 +56,8 @@ std::error_code TemporaryFile::Create(int dir, mode_t mode)
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
       return CreateError(errno);
   }
+  if (naming == ETemporaryName::kNone)
+    return std::make_error_code(std::errc::operation_not_supported);
   for (int attempt = 0; attempt < 32; ++attempt)
   {
     mName = RandomName();
@@ -82,11 +85,28 @@ std::error_code TemporaryFile::LinkAs(const std::string& name)
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
     return LastError();
   // A file system without the no-replace rename: a hard link fails the same way on a taken name.
-  if (::linkat(mDir, mName.c_str(), mDir, name.c_str(), 0) != 0)
+  if (::linkat(mDir, mName.c_str(), mDir, name.c_str(), 0) == 0)
+  {
+    ::unlinkat(mDir, mName.c_str(), 0);
+    mName.clear();
+    return {};
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
     return LastError();
-  ::unlinkat(mDir, mName.c_str(), 0);
-  mName.clear();
-  return {};
+  // Nor hard links: the name is taken exclusively, and only that empty file is renamed over.
+  const UniqueFd held(::openat(mDir, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  struct stat mine{};
+  if (!held || ::fstat(held.Get(), &mine) != 0)
+    return LastError();
+  const auto stillMine = [&] {
+    struct stat there{};
+    return ::fstatat(mDir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == mine.st_dev &&
+           there.st_ino == mine.st_ino && there.st_size == 0;
+  };
+  std::error_code error = stillMine() ? RenameOver(name) : std::make_error_code(std::errc::file_exists);
+  if (error && stillMine())
+    ::unlinkat(mDir, name.c_str(), 0);
+  return error;
 }
 
 std::error_code TemporaryFile::Name()

@@ -12,6 +12,12 @@
 // Where the kernel shows an open file under /proc: a link to its name, if it has one.
 std::string DescriptorPath(int fd);
 
+enum class ETemporaryName
+{
+  kAny,  // unnamed where the file system allows, else a hidden name
+  kNone, // unnamed only: "Operation not supported" where it cannot be
+};
+
 class TemporaryFile
 {
 public:
@@ -22,10 +28,12 @@ public:
   ~TemporaryFile();
 
   // A new file in the folder dir (held open; it must outlive this), open for reading and writing.
-  std::error_code Create(int dir, mode_t mode);
+  std::error_code Create(int dir, mode_t mode, ETemporaryName naming = ETemporaryName::kAny);
   int Get() const { return mFd.Get(); }
 
-  // Gives the file name under the folder: exclusive, so a name that is there stays.
+  // Gives the file name under the folder: exclusive, so a name that is there stays. Where the
+  // file system has neither a no-replace rename nor hard links (FAT through FUSE), the name is
+  // made exclusively, empty, and the whole file renamed over it.
   std::error_code LinkAs(const std::string& name);
   // A hidden name of its own, for a rename over another file.
   std::error_code Name();

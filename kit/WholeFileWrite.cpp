@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <memory>
 #include <optional>
 #include <sys/acl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -65,6 +67,30 @@ std::error_code ChangedDuringSave()
 std::error_code LastError(int fallback = EIO)
 {
   return {errno ? errno : fallback, std::generic_category()};
+}
+
+// A failure after a file written in place was cut: the system's reason, and that the old
+// content is gone. It still compares equal to the system's error.
+class LostContentCategory : public std::error_category
+{
+public:
+  const char* name() const noexcept override { return "old content lost"; }
+  std::string message(int code) const override
+  {
+    return std::generic_category().message(code) + "; the file's old content is lost";
+  }
+  std::error_condition default_error_condition(int code) const noexcept override
+  {
+    return {code, std::generic_category()};
+  }
+};
+
+std::error_code OldContentLost(const std::error_code& error)
+{
+  static const LostContentCategory category;
+  if (!error || error.category() != std::generic_category())
+    return error;
+  return {error.value(), category};
 }
 
 using Writer = std::function<bool(std::FILE*)>;
@@ -245,7 +271,8 @@ std::error_code Reserve(int fd, const struct stat& old, off_t size)
   if (error != std::errc::operation_not_supported)
     return error;
   struct statfs fs{};
-  if (::fstatfs(fd, &fs) != 0 || fs.f_bsize <= 0)
+  // A file system that counts no blocks (some FUSE ones) says nothing of its room: the writes tell.
+  if (::fstatfs(fd, &fs) != 0 || fs.f_bsize <= 0 || fs.f_blocks == 0)
     return {};
   const auto blockSize = static_cast<unsigned long long>(fs.f_bsize);
   const unsigned long long freed = static_cast<unsigned long long>(old.st_blocks) * 512 / blockSize;
@@ -271,12 +298,15 @@ std::error_code WriteOver(int fd, const struct stat& old, const Writer& write, s
     return error;
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
     return LastError();
+  // From here a failure has cost the old content (another process may take the blocks the cut
+  // freed before they are taken again): its one line says so.
+  const auto lost = [&old](const std::error_code& error) { return old.st_size > 0 ? OldContentLost(error) : error; };
   // Taken again at once: the blocks just freed are what the content goes into.
   if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
-    return LastError();
+    return lost(LastError());
   if (const std::error_code error = StreamInto(fd, write))
-    return error;
-  return ::fsync(fd) == 0 ? std::error_code() : LastError();
+    return lost(error);
+  return ::fsync(fd) == 0 ? std::error_code() : lost(LastError());
 }
 
 // A pipe or a character device (a terminal, /dev/null) is written as it is: it has no content
@@ -338,9 +368,24 @@ bool StillAsKept(int fd, const Kept& kept)
 // is not the process's to give or did not hold.
 bool TakeOver(int fd, const Kept& kept)
 {
-  if (::fchown(fd, kept.st.st_uid, kept.st.st_gid) != 0)
+  // Only what differs is set: some file systems (FAT through FUSE) have owners and modes that
+  // cannot be changed, and a new file there has them as the old one had.
+  struct stat made{};
+  if (::fstat(fd, &made) != 0)
     return false;
-  if ((kept.acl && ::acl_set_fd(fd, kept.acl.get()) != 0) || ::fchmod(fd, kept.st.st_mode & 07777) != 0)
+  const bool chown = made.st_uid != kept.st.st_uid || made.st_gid != kept.st.st_gid;
+  if (chown && ::fchown(fd, kept.st.st_uid, kept.st.st_gid) != 0)
+    return false;
+  // An ACL that says no more than the mode needs no ACLs of the file system: the mode carries it.
+  bool aclSet = false;
+  if (kept.acl)
+  {
+    aclSet = ::acl_set_fd(fd, kept.acl.get()) == 0;
+    if (!aclSet && (errno != ENOTSUP || ::acl_equiv_mode(kept.acl.get(), nullptr) != 0))
+      return false;
+  }
+  if ((chown || aclSet || (made.st_mode & 07777) != (kept.st.st_mode & 07777)) &&
+      ::fchmod(fd, kept.st.st_mode & 07777) != 0)
     return false;
   struct stat now{};
   if (::fstat(fd, &now) != 0 || now.st_uid != kept.st.st_uid || now.st_gid != kept.st.st_gid ||
@@ -350,19 +395,38 @@ bool TakeOver(int fd, const Kept& kept)
   return SameAcl(given, kept.acl);
 }
 
-// The folder that holds the open file and its name there, learnt from the kernel (not from any
-// link's text) and held open; false where the file has no name there to rename over.
-bool FolderHolding(int fd, const struct stat& st, UniqueFd& dir, std::string& name)
+// The folder that holds the open file and its name there, held open; false where the file has
+// no name there to rename over. The kernel tells where the file is; where /proc is hidden (a
+// sandbox, a chroot) the path tells, links followed by their text. Either way the name found
+// must lead to the file opened.
+bool FolderHolding(int fd, const struct stat& st, const std::string& path, UniqueFd& dir, std::string& name)
 {
-  std::string where(PATH_MAX, '\0');
-  const ssize_t n = ::readlink(DescriptorPath(fd).c_str(), where.data(), where.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= where.size() || where.front() != '/')
+  std::string where;
+  if (::access("/proc/self/fd", X_OK) == 0)
+  {
+    where.assign(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(DescriptorPath(fd).c_str(), where.data(), where.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= where.size() || where.front() != '/')
+      return false;
+    where.resize(static_cast<std::size_t>(n));
+  }
+  else
+    where = LinkedName(path);
+  if (where.empty())
     return false;
-  where.resize(static_cast<std::size_t>(n));
   name = NameOf(where);
   dir = OpenFolder(FolderOf(where));
   struct stat there{};
   return dir && ::fstatat(dir.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, st);
+}
+
+// Whether the folder lets no entry go (chattr +a or +i): a file renamed over another would take
+// one away, and a hidden name given there could never be taken back. Unknown (a folder held by
+// path only, a file system without the flags): false.
+bool FolderKeepsEntries(int dir)
+{
+  int flags = 0;
+  return ::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 // Whether a new file in the folder can stand for the old one: it has no other names, and
@@ -370,7 +434,8 @@ bool FolderHolding(int fd, const struct stat& st, UniqueFd& dir, std::string& na
 bool MayReplace(int fd, int dir, const struct stat& old)
 {
   struct stat folder{};
-  if (old.st_nlink != 1 || ::fstat(dir, &folder) != 0 || ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0)
+  if (old.st_nlink != 1 || ::fstat(dir, &folder) != 0 || ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
+      FolderKeepsEntries(dir))
     return false;
   // In a sticky folder such as /tmp only the file's owner, the folder's or root may rename over it.
   const uid_t self = ::geteuid();
@@ -413,7 +478,7 @@ Writer CopyOf(int from)
 
 // A save to a name that is not there yet, in the folder the path names: nothing is ever written
 // through a link there, and no name that appears meanwhile is taken.
-std::error_code SaveNew(const std::string& path, const Writer& write, EFileWriteMode mode)
+std::error_code SaveNew(const std::string& path, const Writer& write, EFileWriteMode mode, std::optional<off_t> size)
 {
   const std::string name = NameOf(path);
   if (name.empty() || name == "." || name == "..")
@@ -421,17 +486,38 @@ std::error_code SaveNew(const std::string& path, const Writer& write, EFileWrite
   const UniqueFd dir = OpenFolder(FolderOf(path));
   if (!dir)
     return LastError();
+  const auto taken = [mode] {
+    return mode == EFileWriteMode::kCreateNew ? std::make_error_code(std::errc::file_exists) : ChangedDuringSave();
+  };
   struct stat there{};
   if (::fstatat(dir.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-    return mode == EFileWriteMode::kCreateNew ? std::make_error_code(std::errc::file_exists) : ChangedDuringSave();
+    return taken();
   if (IsPseudoFileSystem(dir.Get()))
     return std::make_error_code(std::errc::permission_denied);
+  // A folder that lets no name go takes the file only unnamed: a hidden name would stay.
+  const bool keepsEntries = FolderKeepsEntries(dir.Get());
   TemporaryFile temp;
-  if (const std::error_code error = temp.Create(dir.Get(), 0666))
+  std::error_code error = temp.Create(dir.Get(), 0666, keepsEntries ? ETemporaryName::kNone : ETemporaryName::kAny);
+  if (error == std::errc::operation_not_supported && keepsEntries)
+  {
+    // The name is made exclusively and written as ">" writes it; the room is reserved first.
+    const UniqueFd fd(::openat(dir.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                               0666));
+    struct stat made{};
+    if (!fd)
+      return errno == EEXIST ? taken() : LastError();
+    if (::fstat(fd.Get(), &made) != 0)
+      return LastError();
+    error = WriteOver(fd.Get(), made, write, size);
+    if (error)
+      ::unlinkat(dir.Get(), name.c_str(), 0);
     return error;
-  if (const std::error_code error = Fill(temp, write))
+  }
+  if (error)
     return error;
-  const std::error_code error = temp.LinkAs(name);
+  if ((error = Fill(temp, write)))
+    return error;
+  error = temp.LinkAs(name);
   if (error == std::errc::file_exists && mode == EFileWriteMode::kReplace)
     return ChangedDuringSave();
   if (!error)
@@ -441,7 +527,7 @@ std::error_code SaveNew(const std::string& path, const Writer& write, EFileWrite
 
 // A save over the regular file open as fd: replaced by a new file that carries all it was, where
 // one can; otherwise written over.
-std::error_code SaveOver(int fd, const Writer& write, std::optional<off_t> size)
+std::error_code SaveOver(int fd, const std::string& path, const Writer& write, std::optional<off_t> size)
 {
   Kept kept;
   if (::fstat(fd, &kept.st) != 0)
@@ -455,7 +541,7 @@ std::error_code SaveOver(int fd, const Writer& write, std::optional<off_t> size)
     return std::make_error_code(std::errc::permission_denied);
   UniqueFd dir;
   std::string name;
-  if (!FolderHolding(fd, kept.st, dir, name) || !MayReplace(fd, dir.Get(), kept.st))
+  if (!FolderHolding(fd, kept.st, path, dir, name) || !MayReplace(fd, dir.Get(), kept.st))
     return WriteOver(fd, kept.st, write, size);
   kept.acl.reset(::acl_get_fd(fd));
   if (!kept.acl && errno != ENOTSUP)
@@ -473,10 +559,12 @@ std::error_code SaveOver(int fd, const Writer& write, std::optional<off_t> size)
     error = ChangedDuringSave();
   if (!error)
     error = temp.RenameOver(name);
-  if (error == std::errc::operation_not_permitted || error == std::errc::permission_denied)
+  if (error == std::errc::operation_not_permitted || error == std::errc::permission_denied ||
+      error == std::errc::device_or_resource_busy || error == std::errc::cross_device_link)
   {
     // A folder may refuse the rename for reasons its modes do not show (a capability the
-    // process lacks): the file itself takes the content then.
+    // process lacks, a file mounted over the name as containers do): the file itself takes
+    // the content then.
     struct stat whole{};
     if (::fstat(temp.Get(), &whole) != 0)
       return LastError();
@@ -490,23 +578,24 @@ std::error_code SaveOver(int fd, const Writer& write, std::optional<off_t> size)
 
 // A save into the file it made where a link led: a failed one removes it again, so that it
 // leaves nothing new (unless the file was filled meanwhile by someone else).
-std::error_code SaveIntoMade(int fd, const Writer& write, std::optional<off_t> size)
+std::error_code SaveIntoMade(int fd, const std::string& path, const Writer& write, std::optional<off_t> size)
 {
-  const std::error_code error = SaveOver(fd, write, size);
+  const std::error_code error = SaveOver(fd, path, write, size);
   struct stat made{};
   UniqueFd dir;
   std::string name;
-  if (error && ::fstat(fd, &made) == 0 && made.st_size == 0 && FolderHolding(fd, made, dir, name))
+  if (error && ::fstat(fd, &made) == 0 && made.st_size == 0 && FolderHolding(fd, made, path, dir, name))
     ::unlinkat(dir.Get(), name.c_str(), 0);
   return error;
 }
 
-WriteResult Save(const std::string& path, const Writer& write, EFileWriteMode mode, std::optional<off_t> size)
+WriteResult Save(const std::string& path, const Writer& write, EFileWriteMode mode, std::optional<off_t> size,
+                 int tries = 3)
 {
   if (path.empty())
     return WriteResult(std::errc::no_such_file_or_directory);
   if (mode == EFileWriteMode::kCreateNew)
-    return WriteResult(SaveNew(path, write, mode));
+    return WriteResult(SaveNew(path, write, mode, size));
   // What the name leads to, as open follows it: the links of /proc/self/fd name a pipe as
   // "pipe:[N]", which only the kernel resolves.
   struct stat named{};
@@ -516,13 +605,13 @@ WriteResult Save(const std::string& path, const Writer& write, EFileWriteMode mo
       return WriteResult(LastError());
     struct stat link{};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-      return WriteResult(SaveNew(path, write, mode));
+      return WriteResult(SaveNew(path, write, mode, size));
     // A link to a missing file: the kernel makes the file where the link leads, where it lets a
     // shell's ">" make it.
     const UniqueFd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
     if (!made)
       return WriteResult(LastError());
-    return WriteResult(SaveIntoMade(made.Get(), write, size));
+    return WriteResult(SaveIntoMade(made.Get(), path, write, size));
   }
   if (S_ISDIR(named.st_mode))
     return WriteResult(std::errc::is_a_directory);
@@ -535,8 +624,14 @@ WriteResult Save(const std::string& path, const Writer& write, EFileWriteMode mo
   if (S_ISREG(named.st_mode) && IsPseudoFileSystem(path))
     return WriteResult(std::errc::permission_denied);
   // Opened as a shell's ">" opens it, less the cut: the kernel follows the links and applies its
-  // protections, and the user's rights decide. Everything after acts on this open file.
-  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+  // protections, and the user's rights decide. Everything after acts on this open file. A
+  // regular file is opened waiting, as ">" waits, for a lease's holder (Samba, NFS) to let go;
+  // a pipe is opened without waiting, so that one with no reader is refused at once. The file
+  // was there: a save makes none here, so one removed meanwhile is saved as a new name.
+  const int waiting = S_ISREG(named.st_mode) ? 0 : O_NONBLOCK;
+  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | waiting));
+  if (!fd && errno == ENOENT && tries > 1)
+    return Save(path, write, mode, size, tries - 1);
   if (!fd)
     return WriteResult(S_ISFIFO(named.st_mode) && errno == ENXIO ? NoReader() : LastError());
   struct stat opened{};
@@ -546,7 +641,7 @@ WriteResult Save(const std::string& path, const Writer& write, EFileWriteMode mo
     return WriteResult(ChangedDuringSave());
   if (S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))
     return WriteResult(WriteToStream(fd.Get(), write));
-  return WriteResult(SaveOver(fd.Get(), write, size));
+  return WriteResult(SaveOver(fd.Get(), path, write, size));
 }
 } // namespace
 

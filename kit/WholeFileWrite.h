@@ -24,7 +24,9 @@ public:
 
   explicit operator bool() const { return !mError; }
   const std::error_code& Error() const { return mError; }
-  // For the user, one line: "No space left on device".
+  // For the user, one line: "No space left on device", or after a file written in place was
+  // cut, "No space left on device; the file's old content is lost" (it still compares equal to
+  // the system's error).
   std::string Reason() const { return mError.message(); }
 
 private:
@@ -47,7 +49,8 @@ enum class EFileWriteMode
 // lead to the file opened, unchanged, or the save fails and nothing is replaced. Otherwise it is
 // written over in place, keeping all it was: the room the content needs is reserved first (write
 // may then be run twice, first to count the bytes), so that a full disk leaves the old content as
-// it was. A path that names a directory is refused, and so are the files of /proc, /sys and the
+// it was; only another writer that takes the room in the instant after the cut costs it, and
+// the reason says so. A regular file under a lease is waited for, as ">" waits. A path that names a directory is refused, and so are the files of /proc, /sys and the
 // like. A FIFO or a character device (a terminal, /dev/null, a pipe through /dev/stdout) is
 // written in place; a FIFO with no reader is refused at once, a block device or socket always.
 // The file open as the process's standard output or error is written through stdout or stderr,

@@ -72,6 +72,7 @@ bool AppendStateForm(ByteSink& sink, std::string_view xml, const LogRecordSource
     return false;
 
   const size_t start = sink.Size();
+  sink.Reserve(start + 8 + formSize);
   PutTag(sink, "RIFF");
   PutInt32(sink, 0);
   PutInt32(sink, kStateFormVersion);

@@ -36,6 +36,8 @@ class ByteSink {
   virtual size_t Size() const = 0;
   virtual void Append(const void* data, size_t size) = 0;
   virtual void Overwrite(size_t pos, const void* data, size_t size) = 0;
+  // Room for size bytes in all, where the sink keeps them: the form is built in one piece.
+  virtual void Reserve(size_t size) { (void)size; }
 };
 
 class VectorByteSink final : public ByteSink {
@@ -44,6 +46,7 @@ class VectorByteSink final : public ByteSink {
   size_t Size() const override { return mBytes.size(); }
   void Append(const void* data, size_t size) override;
   void Overwrite(size_t pos, const void* data, size_t size) override;
+  void Reserve(size_t size) override { mBytes.reserve(size); }
 
  private:
   std::vector<uint8_t>& mBytes;

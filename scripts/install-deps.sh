@@ -6,6 +6,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtinyxml-dev libcairo2-dev libpixman-1-dev libfreetype-dev libsndfile1-dev libebur128-dev
   libacl1-dev acl
+  fusefat dosfstools
   libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev xvfb x11-utils xdotool
   clang libclang-rt-14-dev
   sox espeak-ng

@@ -4,6 +4,13 @@
 // without it.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/statfs.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +33,69 @@
 
 #include "file_support/SmallDisk.h"
 #include "kit/WholeFileWrite.h"
+
+// A seam at the system calls a save makes, for what no real file system does on cue: a file
+// removed right before the save opens it, a disk that fills in the instant after a cut, a file
+// system that cannot reserve and counts no blocks. Each hook is empty but in the case that sets
+// it; the calls go on to the C library's own.
+namespace seam
+{
+std::function<void(const char* path, int flags)> beforeOpen;
+std::function<void(int fd, off_t length)> afterTruncate;
+bool noFallocate = false;
+bool noBlockCount = false;
+
+template <typename F>
+F Next(const char* name)
+{
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace seam
+
+extern "C" int open(const char* path, int flags, ...)
+{
+  mode_t mode = 0;
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE)
+  {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  if (seam::beforeOpen)
+    seam::beforeOpen(path, flags);
+  static const auto next = seam::Next<int (*)(const char*, int, ...)>("open");
+  return next(path, flags, mode);
+}
+
+extern "C" int ftruncate(int fd, off_t length) noexcept
+{
+  static const auto next = seam::Next<int (*)(int, off_t)>("ftruncate");
+  const int result = next(fd, length);
+  if (result == 0 && seam::afterTruncate)
+    seam::afterTruncate(fd, length);
+  return result;
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+  if (seam::noFallocate)
+  {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  static const auto next = seam::Next<int (*)(int, int, off_t, off_t)>("fallocate");
+  return next(fd, mode, offset, length);
+}
+
+extern "C" int fstatfs(int fd, struct statfs* buf) noexcept
+{
+  static const auto next = seam::Next<int (*)(int, struct statfs*)>("fstatfs");
+  const int result = next(fd, buf);
+  if (result == 0 && seam::noBlockCount)
+    buf->f_blocks = buf->f_bfree = buf->f_bavail = 0;
+  return result;
+}
 
 namespace fs = std::filesystem;
 using small_disk::Names;
@@ -557,7 +627,9 @@ TEST_F(SaveAttack, KilledInPlaceSaveLeavesAPrefix)
     if (c.why == EWhy::kSecondName)
       fs::create_hard_link(file, folder / "log2.csv");
     if (c.why == EWhy::kOtherAttribute)
+    {
       ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "take 2", 6, 0), 0) << std::strerror(errno);
+    }
     const std::string described = small_disk::Described(file);
     const auto names = Names(folder);
 
@@ -640,4 +712,481 @@ TEST_F(SaveAttack, NearlyFullDiskKeepsTheOldContent)
     }
     EXPECT_EQ(Names(disk.Point()), names);
   }
+}
+
+namespace
+{
+// Sets chattr-style flags (append-only, immutable) on a path for one case, and takes them off
+// again, so that the folder can be removed.
+class FileFlags
+{
+public:
+  FileFlags(const fs::path& path, int flags) : mPath(path)
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      return;
+    int now = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0)
+    {
+      mOld = now;
+      now |= flags;
+      mSet = ::ioctl(fd, FS_IOC_SETFLAGS, &now) == 0;
+    }
+    ::close(fd);
+  }
+  ~FileFlags()
+  {
+    if (!mSet)
+      return;
+    const int fd = ::open(mPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+    {
+      ::ioctl(fd, FS_IOC_SETFLAGS, &mOld);
+      ::close(fd);
+    }
+  }
+  FileFlags(const FileFlags&) = delete;
+  FileFlags& operator=(const FileFlags&) = delete;
+  bool Set() const { return mSet; }
+
+private:
+  fs::path mPath;
+  int mOld = 0;
+  bool mSet = false;
+};
+
+bool HasCommand(const std::string& name)
+{
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A FAT file system through FUSE (Debian's fusefat): no unnamed files, no hard links, no
+// no-replace rename, owners and modes that cannot change. Unmounted when it goes.
+class FuseFat
+{
+public:
+  explicit FuseFat(const fs::path& where) : mPoint(where / "fat")
+  {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+    {
+      mWhyNot = "/dev/fuse cannot be opened";
+      return;
+    }
+    if (!HasCommand("mkfs.vfat") || !HasCommand("fusefat") || !HasCommand("fusermount"))
+    {
+      mWhyNot = "mkfs.vfat, fusefat or fusermount is missing (Debian packages dosfstools, fusefat)";
+      return;
+    }
+    fs::create_directories(mPoint);
+    const fs::path image = where / "fat.img";
+    std::ofstream(image).close();
+    fs::resize_file(image, 64 << 20);
+    mMounted = std::system(("mkfs.vfat '" + image.string() + "' >/dev/null 2>&1 && fusefat -o rw+ '" + image.string() +
+                            "' '" + mPoint.string() + "' >/dev/null 2>&1")
+                             .c_str()) == 0;
+    if (!mMounted)
+      mWhyNot = "fusefat could not mount an image here";
+  }
+  ~FuseFat()
+  {
+    if (mMounted)
+      (void)std::system(("fusermount -u -z '" + mPoint.string() + "' >/dev/null 2>&1").c_str());
+  }
+  FuseFat(const FuseFat&) = delete;
+  FuseFat& operator=(const FuseFat&) = delete;
+  const std::string& WhyNot() const { return mWhyNot; }
+  const fs::path& Point() const { return mPoint; }
+
+private:
+  fs::path mPoint;
+  bool mMounted = false;
+  std::string mWhyNot;
+};
+
+// Takes the seam's hooks off when a case ends, however it ends.
+struct SeamReset
+{
+  ~SeamReset()
+  {
+    seam::beforeOpen = nullptr;
+    seam::afterTruncate = nullptr;
+    seam::noFallocate = false;
+    seam::noBlockCount = false;
+  }
+};
+
+// Fills the file system under folder until a write fails.
+void FillUp(const fs::path& folder)
+{
+  const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const std::string chunk(1 << 16, 'f');
+  for (std::size_t step = chunk.size(); fd >= 0 && step > 0; step /= 2)
+    while (::write(fd, chunk.data(), step) == ssize_t(step))
+    {
+    }
+  if (fd >= 0)
+    ::close(fd);
+}
+
+int gLeaseFd = -1;
+void ReleaseLease(int)
+{
+  ::fcntl(gLeaseFd, F_SETLEASE, F_UNLCK);
+}
+
+// A read lease held by this process on a file; its break (SIGIO) lets go at once, as a Samba
+// holder does once it has flushed. Let go, closed and the signal's action restored at the end.
+struct UniqueLease
+{
+  struct sigaction old{};
+  bool active = false;
+  void Take(int fd, const struct sigaction& action)
+  {
+    gLeaseFd = fd;
+    old = action;
+    active = true;
+  }
+  ~UniqueLease()
+  {
+    if (!active)
+      return;
+    ::fcntl(gLeaseFd, F_SETLEASE, F_UNLCK);
+    ::close(gLeaseFd);
+    gLeaseFd = -1;
+    ::sigaction(SIGIO, &old, nullptr);
+  }
+};
+
+// Owner, group and mode of a file a shell's ">" makes now.
+std::string MadeByShell()
+{
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return OwnerAndMode(::geteuid(), ::getegid(), 0666 & ~mask);
+}
+} // namespace
+
+// Where a shell's ">" saves, a save saves: FAT through FUSE takes a new name and an existing
+// file, with nothing left beside them.
+TEST_F(SaveAttack, FatThroughFuseSavesNewAndExistingFiles)
+{
+  if (!Root())
+    GTEST_SKIP() << "mounting through FUSE needs root here";
+  const FuseFat fat(mDir);
+  if (!fat.WhyNot().empty())
+    GTEST_SKIP() << fat.WhyNot();
+  struct Case
+  {
+    const char* what;
+    bool fileThere;
+    EFileWriteMode mode;
+  };
+  const Case cases[] = {
+    {"new name", false, EFileWriteMode::kReplace},
+    {"new name, created only", false, EFileWriteMode::kCreateNew},
+    {"existing file", true, EFileWriteMode::kReplace},
+  };
+  int row = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const fs::path file = fat.Point() / ("out" + std::to_string(row++) + ".csv");
+    const fs::path shell = fat.Point() / "shell.csv";
+    // What ">" makes there: the owner and mode a new file takes.
+    WriteAll(shell, "x");
+    const std::string made = OwnerAndMode(shell);
+    fs::remove(shell);
+    if (c.fileThere)
+      WriteAll(file, Lines(3000, 'o'));
+    const std::string before = c.fileThere ? OwnerAndMode(file) : made;
+    auto names = Names(fat.Point());
+    if (!c.fileThere)
+      names.insert(std::upper_bound(names.begin(), names.end(), file.filename().string()), file.filename().string());
+
+    const std::string fresh = Lines(20000, 'n');
+    const WriteResult r = WriteWholeFile(file.string(), fresh, c.mode);
+
+    EXPECT_TRUE(r) << r.Reason();
+    EXPECT_TRUE(ReadAll(file) == fresh) << "not the new content";
+    EXPECT_EQ(OwnerAndMode(file), before);
+    EXPECT_EQ(Names(fat.Point()), names);
+  }
+}
+
+// A file the system holds back, refuses to rename over or keeps from change: the save waits,
+// goes in place, or is refused as ">" is, and leaves nothing beside the file.
+TEST_F(SaveAttack, FilesHeldLeasedMountedOrFlaggedSaveAsAShellDoes)
+{
+  if (!Root())
+    GTEST_SKIP() << "leases on others' files, bind mounts and file flags need root";
+  enum class EHold
+  {
+    kReadLease,        // Samba, NFS: a writer waits until the holder lets go
+    kBindMounted,      // a file mounted over the name: no rename there
+    kAppendOnlyFolder, // chattr +a on the folder
+    kImmutableFolder,  // chattr +i on the folder
+    kImmutableFile,    // chattr +i on the file: ">" is refused
+    kAppendOnlyFile,   // chattr +a on the file: ">" is refused
+  };
+  struct Case
+  {
+    const char* what;
+    EHold hold;
+    bool fileThere;
+    bool saved;
+  };
+  const Case cases[] = {
+    {"file under a read lease", EHold::kReadLease, true, true},
+    {"file bind-mounted over the name", EHold::kBindMounted, true, true},
+    {"existing file in an append-only folder", EHold::kAppendOnlyFolder, true, true},
+    {"new name in an append-only folder", EHold::kAppendOnlyFolder, false, true},
+    {"existing file in an immutable folder", EHold::kImmutableFolder, true, true},
+    {"immutable file", EHold::kImmutableFile, true, false},
+    {"append-only file", EHold::kAppendOnlyFile, true, false},
+  };
+  const std::string old = Lines(4000, 'o');
+  const std::string fresh = Lines(30000, 'n');
+  ForEachCase(cases, [&](const auto& c, const fs::path& base) {
+    const fs::path folder = Folder(base / "f", kUser, 0755);
+    const fs::path file = folder / "log.csv";
+    if (c.fileThere)
+      File(file, old, kUser, 0640);
+    const fs::path source = Folder(base / "src", kUser, 0755) / "mounted.csv";
+    if (c.hold == EHold::kBindMounted)
+    {
+      File(source, old, kUser, 0640);
+      ASSERT_EQ(::mount(source.c_str(), file.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    }
+    struct Unmount
+    {
+      const fs::path& path;
+      bool on;
+      ~Unmount()
+      {
+        if (on)
+          ::umount2(path.c_str(), MNT_DETACH);
+      }
+    } unmount{file, c.hold == EHold::kBindMounted};
+    std::optional<FileFlags> flags;
+    if (c.hold == EHold::kAppendOnlyFolder || c.hold == EHold::kImmutableFolder)
+      flags.emplace(folder, c.hold == EHold::kAppendOnlyFolder ? FS_APPEND_FL : FS_IMMUTABLE_FL);
+    if (c.hold == EHold::kImmutableFile || c.hold == EHold::kAppendOnlyFile)
+      flags.emplace(file, c.hold == EHold::kImmutableFile ? FS_IMMUTABLE_FL : FS_APPEND_FL);
+    if (flags && !flags->Set())
+    {
+      std::cout << "[ NOTE ] " << c.what << ": skipped, the file system takes no such flags\n";
+      return;
+    }
+    struct sigaction oldAction{};
+    UniqueLease lease;
+    if (c.hold == EHold::kReadLease)
+    {
+      gLeaseFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      struct sigaction release{};
+      release.sa_handler = ReleaseLease;
+      release.sa_flags = SA_RESTART;
+      ASSERT_EQ(::sigaction(SIGIO, &release, &oldAction), 0);
+      lease.Take(gLeaseFd, oldAction);
+      ASSERT_EQ(::fcntl(gLeaseFd, F_SETLEASE, F_RDLCK), 0) << std::strerror(errno);
+    }
+    const std::string before = c.fileThere ? OwnerAndMode(file) : MadeByShell();
+    auto names = Names(folder);
+    if (!c.fileThere)
+      names.push_back("log.csv");
+
+    const WriteResult r = WriteWholeFile(file.string(), fresh);
+
+    if (c.saved)
+    {
+      EXPECT_TRUE(r) << r.Reason();
+      EXPECT_TRUE(ReadAll(file) == fresh) << "not the new content";
+    }
+    else
+    {
+      EXPECT_EQ(r ? "saved" : r.Reason(), std::make_error_code(std::errc::operation_not_permitted).message());
+      EXPECT_TRUE(ReadAll(file) == old) << "the old content changed";
+    }
+    EXPECT_EQ(OwnerAndMode(file), before);
+    EXPECT_EQ(Names(folder), names);
+    if (c.hold == EHold::kBindMounted)
+    {
+      EXPECT_TRUE(ReadAll(source) == fresh) << "the mounted file did not take the content";
+      EXPECT_EQ(Names(source.parent_path()), std::vector<std::string>{"mounted.csv"});
+    }
+  });
+}
+
+// What no file system does on cue, through the seam: the file goes away or is swapped right
+// before the save opens it, another writer takes the blocks a cut freed, a file system cannot
+// reserve and counts no blocks. Each case leaves the file whole (old or new), or says in its one
+// line that the old content is gone, and leaves nothing else.
+TEST_F(SaveAttack, FaultsAtTheSystemCallsLeaveAWholeFileOrSayWhatWasLost)
+{
+  enum class EFault
+  {
+    kRemovedBeforeOpen,
+    kSwappedBeforeOpen,
+    kDiskFilledAfterTheCut, // in place (a second name), on a small tmpfs
+    kNoReserveNoBlockCount, // FUSE: no fallocate, statfs all zero
+  };
+  struct Case
+  {
+    const char* what;
+    EFault fault;
+    bool secondName;
+    const char* reason; // empty: saved
+  };
+  const std::string lost = "No space left on device; the file's old content is lost";
+  const Case cases[] = {
+    {"file removed between the check and the open", EFault::kRemovedBeforeOpen, false, ""},
+    {"file swapped for another between the check and the open", EFault::kSwappedBeforeOpen, false,
+     "the file was moved or replaced during the save"},
+    {"disk filled by another writer right after the cut", EFault::kDiskFilledAfterTheCut, true, lost.c_str()},
+    {"no reservation and no block count, replaced file", EFault::kNoReserveNoBlockCount, false, ""},
+    {"no reservation and no block count, file with a second name", EFault::kNoReserveNoBlockCount, true, ""},
+  };
+  const std::string old = Lines(40000, 'o');
+  const std::string fresh = Lines(60000, 'n');
+  ForEachCase(cases, [&](const auto& c, const fs::path& base) {
+    const SeamReset reset;
+    std::optional<SmallFileSystem> tmpfs;
+    if (c.fault == EFault::kDiskFilledAfterTheCut &&
+        (!Root() || !tmpfs.emplace(base, EFileSystem::kTmpfs, 1 << 20).Mounted()))
+    {
+      std::cout << "[ NOTE ] " << c.what << ": skipped, tmpfs cannot be mounted here\n";
+      return;
+    }
+    const fs::path folder = tmpfs ? tmpfs->Point() : base;
+    const fs::path file = folder / "state.bin";
+    WriteAll(file, old);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    if (c.secondName)
+      fs::create_hard_link(file, folder / "state2.bin");
+    const std::string before = OwnerAndMode(file);
+    const fs::path other = base / "other.bin";
+    WriteAll(other, "other\n");
+    auto names = Names(folder);
+    if (c.fault == EFault::kDiskFilledAfterTheCut)
+      names.insert(names.begin(), "filler");
+
+    bool fired = c.fault == EFault::kNoReserveNoBlockCount;
+    int held = -1;
+    switch (c.fault)
+    {
+    case EFault::kRemovedBeforeOpen:
+    case EFault::kSwappedBeforeOpen:
+      seam::beforeOpen = [&](const char* path, int flags) {
+        if (fired || path != file.string() || (flags & O_ACCMODE) != O_WRONLY)
+          return;
+        fired = true;
+        // Held open, the removed file keeps its inode number from the one made next.
+        held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (c.fault == EFault::kRemovedBeforeOpen)
+          fs::remove(file);
+        else
+          fs::rename(other, file);
+      };
+      break;
+    case EFault::kDiskFilledAfterTheCut:
+      seam::afterTruncate = [&](int, off_t length) {
+        if (fired || length != 0)
+          return;
+        fired = true;
+        FillUp(folder);
+      };
+      break;
+    case EFault::kNoReserveNoBlockCount:
+      seam::noFallocate = true;
+      seam::noBlockCount = true;
+      break;
+    }
+
+    const WriteResult r = WriteWholeFile(file.string(), fresh);
+    SeamReset{};
+    if (held >= 0)
+      ::close(held);
+    EXPECT_TRUE(fired) << "the fault was never met";
+
+    EXPECT_EQ(r ? std::string() : r.Reason(), c.reason);
+    const std::string now = ReadAll(file);
+    if (r)
+    {
+      EXPECT_TRUE(now == fresh) << "saved, but not the new content";
+    }
+    else if (c.fault == EFault::kSwappedBeforeOpen)
+    {
+      EXPECT_EQ(now, "other\n");
+    }
+    else
+    {
+      EXPECT_EQ(r.Error(), std::errc::no_space_on_device) << "the reason no longer compares as the system's";
+      EXPECT_EQ(NotAPrefix(now, fresh), "") << "neither whole nor a beginning of the new content";
+    }
+    if (c.fault == EFault::kRemovedBeforeOpen)
+    {
+      EXPECT_EQ(OwnerAndMode(file), MadeByShell()) << "not made as \">\" makes a file";
+    }
+    else if (c.fault != EFault::kSwappedBeforeOpen)
+    {
+      EXPECT_EQ(OwnerAndMode(file), before);
+    }
+    if (c.fault == EFault::kSwappedBeforeOpen)
+      names.erase(std::find(names.begin(), names.end(), "other.bin"));
+    EXPECT_EQ(Names(folder), names);
+  });
+}
+
+// With /proc hidden (a sandbox, a chroot) the user's own plain file is still replaced, not cut
+// in place: a save killed half-way leaves the old content whole.
+TEST_F(SaveAttack, HiddenProcStillReplacesTheFile)
+{
+  if (!Root())
+    GTEST_SKIP() << "hiding /proc in a mount namespace of its own needs root";
+  struct Case
+  {
+    const char* what;
+    bool killed;
+  };
+  const Case cases[] = {
+    {"saved whole", false},
+    {"killed half-way", true},
+  };
+  const std::string old = Lines(100000, 'o');
+  const std::string fresh = Lines(200000, 'n');
+  ForEachCase(cases, [&](const auto& c, const fs::path& base) {
+    const fs::path file = File(base / "take.csv", old, 0, 0640);
+    const ino_t inode = small_disk::Inode(file);
+    const std::string got = small_disk::Run(RLIM_INFINITY, [&]() -> std::string {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0)
+        return "no namespace";
+      const WriteResult r = WriteWholeFile(file.string(), [&](std::FILE* f) {
+        const std::size_t half = fresh.size() / 2;
+        if (std::fwrite(fresh.data(), 1, half, f) != half)
+          return false;
+        if (c.killed && ::fileno(f) >= 0 && std::fflush(f) == 0)
+          ::kill(::getpid(), SIGKILL);
+        return std::fwrite(fresh.data() + half, 1, fresh.size() - half, f) == fresh.size() - half;
+      });
+      return r ? "saved" : r.Reason();
+    });
+    if (got == "no namespace")
+      GTEST_SKIP() << "/proc cannot be hidden here";
+    EXPECT_EQ(got, c.killed ? kKilled : "saved");
+    EXPECT_EQ(OwnerAndMode(file), "0:0 0640");
+    const auto names = Names(base);
+    if (c.killed)
+    {
+      EXPECT_TRUE(ReadAll(file) == old) << "the file was cut";
+      // Without /proc a new file cannot stay unnamed: a kill leaves its hidden name.
+      EXPECT_TRUE(names.size() <= 2 && names.front().rfind(".tmp-", 0) == 0) << names.front();
+    }
+    else
+    {
+      EXPECT_TRUE(ReadAll(file) == fresh) << "not the new content";
+      EXPECT_NE(small_disk::Inode(file), inode) << "written in place, not replaced";
+      EXPECT_EQ(names, std::vector<std::string>{"take.csv"});
+    }
+  });
 }
