@@ -106,6 +106,13 @@ void IBPresetMenuVT::Draw(IGraphics& g)
   const std::string full = FullName();
   g.DrawText(t, ShortenMiddle(full, mMaxNameLength), mTextRect);
   SetTooltip("Preset menu: " + full);
+  mDrawnName = full;
+}
+
+void IBPresetMenuVT::OnGUIIdle()
+{
+  if (FullName() != mDrawnName)
+    SetDirty(false);
 }
 
 void IBPresetMenuVT::ShowPresetMenu()
@@ -123,11 +130,19 @@ void IBPresetMenuVT::ShowPresetMenu()
   mMenu->AddItem("Save preset ...");
   mSaveDefaultIdx = mMenu->NItems();
   mMenu->AddItem("Save as default");
+  // The preset the current name belongs to is ticked: the first of that name, factory presets first.
+  const std::string current = FullName();
+  bool ticked = false;
+  const auto addPreset = [&](IPopupMenu& sub, const IPreset& p) {
+    const bool tick = !ticked && !current.empty() && current == p.mName;
+    ticked = ticked || tick;
+    sub.AddItem(p.mName, tick ? IPopupMenu::Item::kChecked : IPopupMenu::Item::kNoFlags);
+  };
   if (mPresetStore && !mPresetStore->mFactoryPresets.empty())
   {
     auto sub = std::make_unique<IPopupMenu>("Factory");
     for (const auto& p : mPresetStore->mFactoryPresets)
-      sub->AddItem(p->mName);
+      addPreset(*sub, *p);
     mFactoryMenu = sub.get();
     mMenu->AddSeparator();
     mMenu->AddItem("Factory", std::move(sub));
@@ -136,7 +151,7 @@ void IBPresetMenuVT::ShowPresetMenu()
   {
     auto sub = std::make_unique<IPopupMenu>("User");
     for (const auto& p : mPresetStore->mUserPresets)
-      sub->AddItem(p->mName);
+      addPreset(*sub, *p);
     mUserMenu = sub.get();
     mMenu->AddSeparator();
     mMenu->AddItem("User", std::move(sub));

@@ -39,6 +39,8 @@ public:
   void OnMouseOver(float x, float y, const IMouseMod& mod) override;
   void OnMouseOut() override;
   void OnResize() override { SetDirty(false); }
+  // A name that changed without the strip (a host's restore or program change) is drawn anew.
+  void OnGUIIdle() override;
   void OnPopupMenuSelection(IPopupMenu* menu, int valIdx) override;
   void Draw(IGraphics& g) override;
 
@@ -73,4 +75,5 @@ private:
   IPopupMenu* mFactoryMenu = nullptr;
   IPopupMenu* mUserMenu = nullptr;
   int mLoadIdx = -1, mResetIdx = -1, mSaveIdx = -1, mSaveDefaultIdx = -1;
+  std::string mDrawnName;
 };

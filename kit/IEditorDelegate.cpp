@@ -6,7 +6,8 @@
 #include <memory>
 
 IEditorDelegate::IEditorDelegate(int nParams)
-  : mControlValuePending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(nParams > 0 ? nParams : 0)))
+  : mControlValuePending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(nParams > 0 ? nParams : 0))),
+    mShownChanges(static_cast<size_t>(nParams > 0 ? nParams : 0))
 {
   for (int i = 0; i < nParams; ++i)
     mParams.Add(std::make_unique<IParam>());
@@ -60,7 +61,12 @@ void IEditorDelegate::OnParamChange(int, EParamSource, int) {}
 void IEditorDelegate::OnUIOpen()
 {
   for (int i = 0; i < NParams(); ++i)
-    SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
+    if (const IParam* param = GetParam(i))
+    {
+      // The count before the value: a change in between is shown again at the next tick.
+      mShownChanges[static_cast<size_t>(i)] = param->ChangeCount();
+      SendParameterValueFromDelegate(i, param->Value(), false);
+    }
 }
 
 void IEditorDelegate::OnUIClose() {}
@@ -84,14 +90,30 @@ void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value,
 
 void IEditorDelegate::ShowPendingControlValues()
 {
-  // Lowered before the scan: a value sent meanwhile raises it again for the next tick.
-  if (!mAnyControlValuePending.load(std::memory_order_relaxed) ||
-      !mAnyControlValuePending.exchange(false, std::memory_order_acq_rel))
+  if (!OnEditorThread())
     return;
+  // Lowered before the scan: a value sent meanwhile raises it again for the next tick.
+  const bool anySent = mAnyControlValuePending.load(std::memory_order_relaxed) &&
+                       mAnyControlValuePending.exchange(false, std::memory_order_acq_rel);
   for (int i = 0; i < NParams(); ++i)
-    if (mControlValuePending[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel) && mGraphics &&
-        std::this_thread::get_id() == mUIThread.load())
-      mGraphics->SetControlValueFromDelegate(i, GetParam(i)->GetNormalized());
+  {
+    const size_t k = static_cast<size_t>(i);
+    const bool sent = anySent && mControlValuePending[k].exchange(false, std::memory_order_acq_rel);
+    const IParam* param = GetParam(i);
+    if (!param)
+      continue;
+    // Parameters change on paths that never reach a control (host changes, restores, the plug-in's
+    // own settings): the count catches them all. Read before the value, so a later change shows at
+    // the next tick.
+    const uint32_t changes = param->ChangeCount();
+    if (changes != mShownChanges[k])
+    {
+      mShownChanges[k] = changes;
+      SendParameterValueFromDelegate(i, param->Value(), false);
+    }
+    else if (sent && mGraphics)
+      mGraphics->SetControlValueFromDelegate(i, param->GetNormalized());
+  }
 }
 
 void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue, bool callOnParamChange)

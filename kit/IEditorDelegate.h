@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "kit/IParam.h"
 #include "kit/IPlugConstants.h"
@@ -55,7 +56,9 @@ public:
   // The editor's size in pixels (the open one's, else the size it would open with); false when none
   // can be made.
   bool EditorPixelSize(int& width, int& height);
-  // Values sent from other threads than the editor's wait here; the idle tick shows them.
+  // The idle tick's part for the controls, on the editor's thread: every parameter set since the
+  // last tick, by whatever path (a host change, a state or preset restore, the plug-in itself), and
+  // every value sent from another thread, goes to the controls bound to it.
   void ShowPendingControlValues();
   // Whether this thread may touch the editor's controls now (it opened the editor headless, or holds
   // the editor scope).
@@ -103,6 +106,8 @@ private:
   std::atomic<std::thread::id> mUIThread{};
   std::recursive_mutex mEditorMutex;
   std::unique_ptr<std::atomic<bool>[]> mControlValuePending;
+  // Per parameter, its change count when its value last went to the controls; editor thread only.
+  std::vector<uint32_t> mShownChanges;
   // Raised after any of the flags above, so a tick with nothing pending skips the scan.
   std::atomic<bool> mAnyControlValuePending{false};
 };

@@ -187,6 +187,7 @@ void IParam::Set(double value)
     return;
   mPrevValue.store(Value(), std::memory_order_relaxed);
   mValue.store(Constrain(value), std::memory_order_relaxed);
+  mChanges.fetch_add(1, std::memory_order_release);
 }
 
 void IParam::SetNormalized(double normalizedValue)
@@ -197,6 +198,7 @@ void IParam::SetNormalized(double normalizedValue)
   const double value = FromNormalized(normalizedValue);
   mPrevValue.store(Value(), std::memory_order_relaxed);
   mValue.store(value, std::memory_order_relaxed);
+  mChanges.fetch_add(1, std::memory_order_release);
 }
 
 void IParam::GetDisplay(WDL_String& display, bool withDisplayText) const

@@ -3,6 +3,7 @@
 // current value. The value is atomic: hosts set it on one thread while the audio thread
 // or the editor read it on another.
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -82,6 +83,8 @@ public:
   double GetNormalized() const { return NormalizedOf(Value()); }
   double GetPrevious() const { return mPrevValue.load(std::memory_order_relaxed); }
   double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
+  // Rises with every Set, whoever sets: the editor shows a parameter again when its count moved.
+  uint32_t ChangeCount() const { return mChanges.load(std::memory_order_acquire); }
 
   // Text of the current value (or of value): display text first when asked, else the
   // number with the precision the step implies.
@@ -123,5 +126,6 @@ private:
   int mDisplayPrecision = 0;
   std::atomic<double> mValue{0.0};
   std::atomic<double> mPrevValue{0.0};
+  std::atomic<uint32_t> mChanges{0}; // lock-free: the audio thread sets values too
   std::vector<std::pair<double, std::string>> mDisplayTexts;
 };

@@ -10,7 +10,6 @@ IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const Config& config)
   : IPluginBase(config, info.mAPI)
   , mHostCallbacks(info.mHostCallbacks)
   , mFormatHostData(info.mFormatHostData)
-  , mParamChangedByHost(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams())))
   , mTimerThread([this] { TimerLoop(); })
 {
 }
@@ -123,9 +122,8 @@ void IPlugAPIBase::SetParameterFromHost(int paramIdx, double normalizedValue, in
   IParam* param = GetParam(paramIdx);
   if (!param)
     return;
+  // The parameter's change count brings the value to the controls at the next editor tick.
   param->SetNormalized(normalizedValue);
-  mParamChangedByHost[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
-  mAnyParamChangedByHost.store(true, std::memory_order_release);
   OnParamChange(paramIdx, kHost, sampleOffset);
 }
 
@@ -135,12 +133,6 @@ void IPlugAPIBase::OnIdleTick()
   RunBackgroundIdle();
   // Editor work in turn with the window's own thread.
   EditorScope scope(*this);
-  // Lowered before the scan: a change made meanwhile raises it again for the next tick.
-  if (mAnyParamChangedByHost.load(std::memory_order_relaxed) &&
-      mAnyParamChangedByHost.exchange(false, std::memory_order_acq_rel))
-    for (int i = 0; i < NParams(); ++i)
-      if (mParamChangedByHost[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
-        SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
   ShowPendingControlValues();
   OnIdle();
 }

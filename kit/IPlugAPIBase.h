@@ -43,8 +43,9 @@ public:
   // Safe on the audio thread: nothing here allocates or blocks.
   void SetParameterFromHost(int paramIdx, double normalizedValue, int sampleOffset);
   // For bindings: the host's idle calls or GUI timer (about kIdleTimerMs) on its main thread.
-  // A background tick in turn with the kit's timer, then queued host changes to the controls,
-  // then OnIdle.
+  // A background tick in turn with the kit's timer, then every parameter changed since the last
+  // tick to the controls, then OnIdle. With an open editor the window's frames call it when the host
+  // gives no time.
   void OnIdleTick();
 
   // The kit's timer: its thread exists from construction but calls OnBackgroundIdle only
@@ -70,10 +71,6 @@ private:
 
   IHostCallbacks* mHostCallbacks;
   void* mFormatHostData;
-  std::unique_ptr<std::atomic<bool>[]> mParamChangedByHost;
-  // Raised after any of the flags above, so a tick with no host change skips the scan.
-  std::atomic<bool> mAnyParamChangedByHost{false};
-
   std::mutex mTimerMutex; // guards the two states below
   std::condition_variable mTimerWake;
   bool mTimerRunning = false;

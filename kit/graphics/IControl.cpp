@@ -77,11 +77,16 @@ void IControl::OnTextEntryCompletion(const char* str, int valIdx)
 
 void IControl::SetValueFromUserInput(double normalizedValue, int valIdx)
 {
-  if (GetValue() != normalizedValue)
+  // The choice is compared with the parameter, not with what the control last showed: the parameter
+  // may have changed on a path that has not reached the control yet.
+  const IParam* p = GetParam();
+  if ((p ? p->GetNormalized() : GetValue()) != normalizedValue)
   {
     SetValue(normalizedValue, valIdx);
     SetDirty(true, valIdx);
   }
+  else
+    SetValueFromDelegate(normalizedValue, valIdx);
 }
 
 void IControl::SetValueFromDelegate(double normalizedValue, int valIdx)

@@ -355,6 +355,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
   mMouseCaptureIdx = idx;
   if (IControl* c = GetControl(idx))
   {
+    FollowParam(*c);
     // A press on a bound control opens the host's gesture; the release closes it.
     if (mDelegate && c->GetParam())
       mDelegate->BeginInformHostOfParamChangeFromUI(c->GetParamIdx());
@@ -435,6 +436,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
   IControl* c = GetControl(idx);
   if (!c)
     return;
+  FollowParam(*c);
   if (c->GetMouseDblAsSingleClick())
   {
     mMouseCaptureIdx = idx;
@@ -458,7 +460,17 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
   if (GetTextEntry())
     return;
   if (IControl* c = GetControl(GetMouseControlIdx(x, y)))
+  {
+    FollowParam(*c);
     c->OnMouseWheel(x, y, mod, d);
+  }
+}
+
+void IGraphics::FollowParam(IControl& c)
+{
+  // A parameter set since the last tick (a restore, the plug-in itself) is what a press acts from.
+  if (const IParam* p = c.GetParam())
+    c.SetValueFromDelegate(p->GetNormalized());
 }
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
@@ -575,6 +587,9 @@ void IGraphics::OnGUIIdle()
   // By index: a control's idle work may attach controls.
   for (int i = 0; i < NControls(); ++i)
     mControls[static_cast<size_t>(i)]->OnGUIIdle();
+  // What the answers above changed (a preset chosen in a menu) shows in this frame.
+  if (mDelegate)
+    mDelegate->ShowPendingControlValues();
 }
 
 void IGraphics::EnableTooltips(bool enable)

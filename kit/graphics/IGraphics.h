@@ -130,7 +130,8 @@ public:
   void OnInputElsewhere();
   bool HasFocus() const { return mHasFocus; }
   // The window's periodic tick (every frame while open, on the editor's thread): answers that arrived
-  // complete their actions, the tooltip and notice come and go, every control's OnGUIIdle runs.
+  // complete their actions, the tooltip and notice come and go, every control's OnGUIIdle runs, and
+  // the controls take the values of parameters changed meanwhile.
   void OnGUIIdle();
   int GetMouseOver() const { return mMouseOverIdx; }
   void SetMouseOverIndex(int idx) { mMouseOverIdx = idx; }
@@ -238,6 +239,8 @@ public:
 
 private:
   int GetMouseControlIdx(float x, float y) const;
+  // A bound control takes its parameter's value before it acts on the mouse.
+  void FollowParam(IControl& c);
   bool OnKey(const IKeyPress& key, bool isUp);
   void TrackMouse(float x, float y) { mLastMouseX = x; mLastMouseY = y; }
   void DragResize(float x, float y);

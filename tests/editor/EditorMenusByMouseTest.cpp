@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "controls/IBPresetMenuVT.h"
-#include "editor/EditorFixture.h"
+#include "editor/EditorByMouse.h"
 #include "editor/Orvalen3LayoutTable.h"
 #include "kit/graphics/IPopupMenuControl.h"
 #include "kit/graphics/ITextEntryControl.h"
@@ -13,45 +13,8 @@
 
 namespace fs = std::filesystem;
 
-class EditorMenusByMouse : public EditorFixture
+class EditorMenusByMouse : public EditorByMouse
 {
-protected:
-  void SetUp() override
-  {
-    EditorFixture::SetUp();
-    ASSERT_NE(OpenEditor(), nullptr);
-    Leave(*mPrompts);
-  }
-  // Menus and text entries are left to the editor.
-  static void Leave(ScriptedPrompts& p)
-  {
-    p.takeMenus = false;
-    p.takeText = false;
-  }
-  void Click(float x, float y)
-  {
-    UI()->OnMouseDown(x, y, {});
-    UI()->OnMouseUp(x, y, {});
-  }
-  void Click(const IRECT& r) { Click(r.MW(), r.MH()); }
-  IPopupMenuControl* Menu() { return UI()->GetPopupMenuControl(); }
-  // The shown item with this text in the panel at level, as a rectangle (empty when there is none).
-  IRECT Item(int level, const std::string& text)
-  {
-    IPopupMenu* m = Menu() ? Menu()->GetPanelMenu(level) : nullptr;
-    for (int i = 0; m && i < m->NItems(); ++i)
-      if (m->GetItem(i)->GetText() == text)
-        return Menu()->GetItemRect(level, i);
-    return IRECT();
-  }
-  void Hover(const IRECT& r) { UI()->OnMouseOver(r.MW(), r.MH(), {}); }
-  void Key(int vk, const std::string& text = "") { UI()->OnKeyDown(IKeyPress(text, vk)); }
-  IRECT PluginMenuButton() { return UI()->GetControlWithTag(layout::kCtrlTagPluginMenu)->GetRECT(); }
-  IRECT PresetName()
-  {
-    return dynamic_cast<IBPresetMenuVT*>(UI()->GetControlWithTag(layout::kCtrlTagPresetMenu))->mNameRect;
-  }
-  double Param(int idx) { return Plug().GetParam(idx)->Value(); }
 };
 
 TEST_F(EditorMenusByMouse, PluginMenuChoicesAndItsSubmenu)

@@ -104,3 +104,22 @@ TEST(EditorDelegate, AValueSentWhileTheTickShowsOthersWaitsForTheNextTick)
   d.ShowPendingControlValues();
   EXPECT_DOUBLE_EQ(d.ShownGain(), 1.0);
 }
+
+// Parameters set on paths that send nothing to the controls (a restore, the plug-in's own settings, any
+// thread) show at the editor's next tick: the host's idle tick or the window's own frame.
+TEST(EditorDelegate, ValuesSetWithoutASendShowAtTheNextTick)
+{
+  Delegate d;
+  ASSERT_NE(d.OpenWindow(), nullptr);
+  d.GetParam(0)->Set(-10.0);
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.5);
+  d.ShowPendingControlValues();
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 0.0);
+  std::thread([&d] { d.GetParam(0)->SetNormalized(1.0); }).join();
+  d.GetUI()->OnGUIIdle();
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 1.0);
+  // A value set again to what the control shows leaves it as it is.
+  d.GetParam(0)->Set(10.0);
+  d.ShowPendingControlValues();
+  EXPECT_DOUBLE_EQ(d.ShownGain(), 1.0);
+}
