@@ -19,8 +19,12 @@ namespace
 constexpr std::chrono::seconds kNoticeTime{8};
 constexpr float kTooltipMaxWidth = 360.f;
 // Where a control's text may land: never beside the control, where its neighbours are; a little above
-// and below it, as captions centred on a band lower than their line reach onto the panel behind.
-IRECT TextArea(const IRECT& control) { return IRECT(control.L, control.T - 3.f, control.R, control.B + 3.f); }
+// and below it, as captions centred on a band lower than their line reach onto the panel behind. A
+// control without bounds of its own draws where it likes.
+IRECT TextArea(const IRECT& control)
+{
+  return control.Empty() ? IRECT() : IRECT(control.L, control.T - 3.f, control.R, control.B + 3.f);
+}
 } // namespace
 
 IGraphics::IGraphics(IEditorDelegate* delegate, int w, int h, int fps, float scale)
