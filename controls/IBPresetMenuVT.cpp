@@ -104,7 +104,12 @@ void IBPresetMenuVT::Draw(IGraphics& g)
   if (mHoverName)
     t.mFGColor = IColor(t.mFGColor.A, 255, 255, 255);
   const std::string full = FullName();
-  g.DrawText(t, ShortenMiddle(full, mMaxNameLength), mTextRect);
+  // A name short enough by length may still be wider than the area (wide capitals): shortened further
+  // the same way until it fits.
+  std::string shown = ShortenMiddle(full, mMaxNameLength);
+  for (int n = int(utf8::Length(shown)) - 1; n > 6 && g.MeasureText(t, shown) > mTextRect.W(); --n)
+    shown = ShortenMiddle(full, n);
+  g.DrawText(t, shown, mTextRect);
   SetTooltip("Preset menu: " + full);
   mDrawnName = full;
 }

@@ -18,6 +18,13 @@ namespace
 // How long a notice stays without a click.
 constexpr std::chrono::seconds kNoticeTime{8};
 constexpr float kTooltipMaxWidth = 360.f;
+// Where a control's text may land: never beside the control, where its neighbours are; a little above
+// and below it, as captions centred on a band lower than their line reach onto the panel behind. A
+// control without bounds of its own draws where it likes.
+IRECT TextArea(const IRECT& control)
+{
+  return control.Empty() ? IRECT() : IRECT(control.L, control.T - 3.f, control.R, control.B + 3.f);
+}
 } // namespace
 
 IGraphics::IGraphics(IEditorDelegate* delegate, int w, int h, int fps, float scale)
@@ -268,7 +275,10 @@ void IGraphics::Draw(const IRECT& area)
   for (auto& c : mControls)
   {
     if (!c->IsHidden() && (whole || c->GetRECT().Intersects(reach)))
+    {
+      mBackend->SetTextClip(TextArea(c->GetRECT()));
       c->Draw(*this);
+    }
     c->ClearDirty();
   }
   // Over every control: the entry, the menu, then the tooltip and the notice.
@@ -277,9 +287,13 @@ void IGraphics::Draw(const IRECT& area)
     if (o)
     {
       if (!o->GetRECT().Empty())
+      {
+        mBackend->SetTextClip(TextArea(o->GetRECT()));
         o->Draw(*this);
+      }
       o->ClearDirty();
     }
+  mBackend->SetTextClip(IRECT());
   mOverlayDirt = IRECT();
   mBackend->EndFrame();
 }

@@ -49,6 +49,10 @@ public:
 
   // Text is not clipped to its rectangle: the rectangle only anchors the alignment.
   virtual void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) = 0;
+  // Text drawn from now on stays inside area (base units, widened to whole device pixels), so that a
+  // control's text never lands on another control; an empty area lifts the limit. Backends that
+  // cannot clip ignore it.
+  virtual void SetTextClip(const IRECT& area) { (void)area; }
   // Width of str in base units.
   virtual float MeasureText(const IText& t, const std::string& str) = 0;
   // frame is 1-based.

@@ -33,6 +33,19 @@ struct FaceSource
 
 const cairo_user_data_key_t kFaceSourceKey{};
 
+// Glyphs keep their own fractional advances at every scale and are hinted only vertically: advances
+// rounded to whole pixels lose the spaces and even spacing of small text, and make drawn widths differ
+// from measured ones (the measuring context works at another scale).
+void SetTextOptions(cairo_t* cr)
+{
+  cairo_font_options_t* o = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr, o);
+  cairo_font_options_destroy(o);
+}
+
 void ReleaseFaceSource(void* p) { std::unique_ptr<FaceSource>(static_cast<FaceSource*>(p)); }
 
 // Em size per unit of text size, from the font's horizontal header (FreeType's own ascender and
@@ -100,6 +113,7 @@ IGraphicsCairo::IGraphicsCairo()
   cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   mMeasureCtx = cairo_create(one);
   cairo_surface_destroy(one);
+  SetTextOptions(mMeasureCtx);
 }
 
 IGraphicsCairo::IGraphicsCairo(cairo_surface_t* externalSurface) : IGraphicsCairo()
@@ -129,6 +143,7 @@ void IGraphicsCairo::BeginFrameArea(int width, int height, float scale, const IR
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   }
   mCtx = cairo_create(mSurface);
+  SetTextOptions(mCtx);
   mInLayer = false;
   if (!area.Empty())
   {
@@ -661,10 +676,17 @@ void IGraphicsCairo::DrawText(const IText& t, const std::string& str, const IREC
     case EVAlign::Middle: y = r.MH() + (fe.ascent - fe.descent) / 2; break;
     case EVAlign::Bottom: y = r.B - fe.descent; break;
   }
+  cairo_save(mCtx);
   cairo_new_path(mCtx);
+  if (!mTextClip.Empty())
+  {
+    DevicePixelRect(mTextClip);
+    cairo_clip(mCtx);
+  }
   SetColor(t.mFGColor, b);
   cairo_move_to(mCtx, x, y);
   cairo_show_text(mCtx, s.c_str());
+  cairo_restore(mCtx);
 }
 
 void IGraphicsCairo::DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b)

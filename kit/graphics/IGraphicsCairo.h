@@ -51,6 +51,7 @@ public:
   void FillRects(std::span<const IColoredRect> rects) override;
 
   void DrawText(const IText& t, const std::string& str, const IRECT& r, const IBlend* b) override;
+  void SetTextClip(const IRECT& area) override { mTextClip = area; }
   float MeasureText(const IText& t, const std::string& str) override;
   void DrawBitmap(const IBitmap& bm, const IRECT& r, int frame, const IBlend* b) override;
   bool LoadFont(const std::string& fontID, std::span<const std::uint8_t> data) override;
@@ -104,6 +105,7 @@ private:
   std::vector<pixman_box32_t> mPixelBoxes, mRunBoxes;
   std::vector<ColumnRaster::Point> mPathPoints;
   IRECT mLayerBounds;
+  IRECT mTextClip;
   // Shared with every loaded face: cairo may keep a face in its caches after this backend is gone.
   std::shared_ptr<void> mFreeType;
   std::map<std::string, std::unique_ptr<Font>> mFonts;

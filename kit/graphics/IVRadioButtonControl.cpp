@@ -138,6 +138,9 @@ void IVRadioButtonControl::Draw(IGraphics& g)
   if (s.mShowLabel && !mLabel.empty())
     g.DrawText(s.mLabelText, mLabel, CellRect(0), &mBlend);
 
+  // Each option's text sits level with its button, whatever the style's vertical alignment.
+  IText optionText = mText;
+  optionText.mVAlign = EVAlign::Middle;
   const int selected = GetSelectedIdx();
   for (int i = 0; i < NOptions(); ++i)
   {
@@ -153,6 +156,6 @@ void IVRadioButtonControl::Draw(IGraphics& g)
     if (s.mDrawFrame)
       DrawShape(g, s.GetColor(kFR), button, false);
     if (s.mShowValue)
-      g.DrawText(mText, mOptions[size_t(i)], IRECT(button.R + kButtonPad, cell.T, cell.R, cell.B), &mBlend);
+      g.DrawText(optionText, mOptions[size_t(i)], IRECT(button.R + kButtonPad, cell.T, cell.R, cell.B), &mBlend);
   }
 }

@@ -3,12 +3,16 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/IGraphicsCairo.h"
+#include "kit/graphics/IControlBases.h"
+#include "kit/graphics/IPopupMenuControl.h"
 #include "graphics_support/GraphicsTestSupport.h"
 #include "resources/EmbeddedResources.h"
 
@@ -313,4 +317,146 @@ TEST(CairoBackend, LayersCompositeWhatTheyHold)
   recording.g.DrawLayer(layer);
   ASSERT_EQ(1u, recording.recorder->Calls().size());
   EXPECT_EQ("FillRect", recording.recorder->Calls()[0].op);
+}
+
+namespace
+{
+// Device pixels of r (base units) as [l, r) x [t, b), widened outward.
+struct PixelBox
+{
+  int l, t, r, b;
+};
+PixelBox Pixels(const IRECT& r, float scale)
+{
+  return {int(std::floor(r.L * scale)), int(std::floor(r.T * scale)), int(std::ceil(r.R * scale)),
+          int(std::ceil(r.B * scale))};
+}
+
+bool Differs(const IColor& a, const IColor& b)
+{
+  return std::abs(a.A - b.A) + std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B) > 60;
+}
+
+// First and last device column in box with a pixel unlike bg; {-1, -1} when there is none.
+std::pair<int, int> InkColumns(const IGraphicsCairo& c, const PixelBox& box, const IColor& bg)
+{
+  std::pair<int, int> span{-1, -1};
+  for (int x = box.l; x < box.r; ++x)
+    for (int y = box.t; y < box.b; ++y)
+      if (Differs(c.GetPixel(x, y), bg))
+      {
+        if (span.first < 0)
+          span.first = x;
+        span.second = x;
+        break;
+      }
+  return span;
+}
+
+class MenuOpener : public IControl
+{
+public:
+  explicit MenuOpener(const IRECT& r) : IControl(r) {}
+  void Draw(IGraphics&) override {}
+};
+} // namespace
+
+// Small scales keep each glyph's own advance: every word gap shows and is wider than any gap within a
+// word, and a text is as wide on screen as it was measured, so a menu's texts read and fit at every
+// scale the editor offers.
+TEST(CairoBackend, MenuTextKeepsItsSpacesAndWidthAtEveryScale)
+{
+  const std::vector<std::string> items = {"Set min GUI scale", "Open manual ...", "Reset to default"};
+  for (const float scale : {0.5f, 0.75f, 1.f, 2.f})
+  {
+    CairoUI ui(300, 200, scale);
+    ui.g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+    ui.g.AttachPopupMenuControl(DEFAULT_TEXT);
+    IControl* opener = ui.g.AttachControl(std::make_unique<MenuOpener>(IRECT(10, 10, 60, 30)));
+    IPopupMenu menu("root");
+    for (const std::string& it : items)
+      menu.AddItem(it);
+    ui.g.CreatePopupMenu(*opener, menu, opener->GetRECT());
+    IPopupMenuControl* m = ui.g.GetPopupMenuControl();
+    ASSERT_TRUE(m);
+    ui.g.Draw();
+    const IRECT first = m->GetItemRect(0, 0);
+    const IColor bg = ui.cairo->GetPixel(int(first.L * scale) + 2, int(first.T * scale));
+    const float space = ui.g.MeasureText(DEFAULT_TEXT, "a b") - ui.g.MeasureText(DEFAULT_TEXT, "ab");
+    EXPECT_GT(space, 2.f);
+    for (int i = 0; i < int(items.size()); ++i)
+    {
+      const std::string& text = items[size_t(i)];
+      const IRECT row = m->GetItemRect(0, i);
+      const PixelBox box = Pixels(IRECT(row.L + 2, row.T, row.R - 2, row.B), scale);
+      const auto [left, right] = InkColumns(*ui.cairo, box, bg);
+      ASSERT_GE(left, 0) << text << " at scale " << scale;
+      // Rendered as wide as measured, give or take the first and last letters' side bearings.
+      EXPECT_NEAR(float(right - left + 1) / scale, ui.g.MeasureText(DEFAULT_TEXT, text), 3.f + 1.f / scale)
+        << text << " at scale " << scale;
+      // Runs of columns without ink, as [from, to).
+      std::vector<std::pair<int, int>> gaps;
+      for (int x = left; x <= right; ++x)
+      {
+        const auto [l, r] = InkColumns(*ui.cairo, PixelBox{x, box.t, x + 1, box.b}, bg);
+        if (l >= 0)
+          continue;
+        if (!gaps.empty() && gaps.back().second == x)
+          gaps.back().second = x + 1;
+        else
+          gaps.push_back({x, x + 1});
+      }
+      // Each space shows as a gap of at least half a space where the measured layout puts its middle.
+      const int least = std::max(1, int(0.5f * space * scale));
+      for (std::size_t k = 0; k < text.size(); ++k)
+      {
+        if (text[k] != ' ')
+          continue;
+        const float at = float(left) + (ui.g.MeasureText(DEFAULT_TEXT, text.substr(0, k)) + space / 2.f) * scale;
+        const float reach = 1.f + 0.5f * space * scale;
+        int widest = 0;
+        for (const auto& [from, to] : gaps)
+          if (float(from) <= at + reach && float(to) >= at - reach)
+            widest = std::max(widest, to - from);
+        EXPECT_GE(widest, least) << "the space at " << k << " in \"" << text << "\" at scale " << scale;
+      }
+    }
+  }
+}
+
+// No text a control draws lands outside the control: a neighbour's pixels stay its own, also when
+// only the control is repainted.
+TEST(CairoBackend, ControlTextIsClippedToTheControl)
+{
+  for (const float scale : {0.5f, 1.f, 2.f})
+  {
+    CairoUI ui(200, 40, scale);
+    ui.g.LoadFont("Roboto-Regular", "ROBOTO-REGULAR.TTF");
+    const IRECT area(60, 10, 100, 30);
+    const IText t(14, COLOR_BLACK, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
+    IControl* text = ui.g.AttachControl(std::make_unique<ITextControl>(area, "WWWWWWWWWWWWWWWWWWWW", t));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+      if (pass == 0)
+        ui.g.Draw();
+      else
+      {
+        text->SetDirty(false);
+        IRECT dirty;
+        ASSERT_TRUE(ui.g.IsDirty(dirty));
+        ui.g.Draw(dirty);
+      }
+      const PixelBox in = Pixels(area, scale);
+      int inside = 0, outside = 0;
+      for (int y = 0; y < ui.cairo->PixelHeight(); ++y)
+        for (int x = 0; x < ui.cairo->PixelWidth(); ++x)
+        {
+          const bool ink = ui.cairo->GetPixel(x, y).A > 0;
+          const bool within = x >= in.l && x < in.r && y >= in.t && y < in.b;
+          (within ? inside : outside) += ink;
+        }
+      EXPECT_GT(inside, 20) << "scale " << scale;
+      EXPECT_EQ(outside, 0) << "scale " << scale << (pass ? ", repainted alone" : "");
+    }
+  }
 }
