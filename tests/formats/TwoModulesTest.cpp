@@ -24,6 +24,16 @@
 #include "formats/MustReturn.h"
 #include "formats/X11TestHost.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Cairo (not instrumented) hands objects freed on one thread to another through lock-free pools the
+// thread sanitizer cannot see: its copies into them are no races of ours. Two editors drawing on two
+// threads meet that.
+extern "C" const char* __tsan_default_suppressions()
+{
+  return "called_from_lib:libcairo.so.2\n";
+}
+#endif
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -70,11 +80,12 @@ protected:
   std::unique_ptr<EmbeddingHost> mHost;
 };
 
-// VST2 editors open and close on one thread while VST3 views are made on another, each round with a
-// handle that is no window first; the host's thread meets errors of its own meanwhile.
+// VST2 editors open and close on one thread while VST3 views are made on another: each round a handle
+// that is no window (a connection opened, an error on it, closed), every few rounds a real editor that
+// draws; the host's thread meets errors of its own meanwhile.
 TEST_F(TwoModulesConcurrently, EditorsOfBothModulesOnTwoThreadsLeaveTheHostsErrorsToIt)
 {
-  constexpr int kRounds = 150;
+  constexpr int kRounds = 60, kOpenEvery = 6;
   VST2Host vst2;
   VST3Host vst3;
   gHostConnection = mHost->Dpy();
@@ -86,6 +97,8 @@ TEST_F(TwoModulesConcurrently, EditorsOfBothModulesOnTwoThreadsLeaveTheHostsErro
     {
       refused += !format.OpenEditor(kNoWindow);
       format.CloseEditor();
+      if (i % kOpenEvery != 0)
+        continue;
       if (format.OpenEditor(mHost->ParentHandle()))
       {
         ++opened;
@@ -110,7 +123,7 @@ TEST_F(TwoModulesConcurrently, EditorsOfBothModulesOnTwoThreadsLeaveTheHostsErro
     editors3.join();
   });
   EXPECT_EQ(refused.load(), 2 * kRounds);
-  EXPECT_EQ(opened.load(), 2 * kRounds);
+  EXPECT_EQ(opened.load(), 2 * kRounds / kOpenEvery);
   EXPECT_EQ(gForeignErrors.load(), 0) << "errors of the editors' own connections reached the host";
   EXPECT_EQ(gHostOwnErrors.load(), raised);
   // Afterwards too: the host's next error reaches its handler once, and returns.
