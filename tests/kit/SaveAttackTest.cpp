@@ -1138,7 +1138,8 @@ TEST_F(SaveAttack, FaultsAtTheSystemCallsLeaveAWholeFileOrSayWhatWasLost)
 }
 
 // With /proc hidden (a sandbox, a chroot) the user's own plain file is still replaced, not cut
-// in place: a save killed half-way leaves the old content whole.
+// in place: a save killed half-way leaves the old content whole. A new name in a folder that
+// lets no name go is made exclusively and written, as ">" writes it, with nothing beside it.
 TEST_F(SaveAttack, HiddenProcStillReplacesTheFile)
 {
   if (!Root())
@@ -1147,16 +1148,26 @@ TEST_F(SaveAttack, HiddenProcStillReplacesTheFile)
   {
     const char* what;
     bool killed;
+    bool appendOnlyFolder; // a new name there: no hidden name may be made, none could go again
   };
   const Case cases[] = {
-    {"saved whole", false},
-    {"killed half-way", true},
+    {"saved whole", false, false},
+    {"killed half-way", true, false},
+    {"new name in an append-only folder", false, true},
   };
   const std::string old = Lines(100000, 'o');
   const std::string fresh = Lines(200000, 'n');
   ForEachCase(cases, [&](const auto& c, const fs::path& base) {
-    const fs::path file = File(base / "take.csv", old, 0, 0640);
+    const fs::path file = base / "take.csv";
+    if (!c.appendOnlyFolder)
+      File(file, old, 0, 0640);
     const ino_t inode = small_disk::Inode(file);
+    std::optional<FileFlags> flags;
+    if (c.appendOnlyFolder && !flags.emplace(base, FS_APPEND_FL).Set())
+    {
+      std::cout << "[ NOTE ] " << c.what << ": skipped, the file system takes no such flags\n";
+      return;
+    }
     const std::string got = small_disk::Run(RLIM_INFINITY, [&]() -> std::string {
       if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0)
@@ -1174,7 +1185,7 @@ TEST_F(SaveAttack, HiddenProcStillReplacesTheFile)
     if (got == "no namespace")
       GTEST_SKIP() << "/proc cannot be hidden here";
     EXPECT_EQ(got, c.killed ? kKilled : "saved");
-    EXPECT_EQ(OwnerAndMode(file), "0:0 0640");
+    EXPECT_EQ(OwnerAndMode(file), c.appendOnlyFolder ? MadeByShell() : "0:0 0640");
     const auto names = Names(base);
     if (c.killed)
     {
@@ -1185,7 +1196,10 @@ TEST_F(SaveAttack, HiddenProcStillReplacesTheFile)
     else
     {
       EXPECT_TRUE(ReadAll(file) == fresh) << "not the new content";
-      EXPECT_NE(small_disk::Inode(file), inode) << "written in place, not replaced";
+      if (!c.appendOnlyFolder)
+      {
+        EXPECT_NE(small_disk::Inode(file), inode) << "written in place, not replaced";
+      }
       EXPECT_EQ(names, std::vector<std::string>{"take.csv"});
     }
   });
