@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/CuttingXProxy.h"
 #include "formats/DataHome.h"
 #include "formats/SentKeys.h"
 #include "formats/SharedModule.h"
@@ -159,8 +160,6 @@ private:
 class KeyboardFocus : public testing::Test
 {
 protected:
-  // serverArgs: further arguments of the X server.
-  explicit KeyboardFocus(const std::vector<std::string>& serverArgs = {}) : mServer(24, serverArgs) {}
   void SetUp() override
   {
     if (!mServer.Started())
@@ -993,20 +992,39 @@ TEST_F(KeyboardFocus, MenuHasTheKeysAgainAfterAnotherApplication)
   XDestroyWindow(d, other);
 }
 
-// A server without XInput (the raw presses an editor hears elsewhere come from its version 2.2), under a
-// window manager: a press beside the editor in the host's window still closes the open menu or entry (the
+// A server without XInput (the raw presses an editor hears elsewhere come from its version 2.2; the editors'
+// connections go through a proxy that says it is not there), under a window manager: a press beside the editor in the host's window still closes the open menu or entry (the
 // entry keeping what was typed), and the keyboard goes back to the host, whose keys it then gets. The
 // wheel turned there leaves them open, with the keys.
 class KeyboardFocusWithoutXInput : public KeyboardFocus, public testing::WithParamInterface<Format>
 {
 protected:
-  KeyboardFocusWithoutXInput() : KeyboardFocus({"-extension", "XInputExtension"}) {}
+  void SetUp() override
+  {
+    KeyboardFocus::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    mProxy = std::make_unique<CuttingXProxy>(mServer.Name(), CuttingXProxy::Cut{}, "XInputExtension");
+    ASSERT_TRUE(mProxy->Started());
+    setenv("DISPLAY", mProxy->Name().c_str(), 1);
+  }
+  void TearDown() override
+  {
+    KeyboardFocus::TearDown();
+    mProxy.reset();
+  }
+  std::unique_ptr<CuttingXProxy> mProxy;
 };
 
 TEST_P(KeyboardFocusWithoutXInput, APressBesideTheEditorClosesTheMenuOrEntry)
 {
-  int opcode = 0, event = 0, error = 0;
-  ASSERT_FALSE(XQueryExtension(mHost->Dpy(), "XInputExtension", &opcode, &event, &error)) << "XInput is there";
+  {
+    Display* editorSide = XOpenDisplay(mProxy->Name().c_str());
+    ASSERT_NE(editorSide, nullptr);
+    int opcode = 0, event = 0, error = 0;
+    EXPECT_FALSE(XQueryExtension(editorSide, "XInputExtension", &opcode, &event, &error)) << "XInput is there";
+    XCloseDisplay(editorSide);
+  }
   if (!StartWindowManager())
     GTEST_SKIP() << "openbox is not installed: focus under a window manager is not tested";
   Open(GetParam(), HostFocus::Proxy);
@@ -1063,12 +1081,14 @@ TEST_P(KeyboardFocusWithoutXInput, APressBesideTheEditorClosesTheMenuOrEntry)
       // The editor's own clicks act again: no grab is left.
       if (round == 2 && entry)
       {
+        const auto now = Picture();
         Click(kMenuX, kMenuY);
-        RunUntil([&] { return !LooksLike(closed); });
-        EXPECT_FALSE(LooksLike(closed)) << "the menu does not open after the press elsewhere";
+        RunUntil([&] { return !LooksLike(now); });
+        EXPECT_FALSE(LooksLike(now)) << "the menu does not open after the press elsewhere";
         Type(XK_Escape);
-        RunUntil([&] { return LooksLike(closed) && mKeys->HostHasFocus(); });
-        EXPECT_TRUE(LooksLike(closed)) << "still open after one Esc";
+        MoveTo(kEditorW + 30, kEditorH + 60);
+        RunUntil([&] { return LooksLike(now) && mKeys->HostHasFocus(); });
+        EXPECT_TRUE(LooksLike(now)) << "still open after one Esc";
       }
     }
   EXPECT_EQ(mKeys->Count(XK_minus), 0);

@@ -312,14 +312,19 @@ TEST_P(SaveReplaceRealDialogs, TheRealDialogAsksAboutTheFileWithItsExtension)
       Type(XK_a);
       mHost->Key(XK_Control_L, false);
       TypeText((mFolder / "keep").string());
-      Type(XK_Return);
-      // A question, or (unasked) the file written and the dialog gone.
-      RunHostLoopUntil(
-        [&] {
-          return FindWindowNamed(dpy, DefaultRootWindow(dpy), "Replace file?") ||
-                 (!FindWindowNamed(dpy, DefaultRootWindow(dpy), "Save file") && ReadAll(target) != kKept);
-        },
-        mTick, 60000);
+      // A question, or (unasked) the file written and the dialog gone. A first Enter may go to the name's
+      // completion list (from an empty name, the preset's): the user presses it again.
+      for (int enter = 0; enter < 2; ++enter)
+      {
+        Type(XK_Return);
+        if (RunHostLoopUntil(
+              [&] {
+                return FindWindowNamed(dpy, DefaultRootWindow(dpy), "Replace file?") ||
+                       (!FindWindowNamed(dpy, DefaultRootWindow(dpy), "Save file") && ReadAll(target) != kKept);
+              },
+              mTick, enter == 0 ? 5000 : 60000))
+          break;
+      }
       if (FindWindowNamed(dpy, DefaultRootWindow(dpy), "Replace file?"))
       {
         ++asked;

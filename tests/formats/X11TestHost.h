@@ -29,9 +29,8 @@ extern char** environ;
 class XvfbServer
 {
 public:
-  // depth: bits per pixel of the screen (24 is the usual true-colour visual); extra: further arguments
-  // ("-extension", "XInputExtension" for a server without XInput).
-  explicit XvfbServer(int depth = 24, const std::vector<std::string>& extra = {})
+  // depth: bits per pixel of the screen (24 is the usual true-colour visual).
+  explicit XvfbServer(int depth = 24)
   {
     int fds[2];
     if (pipe(fds) != 0)
@@ -41,7 +40,6 @@ public:
     // otherwise type that key again and again, as if the user held it down.
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x" + std::to_string(depth),
                                      "-nolisten", "tcp", "-r"};
-    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());
