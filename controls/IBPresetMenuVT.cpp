@@ -175,8 +175,9 @@ void IBPresetMenuVT::PromptThenReport(EFileAction action, int actionNumber)
   }
   // The action follows the dialog's answer; a cancelled dialog leaves the path empty.
   GetUI()->PromptForFile("", mDialogFolder.Get(), action, mExtension.Get(),
-                         [this, actionNumber](const std::string& path, const std::string&) {
+                         [this, actionNumber](const std::string& path, const std::string&, EFileWriteMode mode) {
                            mFilePath.Set(path.c_str());
+                           mWriteMode = mode;
                            ReportAction(actionNumber);
                            SetDirty(true);
                          });

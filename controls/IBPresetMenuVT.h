@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/WDL_String.h"
+#include "kit/WholeFileWrite.h"
 #include "kit/graphics/IControlBases.h"
 #include "kit/graphics/IPopupMenu.h"
 
@@ -61,6 +62,8 @@ public:
     mAfterPresetAction;
   WDL_String mDialogFolder;
   WDL_String mFilePath;
+  // How a save may write mFilePath: a name that was free when chosen replaces no file that appears there.
+  EFileWriteMode mWriteMode = EFileWriteMode::kReplace;
   WDL_String mExtension;
   bool mUserPresetsFromFiles;
   WDL_String mUserPresetFolder;

@@ -26,8 +26,10 @@ void IVFileSelectorControlHiddenVT::OnMouseDown(float, float, const IMouseMod&)
   }
   // The dialog answers at a later tick; the after-action runs then, cancelled or not.
   GetUI()->PromptForFile(mFilePath.Get(), mDirectory.Get(), mFileAction == 0 ? EFileAction::Open : EFileAction::Save,
-                         mExtension.Get(), [this](const std::string& path, const std::string& directory) {
+                         mExtension.Get(),
+                         [this](const std::string& path, const std::string& directory, EFileWriteMode mode) {
                            mFilePath.Set(path.c_str());
+                           mWriteMode = mode;
                            mDirectory.Set(directory.c_str());
                            ReportAction(*this, mActionAfter);
                            SetDirty(true);

@@ -2,6 +2,7 @@
 // Invisible click area that opens the file dialog, with an action reported before (to offer a name)
 // and one after (to use the chosen path, empty when cancelled).
 #include "kit/WDL_String.h"
+#include "kit/WholeFileWrite.h"
 #include "kit/graphics/IControl.h"
 
 class IVFileSelectorControlHiddenVT : public IControl
@@ -16,6 +17,8 @@ public:
 
   WDL_String mDirectory;
   WDL_String mFilePath;
+  // How a save may write mFilePath: a name that was free when chosen replaces no file that appears there.
+  EFileWriteMode mWriteMode = EFileWriteMode::kReplace;
   WDL_String mExtension;
   int mFileAction;
   int mActionAfter;

@@ -558,8 +558,8 @@ public:
   MeasurementExportSettings CurrentExportSettings();
   // The live log as table or summary at path (replaced once the new file is whole: the save
   // dialog asked). False, with the reason, when the file could not be written.
-  WriteResult ExportMeasurementCSV(const WDL_String& path);
-  WriteResult ExportMeasurementLog(const WDL_String& path);
+  WriteResult ExportMeasurementCSV(const WDL_String& path, EFileWriteMode mode = EFileWriteMode::kReplace);
+  WriteResult ExportMeasurementLog(const WDL_String& path, EFileWriteMode mode = EFileWriteMode::kReplace);
   // The default name the save dialog offers for a kind word ("LMData", "Log").
   std::string ExportFileNameNow(const char* kind) const;
   // The take a transport start ended, waiting for the automatic export. Declared after the

@@ -54,6 +54,13 @@ std::string ChosenPath(const Orvalen3& plug, int selector)
   return c ? c->mFilePath.Get() : "";
 }
 
+// How a save may write that path: a file the user was not asked about is not replaced.
+EFileWriteMode ChosenWriteMode(const Orvalen3& plug, int selector)
+{
+  const auto* c = ControlAt<IVFileSelectorControlHiddenVT>(plug, plug.mFileSelectorIdx[std::size_t(selector)]);
+  return c ? c->mWriteMode : EFileWriteMode::kCreateNew;
+}
+
 IBPresetMenuVT* PresetMenu(const Orvalen3& plug)
 {
   IGraphics* g = plug.GetUI();
@@ -157,7 +164,7 @@ void Orvalen3::HandleEditorAction(int action)
       }
       else
         ReportSaveFailure(path.Str(), SavePresetXML(*this, path, WDL_String(PresetNameFromPath(path.Get()).c_str()),
-                                                    false, false, nullptr));
+                                                    false, false, nullptr, menu->mWriteMode));
     }
     break;
   case kActionSaveDefaultPreset:
@@ -213,11 +220,11 @@ void Orvalen3::HandleEditorAction(int action)
   }
   case kActionExportCsv:
     if (const std::string path = ChosenPath(*this, kSelectorCsvExport); !path.empty())
-      ReportSaveFailure(path, ExportMeasurementCSV(WDL_String(path.c_str())));
+      ReportSaveFailure(path, ExportMeasurementCSV(WDL_String(path.c_str()), ChosenWriteMode(*this, kSelectorCsvExport)));
     break;
   case kActionExportLog:
     if (const std::string path = ChosenPath(*this, kSelectorLogExport); !path.empty())
-      ReportSaveFailure(path, ExportMeasurementLog(WDL_String(path.c_str())));
+      ReportSaveFailure(path, ExportMeasurementLog(WDL_String(path.c_str()), ChosenWriteMode(*this, kSelectorLogExport)));
     break;
   case kActionResetAlertsIL:
     ResetAlerts({kAlertILMin, kAlertILMax, kAlertILDialMin, kAlertILDialMax}, false);
@@ -394,7 +401,11 @@ void Orvalen3::ReportSaveFailure(const std::string& path, const WriteResult& res
 {
   if (result)
     return;
-  const std::string text = "Could not save \"" + path + "\": " + result.Reason() + ".";
+  // Only a save to a name that was free when chosen meets a file it may not replace.
+  const std::string reason = result.Error() == std::errc::file_exists
+                               ? "a file of that name appeared after it was chosen, and was left as it was"
+                               : result.Reason();
+  const std::string text = "Could not save \"" + path + "\": " + reason + ".";
   if (IGraphics* g = OnEditorThread() ? GetUI() : nullptr)
   {
     g->ShowNotice(text);
@@ -423,7 +434,7 @@ void Orvalen3::HandleColorSchemeAction(int action)
     int load, save, reset; // action numbers
     int loadSelector, saveSelector;
     bool (*loadFile)(Orvalen3&, const char*);
-    WriteResult (*saveFile)(const Orvalen3&, const char*);
+    WriteResult (*saveFile)(const Orvalen3&, const char*, EFileWriteMode);
     void (*setDefaults)(Orvalen3&);
     int leadingParam; // pushed before the run, -1: none
     int firstParam, lastParam;
@@ -444,7 +455,7 @@ void Orvalen3::HandleColorSchemeAction(int action)
     if (action == s.save)
     {
       if (const std::string path = ChosenPath(*this, s.saveSelector); !path.empty())
-        ReportSaveFailure(path, s.saveFile(*this, path.c_str()));
+        ReportSaveFailure(path, s.saveFile(*this, path.c_str(), ChosenWriteMode(*this, s.saveSelector)));
       return;
     }
     if (action == s.load)

@@ -93,8 +93,9 @@ std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::strin
   return colors;
 }
 
-WriteResult SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors) {
-  return WriteWholeFile(path, WriteColorScheme(kind, colors));
+WriteResult SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors,
+                                EFileWriteMode mode) {
+  return WriteWholeFile(path, WriteColorScheme(kind, colors), mode);
 }
 
 std::optional<std::vector<int>> LoadColorSchemeFile(const std::string& path, ColorSchemeKind kind) {

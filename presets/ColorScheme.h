@@ -43,7 +43,8 @@ std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::strin
 
 // File wrappers: the path is UTF-8; only a regular file is read, and a file is replaced only
 // once the new one is whole.
-WriteResult SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors);
+WriteResult SaveColorSchemeFile(const std::string& path, ColorSchemeKind kind, std::span<const int> colors,
+                                EFileWriteMode mode = EFileWriteMode::kReplace);
 std::optional<std::vector<int>> LoadColorSchemeFile(const std::string& path, ColorSchemeKind kind);
 
 }  // namespace orvalen3

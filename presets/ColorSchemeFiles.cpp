@@ -30,12 +30,13 @@ bool Load(Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadde
   return true;
 }
 
-WriteResult Save(const Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadderParam) {
+WriteResult Save(const Orvalen3& plug, const char* path, ColorSchemeKind kind, int firstLadderParam,
+                 EFileWriteMode mode) {
   if (!path) return WriteResult(std::errc::no_such_file_or_directory);
   const std::vector<int> params = SchemeParams(kind, firstLadderParam);
   std::vector<int> colors;
   for (int idx : params) colors.push_back(Mirror(plug, idx).load());
-  return SaveColorSchemeFile(path, kind, colors);
+  return SaveColorSchemeFile(path, kind, colors, mode);
 }
 
 void SetDefaults(Orvalen3& plug, ColorSchemeKind kind, int firstLadderParam) {
@@ -52,14 +53,14 @@ bool LoadLoudnessMeterColors(Orvalen3& plug, const char* path) {
 bool LoadPeakMeterColors(Orvalen3& plug, const char* path) {
   return Load(plug, path, ColorSchemeKind::kMeter, kPeakMeterSchemeFirstParam);
 }
-WriteResult SaveReadoutColors(const Orvalen3& plug, const char* path) {
-  return Save(plug, path, ColorSchemeKind::kReadout, 0);
+WriteResult SaveReadoutColors(const Orvalen3& plug, const char* path, EFileWriteMode mode) {
+  return Save(plug, path, ColorSchemeKind::kReadout, 0, mode);
 }
-WriteResult SaveLoudnessMeterColors(const Orvalen3& plug, const char* path) {
-  return Save(plug, path, ColorSchemeKind::kMeter, kLoudnessMeterSchemeFirstParam);
+WriteResult SaveLoudnessMeterColors(const Orvalen3& plug, const char* path, EFileWriteMode mode) {
+  return Save(plug, path, ColorSchemeKind::kMeter, kLoudnessMeterSchemeFirstParam, mode);
 }
-WriteResult SavePeakMeterColors(const Orvalen3& plug, const char* path) {
-  return Save(plug, path, ColorSchemeKind::kMeter, kPeakMeterSchemeFirstParam);
+WriteResult SavePeakMeterColors(const Orvalen3& plug, const char* path, EFileWriteMode mode) {
+  return Save(plug, path, ColorSchemeKind::kMeter, kPeakMeterSchemeFirstParam, mode);
 }
 void SetDefaultReadoutColors(Orvalen3& plug) { SetDefaults(plug, ColorSchemeKind::kReadout, 0); }
 void SetDefaultLoudnessMeterColors(Orvalen3& plug) {

@@ -12,9 +12,9 @@ bool LoadReadoutColors(Orvalen3& plug, const char* path);
 bool LoadLoudnessMeterColors(Orvalen3& plug, const char* path);
 bool LoadPeakMeterColors(Orvalen3& plug, const char* path);
 // A save replaces a file only once the new one is whole; a failure says why.
-WriteResult SaveReadoutColors(const Orvalen3& plug, const char* path);
-WriteResult SaveLoudnessMeterColors(const Orvalen3& plug, const char* path);
-WriteResult SavePeakMeterColors(const Orvalen3& plug, const char* path);
+WriteResult SaveReadoutColors(const Orvalen3& plug, const char* path, EFileWriteMode mode = EFileWriteMode::kReplace);
+WriteResult SaveLoudnessMeterColors(const Orvalen3& plug, const char* path, EFileWriteMode mode = EFileWriteMode::kReplace);
+WriteResult SavePeakMeterColors(const Orvalen3& plug, const char* path, EFileWriteMode mode = EFileWriteMode::kReplace);
 void SetDefaultReadoutColors(Orvalen3& plug);
 void SetDefaultLoudnessMeterColors(Orvalen3& plug);
 void SetDefaultPeakMeterColors(Orvalen3& plug);

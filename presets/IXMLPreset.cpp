@@ -34,7 +34,7 @@ int IXMLPreset::GetParamIdxByName(const IPluginBase& plug, const char* name) {
 
 WriteResult IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String& path,
                                       const WDL_String& presetName, bool filtered, bool withData,
-                                      const char* data) const {
+                                      const char* data, EFileWriteMode mode) const {
   std::vector<double> values = IXMLParameters::CurrentValues(plug);
   ParamDocumentHeader header = IXMLParameters::DocumentHeader(plug);
   if (!mPluginNameOverride.IsEmpty()) header.mName = mPluginNameOverride.Get();
@@ -48,7 +48,7 @@ WriteResult IXMLPreset::SavePresetXML(const IPluginBase& plug, const WDL_String&
   const std::string text =
       WriteParamDocument(header, UTF8ToACP(presetName.Get()), named, withData ? &dataText : nullptr);
   if (text.empty()) return WriteResult(std::errc::invalid_argument);
-  return WriteWholeFile(path.Str(), text);
+  return WriteWholeFile(path.Str(), text, mode);
 }
 
 bool IXMLPreset::ReadPresetFile(const IPluginBase& plug, const WDL_String& path, bool filtered,

@@ -25,7 +25,8 @@ class IXMLPreset {
   // The document of all current values into path, replacing a file only once the new one is
   // whole. False, with the reason, when it cannot be written whole.
   WriteResult SavePresetXML(const IPluginBase& plug, const WDL_String& path, const WDL_String& presetName,
-                            bool filtered, bool withData, const char* data) const;
+                            bool filtered, bool withData, const char* data,
+                            EFileWriteMode mode = EFileWriteMode::kReplace) const;
   // Reads path and, once the whole document checks out, applies it in one of three modes:
   // initialLoad sets the values and the current host slot (no OnParamChange); checkOnly only
   // checks; otherwise the values go through the host slot with OnParamChange for every

@@ -44,22 +44,22 @@ MeasurementExportSettings Orvalen3::CurrentExportSettings()
   return s;
 }
 
-WriteResult Orvalen3::ExportMeasurementCSV(const WDL_String& path)
+WriteResult Orvalen3::ExportMeasurementCSV(const WDL_String& path, EFileWriteMode mode)
 {
   std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const MeasurementExportSettings s = CurrentExportSettings();
   // The view fixes the rows: records appended meanwhile wait for the next export, and a
   // reset meanwhile leaves them in place until the view is gone.
   const LogRecordList::Reader records = mLogRecords.Read();
-  return WriteWholeFile(path.Str(), [&](std::FILE* f) { return WriteMeasurementCSVTable(f, records, s); });
+  return WriteWholeFile(path.Str(), [&](std::FILE* f) { return WriteMeasurementCSVTable(f, records, s); }, mode);
 }
 
-WriteResult Orvalen3::ExportMeasurementLog(const WDL_String& path)
+WriteResult Orvalen3::ExportMeasurementLog(const WDL_String& path, EFileWriteMode mode)
 {
   std::lock_guard<std::recursive_mutex> files(mLogFileLock);
   const MeasurementExportSettings s = CurrentExportSettings();
   const LogRecordList::Reader records = mLogRecords.Read();
-  return WriteWholeFile(path.Str(), [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); });
+  return WriteWholeFile(path.Str(), [&](std::FILE* f) { return WriteMeasurementSummaryLog(f, records, s); }, mode);
 }
 
 std::string Orvalen3::ExportFileNameNow(const char* kind) const

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "kit/URLEncoding.h"
+#include "kit/graphics/Utf8.h"
 
 namespace
 {
@@ -48,11 +51,10 @@ std::vector<std::string> IDesktopPromptProvider::FileDialogArgs(const std::strin
 {
   const bool save = action == EFileAction::Save;
   std::vector<std::string> args = {"--file-selection", save ? "--title=Save file" : "--title=Open file"};
+  // The dialog's own question would name the file as typed, not with the extension a save adds: the
+  // provider asks itself, about the file the save would write.
   if (save)
-  {
     args.emplace_back("--save");
-    args.emplace_back("--confirm-overwrite");
-  }
   // A folder ends with a slash so that the dialog opens in it; a name offered for saving is filled in.
   std::string start = directory;
   if (!start.empty() && start.back() != '/')
@@ -67,6 +69,23 @@ std::vector<std::string> IDesktopPromptProvider::FileDialogArgs(const std::strin
     args.emplace_back("--file-filter=All files | *");
   }
   return args;
+}
+
+std::vector<std::string> IDesktopPromptProvider::ReplaceQuestionArgs(const std::string& path)
+{
+  const std::filesystem::path p(path);
+  const std::string name = utf8::Sanitize(p.filename().string());
+  const std::string folder = utf8::Sanitize(p.parent_path().string());
+  // Only buttons of ours: each prints its label, so the answer stands where the exit status is lost (a
+  // host that reaps every child); Esc or closing the window prints nothing. Cancel, first, has the focus.
+  return {"--question",
+          "--switch",
+          "--title=Replace file?",
+          "--text=A file named \u201c" + name + "\u201d already exists. Do you want to replace it?\n\nThe file "
+          "already exists in \u201c" + folder + "\u201d. Replacing it will overwrite its contents.",
+          "--no-markup",
+          std::string("--extra-button=") + kKeepLabel,
+          std::string("--extra-button=") + kReplaceLabel};
 }
 
 std::vector<std::string> IDesktopPromptProvider::ColorDialogArgs(const IColor& start, const std::string& title)
@@ -184,18 +203,53 @@ void IDesktopPromptProvider::PromptForFile(const std::string& fileName, const st
   auto cancel = [done] { done(std::nullopt); };
   StartDialog(
     FileDialogArgs(fileName, directory, action, extension),
-    [done, action, extension](int status, const std::string& out) {
+    [this, done, action, extension](int status, const std::string& out) {
       if ((status != kConfirmed && status != ChildProcess::kStatusUnknown) || out.empty())
       {
         done(std::nullopt);
         return;
       }
-      FileChoice c;
-      c.path = action == EFileAction::Save ? WithExtension(out, extension) : out;
-      c.directory = std::filesystem::path(c.path).parent_path().string();
-      done(c);
+      if (action == EFileAction::Save)
+      {
+        AskBeforeReplacing(WithExtension(out, extension), extension, done);
+        return;
+      }
+      done(FileChoice{out, std::filesystem::path(out).parent_path().string()});
     },
     cancel);
+}
+
+void IDesktopPromptProvider::AskBeforeReplacing(const std::string& path, const std::string& extension,
+                                                FileDone done)
+{
+  FileChoice c{path, std::filesystem::path(path).parent_path().string(), EFileWriteMode::kCreateNew};
+  // Nothing by that name (or nothing this process can see): the save makes a new file and replaces none,
+  // not even one that appears meanwhile.
+  struct stat st
+  {
+  };
+  if (::lstat(path.c_str(), &st) != 0)
+  {
+    done(c);
+    return;
+  }
+  StartDialog(
+    ReplaceQuestionArgs(path),
+    [this, c, extension, done](int status, const std::string& out) mutable {
+      const bool answered = status == kCancelled || status == ChildProcess::kStatusUnknown;
+      if (answered && out == kReplaceLabel)
+      {
+        c.writeMode = EFileWriteMode::kReplace;
+        done(c);
+      }
+      // Not replaced: back to the file dialog, as its own question does, for another name or a cancel.
+      else if (answered)
+        PromptForFile(std::filesystem::path(c.path).filename().string(), c.directory, EFileAction::Save, extension,
+                      done);
+      else
+        done(std::nullopt); // a failed question: nothing is saved
+    },
+    [done] { done(std::nullopt); });
 }
 
 void IDesktopPromptProvider::PromptForColor(const IColor& start, const std::string& title, ColorDone done)

@@ -18,6 +18,9 @@ class IDesktopPromptProvider : public IPromptProvider
 public:
   static constexpr const char* kDialogProgram = "zenity";
   static constexpr const char* kLinkProgram = "xdg-open";
+  // The buttons of the question asked before a save replaces a file.
+  static constexpr const char* kKeepLabel = "Cancel";
+  static constexpr const char* kReplaceLabel = "Replace";
 
   // searchPath: where the programs are looked for (colon-separated); empty: the environment's PATH.
   explicit IDesktopPromptProvider(std::string searchPath = "");
@@ -55,6 +58,8 @@ public:
   // The dialog program's arguments after its name.
   static std::vector<std::string> FileDialogArgs(const std::string& fileName, const std::string& directory,
                                                  EFileAction action, const std::string& extension);
+  // The question asked before a save replaces the file at path, naming it as the save writes it.
+  static std::vector<std::string> ReplaceQuestionArgs(const std::string& path);
   static std::vector<std::string> ColorDialogArgs(const IColor& start, const std::string& title);
   static std::vector<std::string> MessageBoxArgs(const std::string& text, const std::string& caption,
                                                  EMsgBoxType type);
@@ -73,6 +78,10 @@ private:
   // Starts the dialog program with args, or answers through cancel at once and says why.
   void StartDialog(std::vector<std::string> args, std::function<void(int, const std::string&)> finish,
                    const std::function<void()>& cancel);
+
+  // A save's file with its extension: asks before one that is there is replaced; the answer says how the
+  // save may write it. Any answer but the replace button goes back to the file dialog; a failure cancels.
+  void AskBeforeReplacing(const std::string& path, const std::string& extension, FileDone done);
 
   std::string mSearchPath;
   std::function<unsigned long()> mParentWindow;

@@ -790,9 +790,9 @@ void IGraphics::PromptForFile(const std::string& fileName, const std::string& di
         if (!done)
           return;
         if (choice && !choice->path.empty())
-          done(choice->path, choice->directory.empty() ? directory : choice->directory);
+          done(choice->path, choice->directory.empty() ? directory : choice->directory, choice->writeMode);
         else
-          done(std::string(), directory);
+          done(std::string(), directory, EFileWriteMode::kCreateNew);
       }));
 }
 

@@ -169,8 +169,10 @@ public:
   // The editor's own menu and text entry while one is shown, else null.
   IPopupMenuControl* GetPopupMenuControl() const;
   ITextEntryControl* GetTextEntry() const;
-  // path is empty when the dialog was cancelled; directory is the chosen file's folder, else the one offered.
-  using FileCompletion = std::function<void(const std::string& path, const std::string& directory)>;
+  // path is empty when the dialog was cancelled; directory is the chosen file's folder, else the one offered;
+  // mode is how a save may write the file (IPromptProvider::FileChoice).
+  using FileCompletion =
+    std::function<void(const std::string& path, const std::string& directory, EFileWriteMode mode)>;
   void PromptForFile(const std::string& fileName, const std::string& directory, EFileAction action,
                      const std::string& ext, FileCompletion done);
   // The chosen colour, or nothing when cancelled.

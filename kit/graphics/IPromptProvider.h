@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/WholeFileWrite.h"
 #include "kit/graphics/IGraphicsStructs.h"
 
 class IPopupMenu;
@@ -20,6 +21,9 @@ public:
   {
     std::string path;      // the chosen file
     std::string directory; // its folder
+    // How a save may write it: kCreateNew when nothing had that name as the user chose it, so that a file
+    // appearing there before the save is not replaced unasked; kReplace once the user agreed to replace it.
+    EFileWriteMode writeMode = EFileWriteMode::kReplace;
   };
   using FileDone = std::function<void(std::optional<FileChoice>)>;
   using ColorDone = std::function<void(std::optional<IColor>)>;

@@ -286,6 +286,9 @@ void X11Window::ProcessEvents()
   if (mGone)
     return;
   mPassTargetKnown = false;
+  // A pointer grab refused before is tried again while the keyboard is held.
+  if (mHoldsKeys && !mWatchingPresses)
+    WatchPressesElsewhere(true);
   const auto end = std::chrono::steady_clock::now() + kMaxCallTime;
   XEvent e;
   int n = 0;
@@ -358,6 +361,8 @@ void X11Window::HandleEvent(const XEvent& e)
     case ButtonPress:
     {
       mEventTime = e.xbutton.time;
+      if (GrabbedPressElsewhere(e))
+        break;
       const float x = e.xbutton.x / scale, y = e.xbutton.y / scale;
       const unsigned int b = e.xbutton.button;
       if (b >= 4 && b <= 7)
@@ -395,6 +400,8 @@ void X11Window::HandleEvent(const XEvent& e)
     case ButtonRelease:
     {
       mEventTime = e.xbutton.time;
+      if (GrabbedPressElsewhere(e))
+        break;
       const unsigned int b = e.xbutton.button;
       if (b != Button1 && b != Button3)
         break;
@@ -616,10 +623,40 @@ void X11Window::WatchPressesElsewhere(bool watch)
     mXIAsked = true;
     mXIOpcode = X11RawPresses::Enable(mDisplay);
   }
-  if (mXIOpcode < 0)
+  if (mXIOpcode >= 0)
+  {
+    X11RawPresses::Select(mDisplay, watch);
+    mWatchingPresses = watch;
     return;
-  X11RawPresses::Select(mDisplay, watch);
+  }
+  // Without it, the presses come to us through a pointer grab, as to any X menu: a press elsewhere then
+  // closes the menu or entry and goes no further. A grab refused (another client holds one) is tried again
+  // with the next events.
+  if (!watch)
+    XUngrabPointer(mDisplay, CurrentTime);
+  else if (XGrabPointer(mDisplay, mWindow, True, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
+                        None, None, CurrentTime) != GrabSuccess)
+    return;
   mWatchingPresses = watch;
+  mGrabsPointer = watch;
+}
+
+bool X11Window::GrabbedPressElsewhere(const XEvent& e)
+{
+  if (!mGrabsPointer)
+    return false;
+  const bool press = e.type == ButtonPress;
+  const unsigned int bit = 1u << (e.xbutton.button % 32);
+  // A release goes where its press went.
+  if (!press)
+    return (mPressedButtons & bit) == 0 && !PointerOnWindow();
+  const bool inside = e.xbutton.x >= 0 && e.xbutton.y >= 0 && e.xbutton.x < mWindowW && e.xbutton.y < mWindowH;
+  if (inside && PointerOnWindow())
+    return false;
+  // The wheel leaves the menu open, as it does where the presses are only heard.
+  if (e.xbutton.button < 4 || e.xbutton.button > 7)
+    mGraphics.OnInputElsewhere();
+  return true;
 }
 
 void X11Window::HandlePressAnywhere(const XEvent& e)

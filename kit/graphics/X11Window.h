@@ -95,8 +95,11 @@ private:
   // A focus request on its own: its errors (a window hidden or gone meanwhile) never count as ours.
   void RequestFocus(unsigned long w, unsigned long time);
   // While the editor holds the keyboard it hears of every button press on the screen (XInput 2's raw
-  // events, which leave the press to whoever it was for): one outside its window closes the menu or entry.
+  // events, which leave the press to whoever it was for; without them, a pointer grab): one outside its
+  // window closes the menu or entry.
   void WatchPressesElsewhere(bool watch);
+  // Whether a press or release came through the grab from outside the window (a press closes the menu).
+  bool GrabbedPressElsewhere(const union _XEvent& e);
   void HandlePressAnywhere(const union _XEvent& e);
   // Whether the pointer is over the editor's window itself (not over a window on top of it).
   bool PointerOnWindow();
@@ -156,6 +159,7 @@ private:
   int mXIOpcode = -1;
   bool mXIAsked = false;
   bool mWatchingPresses = false;
+  bool mGrabsPointer = false;
   // When we took it for this menu or entry (or after a return from another application), how often we
   // took it back from the host since, and whether another application has had it since.
   std::chrono::steady_clock::time_point mFocusTaken{};

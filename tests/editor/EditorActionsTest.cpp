@@ -709,6 +709,55 @@ TEST_F(EditorActionsTest, FactoryPresetsKeepTheEditorAndRoutingWhileResetRestore
   EXPECT_DOUBLE_EQ(plug->mGUIScale, 1.0);
 }
 
+// A name the dialog found free is saved as a new file: a file that appeared by that name after the user chose
+// it (another program's) is left as it is and the notice says so. A name the user agreed to replace is.
+TEST_F(EditorActionsTest, ASaveReplacesNoFileThatAppearedAfterTheNameWasChosen)
+{
+  OpenEditor();
+  AddLiveRecords(3);
+  struct Case
+  {
+    int selector; // -1: "Save preset ..." in the preset menu
+    int action;   // -1: the selector is clicked (its dialog's answer sets the path and the mode)
+    const char* name;
+  };
+  for (const Case c : {Case{0, -1, "t.csv"}, Case{1, -1, "t.log"}, Case{3, kActionSaveReadoutColors, "r.gcls"},
+                       Case{5, kActionSaveLoudnessMeterColors, "l.mcls"}, Case{7, kActionSavePeakMeterColors, "p.mcls"},
+                       Case{-1, -1, "p.vrs"}})
+    for (const EFileWriteMode mode : {EFileWriteMode::kCreateNew, EFileWriteMode::kReplace})
+    {
+      const bool replace = mode == EFileWriteMode::kReplace;
+      SCOPED_TRACE(std::string(c.name) + (replace ? ", replace agreed" : ", the name was free"));
+      const fs::path target = mRoot / c.name;
+      std::ofstream(target, std::ios::binary) << "KEEP ME\n";
+      UI()->ShowNotice("");
+      prompts->filePath = target.string();
+      prompts->fileWriteMode = mode;
+      if (c.action >= 0)
+      {
+        // The colour selectors sit on the setup pages: their dialog's answer is set as it would be.
+        Selector(c.selector).mFilePath.Set(target.string().c_str());
+        Selector(c.selector).mWriteMode = mode;
+        Act(c.action);
+      }
+      else if (c.selector >= 0)
+      {
+        UI()->OnMouseDown(Selector(c.selector).GetRECT().MW(), Selector(c.selector).GetRECT().MH(), {});
+        UI()->OnMouseUp(0, 0, {});
+        Tick();
+      }
+      else
+      {
+        prompts->menuChoice = 5; // "Save preset ..."
+        ClickPresetMenu();
+      }
+      EXPECT_EQ(ReadFile(target) == "KEEP ME\n", !replace);
+      EXPECT_EQ(UI()->GetNotice(), replace ? "" : "Could not save \"" + target.string() +
+                                                    "\": a file of that name appeared after it was chosen, and was "
+                                                    "left as it was.");
+    }
+}
+
 TEST_F(EditorActionsTest, FailedSavesShowANoticeNamingTheFileAndTheReason)
 {
   OpenEditor();

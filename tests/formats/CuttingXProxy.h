@@ -6,7 +6,8 @@
 // died; what its client still sends is read and dropped, so no write of the client raises SIGPIPE.
 // Armed instead (ArmRequestCut), it cuts the connection whose client sends a request of a given kind,
 // once so many more of its requests went to the server: a server lost in the middle of what that request
-// starts, whatever the timing of events around it.
+// starts, whatever the timing of events around it. Given an extension's name, it answers every client's
+// question for it with "not present", as a server without it does.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,7 +35,8 @@ public:
     bool midMessage = false;  // and half of the next one
   };
 
-  CuttingXProxy(const std::string& serverDisplay, Cut cut) : mServer(serverDisplay.substr(1)), mCut(cut)
+  CuttingXProxy(const std::string& serverDisplay, Cut cut, std::string hiddenExtension = "")
+    : mServer(serverDisplay.substr(1)), mCut(cut), mHidden(std::move(hiddenExtension))
   {
     for (int n = 700 + int(::getpid() % 200) * 7; n < 9000 && mListen < 0; n += 13)
     {
@@ -102,6 +104,8 @@ private:
     std::string fromClient;        // bytes of a request not yet passed on
     bool clientSetupDone = false;
     int untilCut = -1;             // requests still to pass before an armed cut (-1: not triggered here)
+    uint16_t sequence = 0;         // of the last request passed on
+    std::vector<uint16_t> hiddenQueries;  // the sequences of the questions for the hidden extension
   };
 
   static sockaddr_un Address(int display)
@@ -175,6 +179,16 @@ private:
         return;
       const bool request = l.clientSetupDone;
       const int opcode = uint8_t(l.fromClient[0]);
+      if (request)
+      {
+        ++l.sequence;
+        constexpr int kQueryExtension = 98;
+        const auto* b = reinterpret_cast<const uint8_t*>(l.fromClient.data());
+        const size_t nameLength = n >= 8 ? size_t(b[4] | b[5] << 8) : 0;
+        if (opcode == kQueryExtension && !mHidden.empty() && 8 + nameLength <= n &&
+            l.fromClient.compare(8, nameLength, mHidden) == 0 && nameLength == mHidden.size())
+          l.hiddenQueries.push_back(l.sequence);
+      }
       WriteAll(l.server, l.fromClient.data(), n);
       l.fromClient.erase(0, n);
       l.clientSetupDone = true;
@@ -220,6 +234,14 @@ private:
         // Counted before the client can have it.
         std::lock_guard<std::mutex> lock(mLock);
         ++l.messages;
+      }
+      // The answer to a question for the hidden extension: not present.
+      auto* b = reinterpret_cast<uint8_t*>(l.fromServer.data());
+      if (l.setupDone && b[0] == 1 && !l.hiddenQueries.empty() && uint16_t(b[2] | b[3] << 8) == l.hiddenQueries.front())
+      {
+        l.hiddenQueries.erase(l.hiddenQueries.begin());
+        for (int i = 8; i < 12; ++i)
+          b[i] = 0;
       }
       WriteAll(l.client, l.fromServer.data(), n);
       l.fromServer.erase(0, n);
@@ -319,6 +341,7 @@ private:
 
   std::string mServer;  // the real server's display number
   Cut mCut;
+  std::string mHidden;  // an extension the clients are told is not there
   int mListen = -1;
   std::string mName;
   std::mutex mLock;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/CuttingXProxy.h"
 #include "formats/DataHome.h"
 #include "formats/SentKeys.h"
 #include "formats/SharedModule.h"
@@ -990,6 +991,113 @@ TEST_F(KeyboardFocus, MenuHasTheKeysAgainAfterAnotherApplication)
   EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
   XDestroyWindow(d, other);
 }
+
+// A server without XInput (the raw presses an editor hears elsewhere come from its version 2.2; the editors'
+// connections go through a proxy that says it is not there), under a window manager: a press beside the editor in the host's window still closes the open menu or entry (the
+// entry keeping what was typed), and the keyboard goes back to the host, whose keys it then gets. The
+// wheel turned there leaves them open, with the keys.
+class KeyboardFocusWithoutXInput : public KeyboardFocus, public testing::WithParamInterface<Format>
+{
+protected:
+  void SetUp() override
+  {
+    KeyboardFocus::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    mProxy = std::make_unique<CuttingXProxy>(mServer.Name(), CuttingXProxy::Cut{}, "XInputExtension");
+    ASSERT_TRUE(mProxy->Started());
+    setenv("DISPLAY", mProxy->Name().c_str(), 1);
+  }
+  void TearDown() override
+  {
+    KeyboardFocus::TearDown();
+    mProxy.reset();
+  }
+  std::unique_ptr<CuttingXProxy> mProxy;
+};
+
+TEST_P(KeyboardFocusWithoutXInput, APressBesideTheEditorClosesTheMenuOrEntry)
+{
+  {
+    Display* editorSide = XOpenDisplay(mProxy->Name().c_str());
+    ASSERT_NE(editorSide, nullptr);
+    int opcode = 0, event = 0, error = 0;
+    EXPECT_FALSE(XQueryExtension(editorSide, "XInputExtension", &opcode, &event, &error)) << "XInput is there";
+    XCloseDisplay(editorSide);
+  }
+  if (!StartWindowManager())
+    GTEST_SKIP() << "openbox is not installed: focus under a window manager is not tested";
+  Open(GetParam(), HostFocus::Proxy);
+  ASSERT_FALSE(HasFatalFailure());
+  RunUntil([this] { return ActiveWindow(mHost->Dpy()) == mHost->Top(); });
+  int spaces = 0;
+  KeySym digit = XK_1;
+  std::string value = "0.0";
+  for (int round = 0; round < 3; ++round)
+    for (const bool entry : {false, true})
+    {
+      SCOPED_TRACE(std::string(entry ? "entry" : "menu") + ", round " + std::to_string(round + 1));
+      MoveTo(kEditorW + 30, kEditorH + 60);
+      Run(100);
+      const auto closed = Picture();
+      if (entry)
+      {
+        DoubleClick(kPreGainX, kPreGainY);
+        RunUntil([&] { return mKeys->Focus() == mEditor; });
+        Type(XK_minus);
+        Type(++digit);
+        value = "-" + std::to_string(digit - XK_0) + ".0";
+      }
+      else
+        Click(kMenuX, kMenuY);
+      RunUntil([&] { return mKeys->Focus() == mEditor && !LooksLike(closed); });
+      ASSERT_EQ(mKeys->Focus(), mEditor);
+      ASSERT_FALSE(LooksLike(closed)) << "nothing opened";
+      MoveTo(kEditorW + 30, kEditorH + 60);
+      for (const unsigned int button : {4u, 5u})
+      {
+        mHost->Button(true, button);
+        mHost->Button(false, button);
+        Run(100);
+      }
+      EXPECT_EQ(mKeys->Focus(), mEditor) << "the wheel took the keys";
+      EXPECT_FALSE(LooksLike(closed)) << "closed by the wheel";
+      Click(kEditorW + 30, kEditorH + 60);
+      RunUntil([&] {
+        return mKeys->HostHasFocus() && mPreGainText() == value && (entry || LooksLike(closed));
+      });
+      EXPECT_EQ(mPreGainText(), value);
+      if (!entry)
+      {
+        EXPECT_TRUE(LooksLike(closed)) << "still open";
+      }
+      EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
+      Run(500);
+      EXPECT_TRUE(mKeys->HostHasFocus()) << mKeys->Focus();
+      Type(XK_space);
+      ++spaces;
+      RunUntil([&] { return mKeys->Count(XK_space) >= spaces; });
+      EXPECT_EQ(mKeys->Count(XK_space), spaces);
+      // The editor's own clicks act again: no grab is left.
+      if (round == 2 && entry)
+      {
+        const auto now = Picture();
+        Click(kMenuX, kMenuY);
+        RunUntil([&] { return !LooksLike(now); });
+        EXPECT_FALSE(LooksLike(now)) << "the menu does not open after the press elsewhere";
+        Type(XK_Escape);
+        MoveTo(kEditorW + 30, kEditorH + 60);
+        RunUntil([&] { return LooksLike(now) && mKeys->HostHasFocus(); });
+        EXPECT_TRUE(LooksLike(now)) << "still open after one Esc";
+      }
+    }
+  EXPECT_EQ(mKeys->Count(XK_minus), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, KeyboardFocusWithoutXInput, testing::Values(Format::VST2, Format::VST3),
+                         [](const testing::TestParamInfo<Format>& info) {
+                           return std::string(info.param == Format::VST2 ? "VST2" : "VST3");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Hosts, KeyboardFocusCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) {

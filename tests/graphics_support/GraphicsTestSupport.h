@@ -62,7 +62,7 @@ public:
     ++fileCalls;
     std::optional<FileChoice> answer;
     if (filePath)
-      answer = FileChoice{*filePath, fileDirectory};
+      answer = FileChoice{*filePath, fileDirectory, fileWriteMode};
     Answer([done, answer] { done(answer); });
   }
   void PromptForColor(const IColor& color, const std::string& title, ColorDone done) override
@@ -129,6 +129,8 @@ public:
 
   std::optional<std::string> filePath;
   std::string fileDirectory;
+  // How the answer lets a save write the file (a desktop dialog's kCreateNew: nothing had that name).
+  EFileWriteMode fileWriteMode = EFileWriteMode::kReplace;
   std::string offeredName, offeredDirectory, lastExtension;
   EFileAction lastAction = EFileAction::Open;
   int fileCalls = 0;

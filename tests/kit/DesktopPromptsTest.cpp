@@ -49,6 +49,15 @@ bool ProcessEnded(pid_t pid)
 
 using StandIns = DialogStandIns;
 
+// Arguments as the stand-in notes them, one a line.
+std::vector<std::string> AsNoted(const std::vector<std::string>& args)
+{
+  std::string all;
+  for (const std::string& a : args)
+    all += a + "\n";
+  return StandIns::Lines(all);
+}
+
 // Polls (as the GUI ticks do) until done says so, for at most half a minute (a busy machine is slow to
 // start the programs).
 template <class Poll, class Done> bool TickUntil(Poll poll, Done done)
@@ -84,7 +93,7 @@ TEST(DesktopPrompts, DialogArgumentVectors)
 {
   using P = IDesktopPromptProvider;
   EXPECT_EQ(P::FileDialogArgs("Orvalen3-LMData-20261213-101500", "/home/u/My Data", EFileAction::Save, "csv"),
-            (std::vector<std::string>{"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
+            (std::vector<std::string>{"--file-selection", "--title=Save file", "--save",
                                       "--filename=/home/u/My Data/Orvalen3-LMData-20261213-101500.csv",
                                       "--file-filter=*.csv", "--file-filter=All files | *"}));
   EXPECT_EQ(P::FileDialogArgs("", "/data/", EFileAction::Open, "vrs"),
@@ -110,6 +119,16 @@ TEST(DesktopPrompts, DialogArgumentVectors)
     {"", std::nullopt}};
   for (const auto& [text, colour] : colours)
     EXPECT_EQ(P::ParseColor(text), colour) << text;
+
+  // The question names the file the save writes, as it is, in text that is not markup.
+  EXPECT_EQ(P::ReplaceQuestionArgs("/tmp/x/My <b>preset<b> & co.vrs"),
+            (std::vector<std::string>{
+              "--question", "--switch", "--title=Replace file?",
+              "--text=A file named \u201cMy <b>preset<b> & co.vrs\u201d already exists. Do you want to replace it?\n\nThe "
+              "file already exists in \u201c/tmp/x\u201d. Replacing it will overwrite its contents.",
+              "--no-markup", "--extra-button=Cancel", "--extra-button=Replace"}));
+  // A name that is not UTF-8 still shows (a label refuses such text).
+  EXPECT_NE(P::ReplaceQuestionArgs("/tmp/caf\xE9.csv")[3].find("\u201c" "caf?.csv\u201d"), std::string::npos);
 
   EXPECT_EQ(P::WithExtension("/p/Broadcast", "vrs"), "/p/Broadcast.vrs");
   EXPECT_EQ(P::WithExtension("/p/Broadcast.VRS", "vrs"), "/p/Broadcast.VRS");
@@ -183,6 +202,93 @@ TEST(DesktopPrompts, ArgumentsArriveWholeAndTheAnswerCompletesLater)
   EXPECT_NE(notices[0].find("status 5"), std::string::npos) << notices[0];
 }
 
+// A save asks before it replaces a file, about the file it writes (the name typed, with the extension the
+// save adds), and only the replace button lets it replace that file. Any other answer goes back to the file
+// dialog, which offers the name again; a failed question saves nothing. A name with nothing there needs no
+// question, and the save then makes a new file and replaces none.
+TEST(DesktopPrompts, ASaveReplacesAFileOnlyWhenTheUserSaidYesToItsName)
+{
+  enum class There { Nothing, File, DanglingLink };
+  struct Call
+  {
+    std::string printed; // "%": the folder of the files
+    int status;
+  };
+  struct Case
+  {
+    const char* what;
+    EFileAction action;
+    std::string typed; // the file dialog's answer, in the folder
+    There there;       // at "keep.csv"
+    std::vector<Call> later; // the answers of the programs started after the file dialog
+    std::optional<std::string> chosen;
+    EFileWriteMode mode;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+    {"typed without the extension, replaced", EFileAction::Save, "keep", There::File, {{"Replace\n", 1}},
+     "keep.csv", EFileWriteMode::kReplace, true},
+    {"typed with the extension, replaced", EFileAction::Save, "keep.csv", There::File, {{"Replace\n", 1}},
+     "keep.csv", EFileWriteMode::kReplace, true},
+    {"a link to nothing by that name", EFileAction::Save, "keep", There::DanglingLink, {{"Replace\n", 1}},
+     "keep.csv", EFileWriteMode::kReplace, true},
+    {"Cancel, then the file dialog cancelled", EFileAction::Save, "keep", There::File, {{"Cancel\n", 1}, {"", 1}},
+     std::nullopt, EFileWriteMode::kReplace, true},
+    {"the question closed, then the file dialog cancelled", EFileAction::Save, "keep", There::File,
+     {{"", 1}, {"", 1}}, std::nullopt, EFileWriteMode::kReplace, true},
+    {"Cancel, then another name", EFileAction::Save, "keep", There::File, {{"Cancel\n", 1}, {"%/other\n", 0}},
+     "other.csv", EFileWriteMode::kCreateNew, true},
+    {"the question failed", EFileAction::Save, "keep", There::File, {{"", 5}}, std::nullopt,
+     EFileWriteMode::kReplace, true},
+    {"the question killed", EFileAction::Save, "keep", There::File, {{"Repl", -SIGKILL}}, std::nullopt,
+     EFileWriteMode::kReplace, true},
+    {"nothing by that name", EFileAction::Save, "keep", There::Nothing, {}, "keep.csv", EFileWriteMode::kCreateNew,
+     false},
+    {"a file opened", EFileAction::Open, "keep.csv", There::File, {}, "keep.csv", EFileWriteMode::kReplace, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    StandIns bin;
+    const fs::path folder = bin.Dir() / "files";
+    fs::create_directories(folder);
+    const fs::path keep = folder / "keep.csv";
+    if (c.there == There::File)
+      WriteWholeFile(keep, "KEEP ME\n");
+    else if (c.there == There::DanglingLink)
+      fs::create_symlink(folder / "gone", keep);
+    const auto inFolder = [&](std::string text) {
+      if (!text.empty() && text[0] == '%')
+        text = folder.string() + text.substr(1);
+      return text;
+    };
+    bin.AnswerCall(1, (folder / c.typed).string() + "\n", 0);
+    for (std::size_t i = 0; i < c.later.size(); ++i)
+      bin.AnswerCall(int(i) + 2, inFolder(c.later[i].printed), c.later[i].status);
+    IDesktopPromptProvider p(bin.Path());
+    bool answered = false;
+    std::optional<IPromptProvider::FileChoice> choice;
+    p.PromptForFile("Orvalen3-LMData", folder.string(), c.action, "csv", [&](auto ch) {
+      answered = true;
+      choice = ch;
+    });
+    ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return answered; }));
+    EXPECT_FALSE(p.IsDialogOpen());
+    EXPECT_EQ(bin.Calls(), 1 + int(c.later.size()));
+    if (c.asked)
+      EXPECT_EQ(bin.ArgsOf(2), AsNoted(IDesktopPromptProvider::ReplaceQuestionArgs(keep.string())));
+    // Not replaced: the file dialog again, in the folder, with the name that was there.
+    if (c.later.size() > 1)
+      EXPECT_EQ(bin.ArgsOf(3), IDesktopPromptProvider::FileDialogArgs("keep.csv", folder.string(), EFileAction::Save, "csv"));
+    ASSERT_EQ(choice.has_value(), c.chosen.has_value());
+    if (!choice)
+      continue;
+    EXPECT_EQ(choice->path, (folder / *c.chosen).string());
+    EXPECT_EQ(choice->directory, folder.string());
+    EXPECT_EQ(choice->writeMode, c.mode);
+  }
+}
+
 // A host may ignore SIGCHLD or reap every child itself: the dialog's answer is then taken from what the
 // program printed. Each dialog is polled only once the host has taken its end (or, left alone, once it
 // ended), so which way the status went is certain.
@@ -253,6 +359,18 @@ TEST_P(DesktopPromptsUnderHost, TheAnswerIsWhatTheProgramPrinted)
   std::optional<IColor> colour;
   ASSERT_TRUE(answer([&] { p.PromptForColor(COLOR_WHITE, "c", [&](auto c) { colour = c; }); }));
   EXPECT_EQ(colour, IColor(255, 10, 20, 30));
+  // The question before a file is replaced: its replace button is printed too.
+  const fs::path existing = bin.Dir() / "keep.csv";
+  WriteWholeFile(existing, "KEEP ME\n");
+  bin.Answer((bin.Dir() / "keep").string() + "\n", 0);
+  bin.AnswerCall(bin.Calls() + 2, "Replace\n", 1);
+  std::optional<IPromptProvider::FileChoice> replace;
+  ASSERT_TRUE(answer([&] {
+    p.PromptForFile("keep", bin.Path(), EFileAction::Save, "csv", [&](auto choice) { replace = choice; });
+  }));
+  ASSERT_TRUE(TickUntil([&] { p.Poll(); }, [&] { return replace.has_value(); }));
+  EXPECT_EQ(replace->path, existing.string());
+  EXPECT_EQ(replace->writeMode, EFileWriteMode::kReplace);
   bin.Answer("", 0);
   std::optional<EMsgBoxResult> result;
   ASSERT_TRUE(answer([&] { p.ShowMessageBox("Save?", "q", EMsgBoxType::YesNoCancel, [&](EMsgBoxResult r) { result = r; }); }));

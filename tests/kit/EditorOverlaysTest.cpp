@@ -231,7 +231,7 @@ TEST(Questions, TheEditorDrawsWhileADialogIsOpenAndDropsAnswersOfVanishedControl
     ui.prompts->filePath = "/tmp/x.csv";
     auto* field = ui.Attach<Field>(IRECT(0, 0, 10, 10));
     ui.g.PromptForFile("", "/tmp", EFileAction::Save, "csv",
-                       [&](const std::string& path, const std::string&) { log.push_back("file " + path); });
+                       [&](const std::string& path, const std::string&, EFileWriteMode) { log.push_back("file " + path); });
     // The dialog is open: ticks and drawing go on.
     for (int i = 0; i < 3; ++i)
     {
@@ -248,7 +248,7 @@ TEST(Questions, TheEditorDrawsWhileADialogIsOpenAndDropsAnswersOfVanishedControl
 
     // The controls go while a dialog is open: the provider is told, the answer is dropped.
     ui.g.PromptForFile("", "/tmp", EFileAction::Save, "csv",
-                       [&](const std::string& path, const std::string&) { log.push_back("late " + path); });
+                       [&](const std::string& path, const std::string&, EFileWriteMode) { log.push_back("late " + path); });
     late = ui.prompts->held; // an answer that arrives anyway
     const int cancels = ui.prompts->cancels;
     ui.g.RemoveAllControls();

@@ -194,7 +194,7 @@ TEST(GraphicsPrompts, DefaultProviderCancelsEverything)
   d.GetParam(0)->InitDouble("Gain", 0.0, -20.0, 20.0, 0.1);
   IGraphics g(&d, 100, 100);
   std::vector<std::string> answers;
-  g.PromptForFile("offered", "/tmp", EFileAction::Save, "csv", [&](const std::string& path, const std::string& dir) {
+  g.PromptForFile("offered", "/tmp", EFileAction::Save, "csv", [&](const std::string& path, const std::string& dir, EFileWriteMode) {
     answers.push_back("file[" + path + "|" + dir + "]");
   });
   g.PromptForColor(COLOR_WHITE, "Choose a color",

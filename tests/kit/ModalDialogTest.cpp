@@ -118,7 +118,7 @@ protected:
     mGraphics->SetPromptProvider(std::move(prompts));
     mGraphics->AttachControl(std::make_unique<RecordingControl>(kOpenerRect, mOpener, [this] {
       mGraphics->PromptForFile("take", "/tmp", EFileAction::Save, "csv",
-                               [this](const std::string&, const std::string&) { ++mAnswers; });
+                               [this](const std::string&, const std::string&, EFileWriteMode) { ++mAnswers; });
     }));
     mGraphics->AttachControl(std::make_unique<RecordingControl>(kTargetRect, mTarget));
     mTicker = static_cast<TickerControl*>(mGraphics->AttachControl(std::make_unique<TickerControl>(kTickerRect)));
