@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
 #include "formats/VST3TestHost.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SentKeys.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"

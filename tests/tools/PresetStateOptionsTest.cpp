@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "ToolRunner.h"
+#include "plugin/TempDataHome.h"
 
 namespace
 {
@@ -28,11 +30,12 @@ class PresetStateOptions : public ::testing::Test
 protected:
   void SetUp() override
   {
-    setenv("ORVALEN3_DATA_HOME", (mDir.Path() / "home").c_str(), 1);
+    mData.emplace("ORVALEN3_DATA_HOME", (mDir.Path() / "home").c_str());
     mWav = mDir.Path() / "tone.wav";
     WriteWav(mWav, 2, 48000, StereoSine(20.0, -23.0));
   }
-  void TearDown() override { unsetenv("ORVALEN3_DATA_HOME"); }
+  void TearDown() override { mData.reset(); }
+  std::optional<EnvGuard> mData;
 
   // Measures with a factory preset, saves the state to `path` and returns its bytes.
   std::string SaveState(const std::filesystem::path& path)
