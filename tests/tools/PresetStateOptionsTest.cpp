@@ -270,6 +270,33 @@ TEST_F(PresetStateOptions, PresetsListShowsEveryNameOnOneLine)
   EXPECT_EQ(unknown.err, "orvalen3: unknown preset \"No\\nSuch\\u001b\" (orvalen3 presets lists them)\n");
 }
 
+// A name that is not valid UTF-8 reaches the terminal with every stray byte as \xNN (a lone 0x9B
+// is an 8-bit CSI there); valid sequences pass as they are, C1 controls as \u00XX.
+TEST_F(PresetStateOptions, BytesThatAreNotUtf8AreEscapedInMessages)
+{
+  const struct
+  {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+    {"x\x9b" "31my", "x\\x9b31my"},                              // a lone continuation byte
+    {"\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5"}, // two- and four-byte characters
+    {"\xc2\x9b", "\\u009b"},                                       // C1 control as UTF-8
+    {"a\xe2\x82", "a\\xe2\\x82"},                                 // cut short
+    {"\xc0\xaf", "\\xc0\\xaf"},                                    // overlong "/"
+    {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                          // a surrogate
+    {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},                 // past U+10FFFF
+    {"\xff\xfe", "\\xff\\xfe"},
+    {"\xe2\x82\xac\x80", "\xe2\x82\xac\\x80"},                      // one byte too many
+  };
+  for (const auto& c : cases)
+  {
+    const ToolRun run = RunTool({"measure", mWav.string(), "--preset", c.name});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "orvalen3: unknown preset \"" + c.shown + "\" (orvalen3 presets lists them)\n") << c.shown;
+  }
+}
+
 // Measured with the plug-in's defaults, unweighted and ungated, the run ends with one note on
 // stderr that says so and how to measure after EBU R128; the figures are those of the defaults.
 // Nothing is noted once the user chose the weighting or the gating, through a preset, a state or a
