@@ -88,8 +88,8 @@ std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::strin
     colors.push_back(ColorFromHexString(line));
     if (readout && i == 0 && !lines.Next(line)) break;  // reserved line 5
   }
-  // A readout file cut short still sets the colours it holds; a meter ladder is whole or nothing.
-  if (colors.size() < n && (!readout || colors.empty())) return std::nullopt;
+  // A file cut short still sets the colours it holds.
+  if (colors.empty()) return std::nullopt;
   return colors;
 }
 

@@ -37,8 +37,7 @@ std::string ColorToHexString(int rgb);
 std::string WriteColorScheme(ColorSchemeKind kind, std::span<const int> colors);
 
 // The colours of a file in file order. A wrong tag or a missing version line gives nothing. A
-// readout file that ends early gives the colours it holds (at least the first); a meter file that
-// ends early gives nothing, so a ladder is never left half loaded.
+// file that ends early gives the colours it holds (at least the first), and the rest keep theirs.
 std::optional<std::vector<int>> ReadColorScheme(ColorSchemeKind kind, std::string_view content);
 
 // File wrappers: the path is UTF-8; only a regular file is read, and a file is replaced only

@@ -2,8 +2,8 @@
 // The plug-in's colour-scheme actions: readout colours and the two meter ladders to and from
 // "gcls" and "mcls" files, and back to their defaults. They change only the colour mirrors;
 // the editor actions then push the colours to the host parameters. Paths are UTF-8.
-// A load that fails (missing file, wrong tag or version, short meter file) changes no colour; a
-// readout file that ends early sets the colours it holds and leaves the rest.
+// A load that fails (missing file, wrong tag or version, no colour line) changes no colour; a
+// file that ends early sets the colours it holds and leaves the rest.
 #include "kit/WholeFileWrite.h"
 
 class Orvalen3;

@@ -60,7 +60,6 @@ std::optional<ResolvedParams> IXMLParameters::ResolveParamsDocument(const IPlugi
   resolved.mPresetName = std::move(doc->mPresetName);
   resolved.mData = std::move(doc->mData);
   for (const DocumentParam& p : doc->mParams) {
-    if (!p.mValue) continue;
     int idx = -1;
     for (int i = 0; i < plug.NParams(); ++i) {
       if (p.mName == plug.GetParam(i)->GetName()) {
@@ -71,7 +70,7 @@ std::optional<ResolvedParams> IXMLParameters::ResolveParamsDocument(const IPlugi
     if (idx < 0) continue;
     const IParam* param = plug.GetParam(idx);
     // Read values are finite; one outside the range takes the nearest end of it.
-    const double v = std::clamp(*p.mValue, param->GetMin(), param->GetMax());
+    const double v = std::clamp(p.mValue, param->GetMin(), param->GetMax());
     if (filter && !NamedParamTableHas(filter, idx)) continue;
     resolved.mValues.emplace_back(idx, v);
   }

@@ -117,11 +117,11 @@ std::optional<ParamDocument> ReadParamDocument(std::string_view text, ParamDocum
     if (std::string_view(e->Value()) != "Param") return std::nullopt;
     const char* name = e->Attribute("name");
     if (!name || !*name) continue;
-    DocumentParam p{name, std::nullopt};
-    // A Param without a value stands for 0, which the parameter's range then bounds.
+    // A value that is missing or not a finite number stands for 0, which the parameter's range
+    // then bounds.
     double v = 0.0;
-    if (const char* val = e->Attribute("val"); !val || ParseCDouble(val, v)) p.mValue = v;
-    result.mParams.push_back(std::move(p));
+    if (const char* val = e->Attribute("val"); val && !ParseCDouble(val, v)) v = 0.0;
+    result.mParams.push_back(DocumentParam{name, v});
   }
   return result;
 }

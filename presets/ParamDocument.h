@@ -38,7 +38,7 @@ struct ParamDocumentRules {
 
 struct DocumentParam {
   std::string mName;
-  std::optional<double> mValue;  // 0 when val is missing; none when it is unreadable or not finite
+  double mValue = 0.0;  // 0 when val is missing, unreadable or not finite
 };
 
 struct ParamDocument {

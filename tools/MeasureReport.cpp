@@ -20,7 +20,7 @@ std::string Number(double v)
 std::string Json(const std::optional<double>& v) { return v ? Number(*v) : "null"; }
 std::string Json(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
 
-std::string JsonString(const std::string& s) { return "\"" + EscapedText(s, '"') + "\""; }
+std::string JsonString(const std::string& s) { return "\"" + JsonEscapedText(s) + "\""; }
 
 std::string Text(const std::optional<double>& v) { return v ? Number(*v) : "---"; }
 std::string Text(const std::optional<int>& v) { return v ? std::to_string(*v) : "---"; }

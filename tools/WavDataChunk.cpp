@@ -1,5 +1,6 @@
 #include "tools/WavDataChunk.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -36,7 +37,7 @@ int64_t DeclaredWavFrames(const FileBytesAt& read, int64_t fileSize)
     return -1;
   const Bytes bytes{head, bigEndian};
 
-  int64_t ds64DataSize = -1;
+  uint64_t ds64DataSize = 0;
   uint64_t formatTag = 0;
   uint64_t blockAlign = 0;
   int64_t at = 12;
@@ -51,21 +52,21 @@ int64_t DeclaredWavFrames(const FileBytesAt& read, int64_t fileSize)
     const int64_t want = size < 40 ? size : 40;
     if (std::memcmp(id, "data", 4) == 0)
     {
-      int64_t declared = size;
+      uint64_t declared = static_cast<uint64_t>(size);
       if (rf64 && size == 0xFFFFFFFF)
         declared = ds64DataSize;
       else if (size == 0 || size == 0xFFFFFFFF)
         return -1;
-      if (declared <= 0 || blockAlign == 0 || !FrameBlocks(formatTag))
+      if (declared == 0 || blockAlign == 0 || !FrameBlocks(formatTag))
         return -1;
-      return declared / static_cast<int64_t>(blockAlign);
+      // A size past what a signed count holds still declares more than any file holds.
+      return static_cast<int64_t>(std::min<uint64_t>(declared / blockAlign, INT64_MAX));
     }
     if (std::memcmp(id, "ds64", 4) == 0 && rf64 && want >= 16)
     {
       if (read(body, head, 16) != 16)
         return -1;
-      const uint64_t dataSize = bytes.Get(8, 8);
-      ds64DataSize = dataSize > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(dataSize);
+      ds64DataSize = bytes.Get(8, 8);
     }
     else if (std::memcmp(id, "fmt ", 4) == 0 && want >= 14)
     {

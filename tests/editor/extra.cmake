@@ -11,5 +11,5 @@ add_test(NAME EditorPictures COMMAND orvalen3_editor_pictures ${PROJECT_BINARY_D
 set_tests_properties(EditorPictures PROPERTIES LABELS slow TIMEOUT 300)
 
 add_executable(test_editor_pictures ${CMAKE_CURRENT_SOURCE_DIR}/snapshot/EditorPicturesTest.cpp)
-target_link_libraries(test_editor_pictures PRIVATE orvalen3_editor_scenes GTest::gtest_main)
+target_link_libraries(test_editor_pictures PRIVATE orvalen3_editor_scenes orvalen3_test_main)
 gtest_discover_tests(test_editor_pictures DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS slow)

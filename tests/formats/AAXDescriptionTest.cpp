@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/RecordingAAXCollection.h"
 #include "formats/SharedModule.h"
 #include "kit/IPlug.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 #include "presets/StateForm.h"
 

@@ -14,7 +14,7 @@
 
 #include "controls/IBPresetMenuVT.h"
 #include "editor/Orvalen3LayoutTable.h"
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/FormatHosts.h"
 #include "formats/HostedEditor.h"
 #include "graphics_support/MenuItems.h"

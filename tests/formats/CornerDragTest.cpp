@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "formats/DataHome.h"
 #include "formats/HostedEditor.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
 #include "formats/VST3TestHost.h"

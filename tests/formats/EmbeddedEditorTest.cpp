@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
 #include "formats/VST3TestHost.h"

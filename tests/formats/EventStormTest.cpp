@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/FormatHosts.h"
 #include "formats/MustReturn.h"
 #include "formats/X11TestHost.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 
 namespace

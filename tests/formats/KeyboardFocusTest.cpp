@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "formats/CuttingXProxy.h"
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SentKeys.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "TestNames.h"
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/FormatHosts.h"
 #include "formats/X11TestHost.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/FormatHosts.h"
 #include "formats/X11TestHost.h"
 #include "graphics_support/DialogStandIns.h"

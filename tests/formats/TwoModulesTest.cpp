@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/FormatHosts.h"
 #include "formats/MustReturn.h"
 #include "formats/X11TestHost.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST2TestHost.h"
 #include "presets/StateForm.h"

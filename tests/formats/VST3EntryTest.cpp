@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TestNames.h"
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/SharedModule.h"
 #include "formats/VST3TestHost.h"
 #include "kit/IPlugVST3.h"

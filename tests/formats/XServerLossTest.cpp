@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "formats/CuttingXProxy.h"
-#include "formats/DataHome.h"
+#include "plugin/TempDataHome.h"
 #include "formats/FormatHosts.h"
 #include "formats/MustReturn.h"
 #include "formats/X11TestHost.h"

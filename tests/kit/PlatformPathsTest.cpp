@@ -5,41 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "kit/PlatformPaths.h"
+#include "plugin/TempDataHome.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// Sets environment variables for one test and puts them back afterwards.
-class EnvGuard
-{
-public:
-  EnvGuard(const char* name, const char* value) : mName(name)
-  {
-    if (const char* old = std::getenv(name))
-    {
-      mHad = true;
-      mOld = old;
-    }
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvGuard()
-  {
-    if (mHad)
-      setenv(mName.c_str(), mOld.c_str(), 1);
-    else
-      unsetenv(mName.c_str());
-  }
-
-private:
-  std::string mName;
-  bool mHad = false;
-  std::string mOld;
-};
-
 fs::path TempRoot()
 {
   const fs::path root = fs::temp_directory_path() / ("kitpaths-" + std::to_string(::getpid()));

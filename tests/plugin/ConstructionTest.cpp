@@ -111,25 +111,13 @@ TEST_F(Construction, LabelTables)
 
 TEST_F(Construction, WithoutAHomeTheInstanceStillWorks)
 {
-  const char* oldHome = std::getenv("HOME");
-  const std::string saved = oldHome ? oldHome : "";
-  unsetenv("ORVALEN3_DATA_HOME");
-  unsetenv("HOME");
-  const char* oldXdg = std::getenv("XDG_DATA_HOME");
-  const std::string savedXdg = oldXdg ? oldXdg : "";
-  unsetenv("XDG_DATA_HOME");
-  {
-    HeadlessHost host;
-    auto& plug = host.PlugAs<Orvalen3>();
-    // No data root: no folder is made anywhere (in particular not "/Orvalen3").
-    EXPECT_STREQ(plug.mDataPath.Get(), "");
-    EXPECT_STREQ(plug.mFormatDataPath.Get(), "");
-    EXPECT_TRUE(plug.HasUI());
-  }
-  if (oldHome)
-    setenv("HOME", saved.c_str(), 1);
-  if (oldXdg)
-    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  const EnvGuard data("ORVALEN3_DATA_HOME", nullptr), home("HOME", nullptr), xdg("XDG_DATA_HOME", nullptr);
+  HeadlessHost host;
+  auto& plug = host.PlugAs<Orvalen3>();
+  // No data root: no folder is made anywhere (in particular not "/Orvalen3").
+  EXPECT_STREQ(plug.mDataPath.Get(), "");
+  EXPECT_STREQ(plug.mFormatDataPath.Get(), "");
+  EXPECT_TRUE(plug.HasUI());
 }
 
 TEST_F(Construction, DeletedThroughAnyFace)

@@ -74,7 +74,7 @@ TEST(ColorScheme, ReaderCases) {
       {"mcls\n7\n" + ladder, true},
       {"mcls\n\n" + ladder, false},
       {"mcls\r\n01\r\n" + std::string("#000001\r\n#000002\r\n#000003\r\n#000004\r\n#000005\r\n#000006\r\n"), true},
-      {"mcls\n01\n#000001\n#000002\n", false},  // short file: nothing changes
+      {"mcls\n01\n", false},  // no colour: nothing changes
       {"", false},
       {"mcls", false},
   };
@@ -82,8 +82,24 @@ TEST(ColorScheme, ReaderCases) {
     auto r = ReadColorScheme(ColorSchemeKind::kMeter, c.text);
     EXPECT_EQ(r.has_value(), c.ok) << c.text;
     if (r) {
+      ASSERT_EQ(r->size(), 6u) << c.text;
       EXPECT_EQ((*r)[5], 6) << c.text;
     }
+  }
+}
+
+// A meter file that ends early gives the colours of the lines it holds, the first ones of the
+// ladder; the rest keep theirs. One that ends before its first colour gives nothing.
+TEST(ColorScheme, MeterFileCutShortGivesTheColoursItHolds) {
+  const std::string ladder[] = {"#000001\n", "#000002\n", "#000003\n", "#000004\n", "#000005\n", "#000006"};
+  for (size_t held = 0; held <= std::size(ladder); ++held) {
+    std::string text = "mcls\n01\n";
+    for (size_t i = 0; i < held; ++i) text += ladder[i];
+    auto r = ReadColorScheme(ColorSchemeKind::kMeter, text);
+    ASSERT_EQ(r.has_value(), held > 0) << held;
+    if (!r) continue;
+    ASSERT_EQ(r->size(), held);
+    for (size_t i = 0; i < held; ++i) EXPECT_EQ((*r)[i], static_cast<int>(i + 1)) << held;
   }
 }
 

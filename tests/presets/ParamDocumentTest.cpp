@@ -82,17 +82,13 @@ TEST(ParamDocument, ParamCases) {
           "<Param name=\"D\" val=\"1e400\" />"
           "<Param name=\"E\" val=\"x\" />"
           "<Param name=\"F\" val=\" -2\" />"
-          "<Param name=\"G\" val=\"\" />"),   // empty: unreadable, not missing
+          "<Param name=\"G\" val=\"\" />"),
       ParamDocumentSource::kChunk, kChunkRules);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->mParams.size(), 7u);
-  EXPECT_EQ(doc->mParams[0].mValue, 0.0);
-  EXPECT_EQ(doc->mParams[1].mValue, 7.5);
-  EXPECT_FALSE(doc->mParams[2].mValue);
-  EXPECT_FALSE(doc->mParams[3].mValue);
-  EXPECT_FALSE(doc->mParams[4].mValue);
-  EXPECT_EQ(doc->mParams[5].mValue, -2.0);
-  EXPECT_FALSE(doc->mParams[6].mValue);
+  // Missing, unreadable and not finite all stand for 0.
+  const double expected[] = {0.0, 7.5, 0.0, 0.0, 0.0, -2.0, 0.0};
+  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(doc->mParams[i].mValue, expected[i]) << i;
 }
 
 // The reader's failure paths: each gives no document at all.

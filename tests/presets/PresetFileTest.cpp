@@ -234,15 +234,15 @@ TEST_F(PresetFiles, PartialFilesAndFailures) {
   EXPECT_FALSE(pa.SaveDefaultPreset(pa, WDL_String(""), false, false, nullptr));
 }
 
-// A Param without a val sets its parameter to 0, bounded by its range; a value that is not
-// finite is still left out.
+// A Param whose val is missing, empty, not a number or not finite sets its parameter to 0,
+// bounded by its range.
 TEST_F(PresetFiles, ParamWithoutValueSetsZeroWithinItsRange) {
   HeadlessHost a;
   auto& pa = a.PlugAs<Orvalen3>();
   const fs::path file = mRoot / "novals.vrs";
   ASSERT_TRUE(pa.SavePresetXML(pa, Path(file), WDL_String("P"), false, false, nullptr));
   std::string doc = ReadFile(file);
-  auto setVal = [&doc](const std::string& name, const char* attribute) {
+  auto setVal = [&doc](const std::string& name, const std::string& attribute) {
     const size_t row = doc.find("name=\"" + name + "\"");
     ASSERT_NE(row, std::string::npos) << name;
     const size_t at = doc.find(" val=\"", row);
@@ -251,24 +251,27 @@ TEST_F(PresetFiles, ParamWithoutValueSetsZeroWithinItsRange) {
   struct Case {
     const char* name;
     int param;
+    const char* val;  // nullptr: no val attribute
     double before, after;
   } cases[] = {
-      {"Loudness Target Level", kLoudness_Target, -30.0, 0.0},  // 0 lies in the range
-      {"GUI Scale", kGUIScale, 2.0, 0.5},                       // the range's bottom
-      {"ML Integration Time", kML_IntWindow, 3000.0, 10.0},
+      {"Loudness Target Level", kLoudness_Target, nullptr, -30.0, 0.0},  // 0 lies in the range
+      {"GUI Scale", kGUIScale, nullptr, 2.0, 0.5},                       // the range's bottom
+      {"ML Integration Time", kML_IntWindow, "", 3000.0, 10.0},
+      {"PreGain", kPreGain, "x3", 3.0, 0.0},
+      {"OUT:IL", kOut_IL, "nan", 5.0, 0.0},
+      {"OUT:SL", kOut_SL, "1e400", 5.0, 0.0},
+      {"OUT:ML", kOut_ML, "-inf", 5.0, 0.0},
+      {"OUT:LRA", kOut_LRA, " ", 5.0, 0.0},
   };
-  for (const Case& c : cases) setVal(c.name, "");
-  setVal("PreGain", " val=\"nan\"");
+  for (const Case& c : cases) setVal(c.name, c.val ? std::string(" val=\"") + c.val + "\"" : std::string());
   WriteFile(file, doc);
 
   HeadlessHost b;
   auto& pb = b.PlugAs<Orvalen3>();
   for (const Case& c : cases) b.SetParam(c.param, c.before);
-  b.SetParam(kPreGain, 3.0);
   WDL_String name;
   ASSERT_TRUE(pb._LoadPresetXML(pb, Path(file), name, false, false, false, false, nullptr));
   for (const Case& c : cases) EXPECT_EQ(b.GetParam(c.param), c.after) << c.name;
-  EXPECT_EQ(b.GetParam(kPreGain), 3.0);
 }
 
 TEST_F(PresetFiles, DefaultPresetAtConstruction) {
@@ -383,4 +386,15 @@ TEST_F(PresetFiles, ColourSchemeActions) {
       {&Orvalen3::mColorTextPeakc, 0xD7D7D7},
   };
   for (const auto& [colour, value] : expected) EXPECT_EQ((plug.*colour).load(), value) << std::hex << value;
+
+  // So does a meter file that ends after its third colour.
+  SetDefaultPeakMeterColors(plug);
+  WriteFile(meter, "mcls\n01\n#0000B1\n#0000B2\n#0000B3\n");
+  ASSERT_TRUE(LoadPeakMeterColors(plug, meter.c_str()));
+  const std::pair<std::atomic<int> Orvalen3::*, int> ladder[] = {
+      {&Orvalen3::mColorMeterPeakLEDPkc, 0xB1}, {&Orvalen3::mColorMeterSplit1Pkc, 0xB2},
+      {&Orvalen3::mColorMeterSplit2Pkc, 0xB3},  {&Orvalen3::mColorMeterSplit3Pkc, 0x808689},  // defaults kept
+      {&Orvalen3::mColorMeterSplit5Pkc, 0x2B2C30},
+  };
+  for (const auto& [colour, value] : ladder) EXPECT_EQ((plug.*colour).load(), value) << std::hex << value;
 }

@@ -389,9 +389,9 @@ TEST_F(StateChunk, FailuresChangeNothing) {
   }
 }
 
-// Values that are not numbers or not finite are refused one by one; finite values out of range
-// take the nearest end of it.
-TEST_F(StateChunk, BadValuesAreRefusedPerParameter) {
+// Values that are empty, not numbers or not finite stand for 0 one by one; values out of range,
+// 0 among them, take the nearest end of it.
+TEST_F(StateChunk, BadValuesStandForZeroPerParameter) {
   HeadlessHost src;
   IByteChunk good;
   ASSERT_TRUE(src.SaveState(good));
@@ -415,9 +415,9 @@ TEST_F(StateChunk, BadValuesAreRefusedPerParameter) {
   ASSERT_TRUE(b.RestoreState(ChunkOf(FormAround(xml))));
   EXPECT_EQ(b.GetParam(kGUIWidth), 2496);
   EXPECT_EQ(b.GetParam(kPreGain), 0.0);
-  EXPECT_EQ(b.GetParam(kLoudness_Target), -18.0);
+  EXPECT_EQ(b.GetParam(kLoudness_Target), 0.0);
   EXPECT_EQ(b.GetParam(kRefOffset), 0.0);
-  EXPECT_EQ(b.GetParam(kWFilterLCFreq), 300.0);
+  EXPECT_EQ(b.GetParam(kWFilterLCFreq), 10.0);  // the range's bottom
   EXPECT_EQ(b.GetParam(kPeak_Limit), -6.5);
   EXPECT_EQ(b.GetParam(kGate_mode), 3);
   EXPECT_EQ(b.GetParam(kML_IntWindow), 10.0);

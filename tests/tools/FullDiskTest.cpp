@@ -9,11 +9,12 @@
 
 #include "ToolRunner.h"
 #include "file_support/SmallDisk.h"
+#include "plugin/TempDataHome.h"
 
 TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
 {
   TempDir dir;
-  setenv("ORVALEN3_DATA_HOME", (dir.Path() / "home").c_str(), 1);
+  const EnvGuard data("ORVALEN3_DATA_HOME", (dir.Path() / "home").c_str());
   const auto wav = dir.Path() / "tone.wav";
   std::vector<float> tone(48000 * 2 * 3);
   for (size_t i = 0; i < tone.size(); ++i)
@@ -73,14 +74,13 @@ TEST(OfflineHostFullDisk, FailedSavesKeepTheOldFileAndSayWhy)
       EXPECT_EQ(small_disk::Names(out), names);
       EXPECT_TRUE(!secondName || small_disk::ReadAll(out / "second") == small_disk::ReadAll(target));
     }
-  unsetenv("ORVALEN3_DATA_HOME");
 }
 
 // The report is an output like the saves: one that does not reach stdout whole fails the run.
 TEST(OfflineHostFullDisk, ReportThatCannotBeWrittenIsAnError)
 {
   TempDir dir;
-  setenv("ORVALEN3_DATA_HOME", (dir.Path() / "home").c_str(), 1);
+  const EnvGuard data("ORVALEN3_DATA_HOME", (dir.Path() / "home").c_str());
   const auto wav = dir.Path() / "tone.wav";
   WriteWav(wav, 2, 48000, std::vector<float>(48000 * 2, 0.1f));
   const std::string noSpace = std::make_error_code(std::errc::no_space_on_device).message();
@@ -112,5 +112,4 @@ TEST(OfflineHostFullDisk, ReportThatCannotBeWrittenIsAnError)
       EXPECT_EQ(result, "2|" + (c.reason.empty() ? std::string()
                                                  : "orvalen3: cannot write report to standard output: " + c.reason + "\n"));
     }
-  unsetenv("ORVALEN3_DATA_HOME");
 }

@@ -240,19 +240,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"SetWithoutValue", {"measure", "FILE", "--set", "PreGain"}, "NAME=VALUE"}),
   [](const auto& info) { return std::string(info.param.name); });
 
-// An RF64 file whose ds64 chunk gives the largest sizes a signed 64-bit number holds: the reader's
-// seeks past such a data chunk do not wrap (the sanitizer build checks), and the frames the file
-// holds are measured with the warning, on every path.
+// An RF64 file whose ds64 chunk gives sizes beyond what it holds, up to and past what a signed
+// 64-bit number holds: the reader's seeks past such a data chunk do not wrap (the sanitizer build
+// checks), and the frames the file holds are measured with the warning, on every path.
 TEST(OfflineHost, RF64WithTheLargestDataSizeIsMeasuredWithAWarning)
 {
   TempDir dir;
   const auto wav = dir.Path() / "huge.wav";
   const int frames = 4800;
+  const uint64_t largest = std::numeric_limits<int64_t>::max();
   const struct
   {
     const char* what;
-    bool riffSize, sampleCount; // also set to the largest
-  } cases[] = {{"data size", false, false}, {"data and RIFF size", true, false}, {"all three", true, true}};
+    uint64_t size;
+    bool riffSize, sampleCount; // also set to the size
+    uint64_t declared;          // frames the warning gives
+  } cases[] = {
+    {"data size", largest, false, false, largest / 4},
+    {"data and RIFF size", largest, true, false, largest / 4},
+    {"all three", largest, true, true, largest / 4},
+    {"data size 2^63", largest + 1, false, false, (largest + 1) / 4},
+    {"all three 2^63", largest + 1, true, true, (largest + 1) / 4},
+  };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -270,12 +279,11 @@ TEST(OfflineHost, RF64WithTheLargestDataSizeIsMeasuredWithAWarning)
     in.close();
     const size_t ds64 = bytes.find("ds64");
     ASSERT_NE(ds64, std::string::npos);
-    const int64_t largest = std::numeric_limits<int64_t>::max();
-    std::memcpy(bytes.data() + ds64 + 16, &largest, 8);
+    std::memcpy(bytes.data() + ds64 + 16, &c.size, 8);
     if (c.riffSize)
-      std::memcpy(bytes.data() + ds64 + 8, &largest, 8);
+      std::memcpy(bytes.data() + ds64 + 8, &c.size, 8);
     if (c.sampleCount)
-      std::memcpy(bytes.data() + ds64 + 24, &largest, 8);
+      std::memcpy(bytes.data() + ds64 + 24, &c.size, 8);
     std::ofstream(wav, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     for (const char* format : {"", "vst2", "vst3"})
     {
@@ -283,7 +291,7 @@ TEST(OfflineHost, RF64WithTheLargestDataSizeIsMeasuredWithAWarning)
       const ToolRun run = MeasureJsonThrough(wav, format);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_EQ(WithoutDefaultsNote(run.err), "orvalen3: warning: \"" + wav.string() + "\" declares " +
-                                                  std::to_string(largest / 4) + " frames but holds " +
+                                                  std::to_string(c.declared) + " frames but holds " +
                                                   std::to_string(frames) + "; the frames found are measured\n");
       EXPECT_EQ(JsonValue(run.out, "peakMax"), "-20.0") << run.out;
     }

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "ToolRunner.h"
+#include "plugin/TempDataHome.h"
 
 namespace
 {
@@ -28,11 +30,12 @@ class PresetStateOptions : public ::testing::Test
 protected:
   void SetUp() override
   {
-    setenv("ORVALEN3_DATA_HOME", (mDir.Path() / "home").c_str(), 1);
+    mData.emplace("ORVALEN3_DATA_HOME", (mDir.Path() / "home").c_str());
     mWav = mDir.Path() / "tone.wav";
     WriteWav(mWav, 2, 48000, StereoSine(20.0, -23.0));
   }
-  void TearDown() override { unsetenv("ORVALEN3_DATA_HOME"); }
+  void TearDown() override { mData.reset(); }
+  std::optional<EnvGuard> mData;
 
   // Measures with a factory preset, saves the state to `path` and returns its bytes.
   std::string SaveState(const std::filesystem::path& path)
@@ -265,6 +268,33 @@ TEST_F(PresetStateOptions, PresetsListShowsEveryNameOnOneLine)
   const ToolRun unknown = RunTool({"measure", wav.string(), "--preset", "No\nSuch\x1b"});
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.err, "orvalen3: unknown preset \"No\\nSuch\\u001b\" (orvalen3 presets lists them)\n");
+}
+
+// A name that is not valid UTF-8 reaches the terminal with every stray byte as \xNN (a lone 0x9B
+// is an 8-bit CSI there); valid sequences pass as they are, C1 controls as \u00XX.
+TEST_F(PresetStateOptions, BytesThatAreNotUtf8AreEscapedInMessages)
+{
+  const struct
+  {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+    {"x\x9b" "31my", "x\\x9b31my"},                              // a lone continuation byte
+    {"\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5"}, // two- and four-byte characters
+    {"\xc2\x9b", "\\u009b"},                                       // C1 control as UTF-8
+    {"a\xe2\x82", "a\\xe2\\x82"},                                 // cut short
+    {"\xc0\xaf", "\\xc0\\xaf"},                                    // overlong "/"
+    {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                          // a surrogate
+    {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},                 // past U+10FFFF
+    {"\xff\xfe", "\\xff\\xfe"},
+    {"\xe2\x82\xac\x80", "\xe2\x82\xac\\x80"},                      // one byte too many
+  };
+  for (const auto& c : cases)
+  {
+    const ToolRun run = RunTool({"measure", mWav.string(), "--preset", c.name});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "orvalen3: unknown preset \"" + c.shown + "\" (orvalen3 presets lists them)\n") << c.shown;
+  }
 }
 
 // Measured with the plug-in's defaults, unweighted and ungated, the run ends with one note on

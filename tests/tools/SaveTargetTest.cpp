@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <regex>
 #include <unistd.h>
 
 #include "ToolRunner.h"
+#include "plugin/TempDataHome.h"
 #include "file_support/SmallDisk.h"
 
 namespace fs = std::filesystem;
@@ -44,11 +46,11 @@ protected:
   {
     mHome = mDir.Path() / "home";
     fs::create_directories(mHome / "data");
-    setenv("ORVALEN3_DATA_HOME", (mHome / "data").c_str(), 1);
+    mData.emplace("ORVALEN3_DATA_HOME", (mHome / "data").c_str());
     mWav = mDir.Path() / "tone.wav";
     WriteWav(mWav, 2, 48000, ShortTone());
   }
-  void TearDown() override { unsetenv("ORVALEN3_DATA_HOME"); }
+  void TearDown() override { mData.reset(); }
 
   std::vector<std::string> Measure(std::vector<std::string> more) const
   {
@@ -58,6 +60,7 @@ protected:
   }
 
   TempDir mDir;
+  std::optional<EnvGuard> mData;
   fs::path mHome;
   fs::path mWav;
 };

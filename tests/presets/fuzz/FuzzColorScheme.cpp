@@ -12,10 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (ColorSchemeKind kind : {ColorSchemeKind::kReadout, ColorSchemeKind::kMeter}) {
     auto colors = ReadColorScheme(kind, text);
     if (!colors) continue;
-    // Only a readout file may hold fewer colours than a whole scheme, and never none.
+    // A file may hold fewer colours than a whole scheme, but never none.
     const size_t n = ColorSchemeSize(kind);
-    if (colors->empty() || colors->size() > n || (kind == ColorSchemeKind::kMeter && colors->size() != n))
-      __builtin_trap();
+    if (colors->empty() || colors->size() > n) __builtin_trap();
     for (int c : *colors)
       if (c < 0 || c > 0xFFFFFF) __builtin_trap();
     // Written out, the colours it lacks are black.
