@@ -1,6 +1,7 @@
 #include "kit/graphics/X11Window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -622,6 +623,10 @@ void X11Window::WatchPressesElsewhere(bool watch)
   {
     mXIAsked = true;
     mXIOpcode = X11RawPresses::Enable(mDisplay);
+    // A server lost while asking is no server without XInput: no grab goes to it. Xlib may not have met
+    // the break yet (the question went through XCB), and its next round trip would fail inside Xlib.
+    if (Lost() || (mXIOpcode < 0 && xcb_connection_has_error(XGetXCBConnection(mDisplay))))
+      return;
   }
   if (mXIOpcode >= 0)
   {
