@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto doc = ReadParamDocument(text, source, rules);
     if (!doc) continue;
     std::vector<NamedValue> values;
-    for (const DocumentParam& p : doc->mParams) values.push_back({p.mName, p.mValue.value_or(0.0)});
+    for (const DocumentParam& p : doc->mParams) values.push_back({p.mName, p.mValue});
     std::string again = WriteParamDocument({"Vantrelo", "Orvalen3", "v3.1.0"}, doc->mPresetName, values);
     auto back = ReadParamDocument(again, ParamDocumentSource::kChunk, rules);
     // Names and values that came through the parser must survive a write and a read.
